@@ -1,0 +1,225 @@
+#include "editor/CodeEditor.h"
+
+#include "editor/SynColorValue.h"
+
+#include <Qsci/qscilexer.h>
+
+#include <algorithm>
+
+namespace {
+
+// Scintilla sizes fonts in points; a font given in pixels is converted at the 96 dpi the sizes were chosen for.
+double pointSize(const QFont& font)
+{
+    if (font.pointSizeF() > 0) {
+        return font.pointSizeF();
+    }
+    return font.pixelSize() * 72.0 / 96.0;
+}
+
+QFont courierNew(double points)
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(points);
+    return font;
+}
+
+} // namespace
+
+CodeEditor::CodeEditor(QWidget* parent)
+    : QsciScintilla(parent), font_(defaultFont()), gutterFont_(defaultGutterFont())
+{
+    setObjectName(QStringLiteral("SynEdit1"));
+    setUtf8(true);
+    // Keeps the UTF-16 offsets of every line so that character positions are cheap to compute.
+    send(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+
+    // New lines end in LF; text that arrives with CR LF keeps its line ends.
+    setEolMode(EolUnix);
+    setWrapMode(WrapWord);
+
+    setIndentationsUseTabs(false);
+    setAutoIndent(true);
+    setTabIndents(true);
+    setBackspaceUnindents(true);
+    setEdgeMode(EdgeNone);
+
+    // Three pixels between lines.
+    setExtraAscent(1);
+    setExtraDescent(extraLineSpacing - 1);
+
+    // Scintilla keeps every undo step (there is no depth to set) and merges consecutive typing into one.
+    send(SCI_SETUNDOCOLLECTION, 1);
+    // Drag-and-drop editing is Scintilla's default and stays on.
+
+    setMarginType(0, NumberMargin);
+    setMarginLineNumbers(0, true);
+    for (int margin = 1; margin < 5; ++margin) {
+        setMarginWidth(margin, 0);
+    }
+
+    QsciScintilla::setFont(font_);
+    applyGutter();
+    send(SCI_SETSCROLLWIDTHTRACKING, 1);
+    updateScrollWidth();
+
+    connect(this, &QsciScintilla::linesChanged, this, &CodeEditor::updateGutterWidth);
+}
+
+QFont CodeEditor::defaultFont()
+{
+    return courierNew(9);
+}
+
+QFont CodeEditor::defaultGutterFont()
+{
+    return courierNew(11 * 72.0 / 96.0);
+}
+
+long CodeEditor::send(unsigned int message, long wParam, long lParam) const
+{
+    return SendScintilla(message, static_cast<unsigned long>(wParam), lParam);
+}
+
+void CodeEditor::setHighlighter(QsciLexer* lexer)
+{
+    setLexer(lexer);
+    applyStyleFonts();
+    applyGutter();
+    updateScrollWidth();
+}
+
+void CodeEditor::setEditorFont(const QFont& font)
+{
+    font_ = font;
+    applyStyleFonts();
+    applyGutter();
+    updateScrollWidth();
+}
+
+void CodeEditor::setGutterFont(const QFont& font)
+{
+    gutterFont_ = font;
+    applyGutter();
+}
+
+void CodeEditor::setLineNumbersVisible(bool visible)
+{
+    lineNumbersVisible_ = visible;
+    updateGutterWidth();
+}
+
+void CodeEditor::applyStyleFonts()
+{
+    QsciLexer* attached = lexer();
+    if (!attached) {
+        QsciScintilla::setFont(font_);
+        return;
+    }
+    // Family and size only: weight, slant and underline stay as the highlighter set them.
+    const QByteArray family = font_.family().toLatin1();
+    const auto size = long(pointSize(font_) * SC_FONT_SIZE_MULTIPLIER);
+    auto setStyle = [&](int style) {
+        SendScintilla(SCI_STYLESETFONT, uintptr_t(style), family.constData());
+        send(SCI_STYLESETSIZEFRACTIONAL, style, size);
+    };
+    setStyle(STYLE_DEFAULT);
+    for (int style = 0; style <= STYLE_MAX; ++style) {
+        if (!attached->description(style).isEmpty()) {
+            setStyle(style);
+        }
+    }
+}
+
+void CodeEditor::applyGutter()
+{
+    setMarginsFont(gutterFont_);
+    setMarginsForegroundColor(syncolor::toQColor(syncolor::system(syncolor::HotLight), palette()));
+    updateGutterWidth();
+}
+
+void CodeEditor::updateGutterWidth()
+{
+    if (!lineNumbersVisible_) {
+        setMarginWidth(0, 0);
+        return;
+    }
+    const int digits = std::max<int>(gutterDigits, int(QString::number(lines()).size()));
+    const QByteArray sample(digits, '9');
+    const long textWidth = SendScintilla(SCI_TEXTWIDTH, uintptr_t(STYLE_LINENUMBER), sample.constData());
+    setMarginWidth(0, std::max(minimumGutterWidth, int(textWidth) + 8));
+}
+
+void CodeEditor::updateScrollWidth()
+{
+    const long charWidth = SendScintilla(SCI_TEXTWIDTH, uintptr_t(STYLE_DEFAULT), "M");
+    send(SCI_SETSCROLLWIDTH, std::max(1L, charWidth * maxScrollColumns));
+}
+
+int CodeEditor::offsetFromPosition(int position) const
+{
+    return int(send(SCI_COUNTCODEUNITS, 0, position));
+}
+
+int CodeEditor::positionFromOffset(int offset) const
+{
+    if (offset <= 0) {
+        return 0;
+    }
+    const long position = send(SCI_POSITIONRELATIVECODEUNITS, 0, offset);
+    // Scintilla answers 0 for an offset past the end.
+    return position > 0 ? int(position) : int(send(SCI_GETLENGTH));
+}
+
+int CodeEditor::caretLine() const
+{
+    return int(send(SCI_LINEFROMPOSITION, send(SCI_GETCURRENTPOS))) + 1;
+}
+
+int CodeEditor::caretColumn() const
+{
+    const long position = send(SCI_GETCURRENTPOS);
+    const long lineStart = send(SCI_POSITIONFROMLINE, send(SCI_LINEFROMPOSITION, position));
+    return int(send(SCI_COUNTCODEUNITS, lineStart, position)) + 1;
+}
+
+int CodeEditor::caretOffset() const
+{
+    return offsetFromPosition(int(send(SCI_GETCURRENTPOS)));
+}
+
+void CodeEditor::setCaretOffset(int offset)
+{
+    send(SCI_GOTOPOS, positionFromOffset(offset));
+}
+
+QString CodeEditor::textTrimmed() const
+{
+    return trimTrailingBlanks(text());
+}
+
+QString CodeEditor::trimTrailingBlanks(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype blanksFrom = -1; // start of the run of blanks at the end of result, if any
+    for (const QChar ch : text) {
+        if (ch == u' ' || ch == u'\t') {
+            if (blanksFrom < 0) {
+                blanksFrom = result.size();
+            }
+        } else {
+            if (blanksFrom >= 0 && (ch == u'\n' || ch == u'\r')) {
+                result.truncate(blanksFrom);
+            }
+            blanksFrom = -1;
+        }
+        result.append(ch);
+    }
+    if (blanksFrom >= 0) {
+        result.truncate(blanksFrom);
+    }
+    return result;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+enum class UiLanguage { English, Chinese };
+
+enum class MessageLayout { Ok, YesNo, YesNoCancel };
+
+// The answers keep the message box's result values: button 1 is always Yes, 2 No, 3 Cancel.
+enum class Answer { Yes = 6, No = 7, Cancel = 2 };
+
+// The one door to the user for modal questions and messages. The program shows real dialogs; tests
+// answer from a script.
+class Prompts
+{
+public:
+    virtual ~Prompts() = default;
+
+    // Shows the bilingual message box in the current interface language and returns the answer.
+    Answer ShowBilingualMessage(const QString& english, const QString& chinese, MessageLayout layout)
+    {
+        return ask(language(), english, chinese, layout);
+    }
+
+    // The error box for a failure no handler dealt with; the program goes on afterwards.
+    virtual void showError(const QString& text) = 0;
+
+    // Where the current interface language is read at the moment a message is shown.
+    void setLanguageSource(std::function<UiLanguage()> source) { languageSource_ = std::move(source); }
+    UiLanguage language() const { return languageSource_ ? languageSource_() : UiLanguage::English; }
+
+protected:
+    virtual Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) = 0;
+
+private:
+    std::function<UiLanguage()> languageSource_;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "language/Prompts.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The bilingual message box: caption "Information" or "信息", the text, and one to three buttons at
+// the bottom right that always answer Yes, No and Cancel in that order. Closing it answers Cancel.
+class BilingualMessageBox : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit BilingualMessageBox(QWidget* parent = nullptr);
+
+    void prepare(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout);
+    Answer answer() const { return answer_; }
+    QString text() const;
+    QList<QPushButton*> visibleButtons() const;
+
+protected:
+    void reject() override;
+
+private:
+    void finishWith(Answer answer);
+
+    QLabel* text_;
+    QPushButton* buttons_[3];
+    Answer answer_ = Answer::Cancel;
+};
+
+class QtPrompts : public Prompts
+{
+public:
+    explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void showError(const QString& text) override;
+
+protected:
+    Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) override;
+
+private:
+    QPointer<QWidget> parent_;
+};

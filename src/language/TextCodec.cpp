@@ -1,0 +1,61 @@
+#include "language/TextCodec.h"
+
+#include <QStringDecoder>
+#include <cerrno>
+#include <iconv.h>
+
+namespace textcodec {
+
+namespace {
+
+QString fromGb18030(const QByteArray& bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", "GB18030");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return QString::fromLatin1(bytes);
+    QByteArray out(bytes.size() * 2 + 16, Qt::Uninitialized);
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char* outPtr = out.data();
+    size_t outLeft = static_cast<size_t>(out.size());
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            const auto used = outPtr - out.data();
+            out.resize(out.size() * 2);
+            outPtr = out.data() + used;
+            outLeft = static_cast<size_t>(out.size() - used);
+        } else {
+            // An invalid or cut sequence: keep the byte as a replacement character and go on.
+            ++in;
+            --inLeft;
+            if (outLeft < 3) {
+                const auto used = outPtr - out.data();
+                out.resize(out.size() * 2);
+                outPtr = out.data() + used;
+                outLeft = static_cast<size_t>(out.size() - used);
+            }
+            *outPtr++ = '\xEF';
+            *outPtr++ = '\xBF';
+            *outPtr++ = '\xBD';
+            outLeft -= 3;
+        }
+    }
+    iconv_close(cd);
+    out.truncate(outPtr - out.data());
+    return QString::fromUtf8(out);
+}
+
+} // namespace
+
+QString decode(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return fromGb18030(bytes);
+}
+
+} // namespace textcodec

@@ -1,0 +1,219 @@
+#include "store/DocumentStore.h"
+
+#include "store/SafeFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+using sqlite::Database;
+using sqlite::StoreError;
+
+namespace {
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool journalExists(const QString& path)
+{
+    return QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
+} // namespace
+
+DocumentStore::DocumentStore() = default;
+
+DocumentStore::~DocumentStore()
+{
+    closeConnection();
+    releaseLock();
+}
+
+QString DocumentStore::backupPathFor(const QString& path)
+{
+    return path.left(std::max<qsizetype>(0, path.size() - 4)) + QStringLiteral(".bak");
+}
+
+DocumentStore::OpenResult DocumentStore::open(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isDir())
+        return OpenResult::NotFound;
+
+    // The backup must sit beside the file under another name: a name of fewer than four characters
+    // would put it outside the folder, and a file that is itself named *.bak would be its own backup.
+    const QString backup = backupPathFor(path);
+    if (info.fileName().size() < 4 || QFileInfo(backup).absoluteFilePath() == info.absoluteFilePath())
+        throw StoreError(QStringLiteral("%1 cannot be opened as a database: its backup file would be %2.")
+                             .arg(native(path), native(backup)));
+
+    closeAndRestore();
+
+    auto lock = std::make_unique<QLockFile>(info.absoluteFilePath() + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        qint64 pid = 0;
+        QString host, app;
+        lock->getLockInfo(&pid, &host, &app);
+        throw StoreError(QStringLiteral("%1 is in use by another copy of Codicarta (process %2). It was not opened, "
+                                        "so that the other copy's work is kept.")
+                             .arg(native(path))
+                             .arg(pid));
+    }
+
+    path_ = path;
+    backupPath_ = backup;
+    readOnly_ = !info.isWritable();
+    backupValid_ = false;
+    backupError_.clear();
+    try {
+        // The first connection checks the file (SQLite also rolls back a journal left by a crash here);
+        // the backup is copied only while no connection and no journal exist.
+        connect(readOnly_ ? Database::Mode::ReadOnly : Database::Mode::ReadWrite, Check::Full);
+        if (!readOnly_) {
+            closeConnection();
+            try {
+                // Not synced: until the first save the file itself holds the same state, and the next
+                // start takes a new backup.
+                writeBackup(safefile::Sync::No);
+            } catch (const StoreError& error) {
+                // The store still opens; nothing is restored at close, and saving reports the failure.
+                backupError_ = error.message();
+            }
+            connect(Database::Mode::ReadWrite, Check::SchemaOnly);
+        }
+    } catch (...) {
+        closeConnection();
+        releaseLock();
+        throw;
+    }
+    lock_ = std::move(lock);
+    return readOnly_ ? OpenResult::OpenedReadOnly : OpenResult::Opened;
+}
+
+void DocumentStore::connect(Database::Mode mode, Check check)
+{
+    db_.open(path_, mode);
+    try {
+        if (check == Check::Full) {
+            auto quickCheck = db_.prepare("PRAGMA quick_check");
+            const QString verdict = quickCheck.step() ? quickCheck.text(0) : QStringLiteral("no answer");
+            if (verdict != QStringLiteral("ok"))
+                throw StoreError(QStringLiteral("the file is damaged (%1).").arg(verdict));
+        }
+        checkSchema();
+        if (mode != Database::Mode::ReadOnly)
+            db_.exec("PRAGMA journal_mode=DELETE");
+    } catch (const StoreError& error) {
+        db_.close();
+        throw StoreError(QStringLiteral("%1 cannot be opened: %2").arg(native(path_), error.message()));
+    }
+}
+
+void DocumentStore::checkSchema()
+{
+    auto columns = db_.prepare("SELECT name FROM pragma_table_info('data')");
+    QStringList names;
+    while (columns.step())
+        names << columns.text(0);
+    for (const char* needed : {"id", "keywords", "syntax", "kind", "title", "content"}) {
+        if (!names.contains(QLatin1String(needed)))
+            throw StoreError(QStringLiteral("it has no documents table with a column %1.").arg(QLatin1String(needed)));
+    }
+}
+
+void DocumentStore::closeConnection()
+{
+    if (!db_.close())
+        throw StoreError(QStringLiteral("The database %1 is still busy and cannot be closed.").arg(native(path_)));
+}
+
+void DocumentStore::writeBackup(safefile::Sync sync)
+{
+    backupValid_ = false;
+    if (journalExists(path_))
+        throw StoreError(QStringLiteral("%1 has an unfinished journal; no backup was taken.").arg(native(path_)));
+    safefile::copyFile(path_, backupPath_, sync);
+    backupValid_ = true;
+    backupError_.clear();
+}
+
+void DocumentStore::saveBackup()
+{
+    if (!isOpen())
+        throw StoreError(QStringLiteral("No database is open."));
+    if (readOnly_)
+        throw StoreError(QStringLiteral("%1 is read-only.").arg(native(path_)));
+    closeConnection();
+    std::exception_ptr copyFailure;
+    try {
+        writeBackup(safefile::Sync::Yes);
+    } catch (...) {
+        copyFailure = std::current_exception();
+    }
+    connect(Database::Mode::ReadWrite, Check::SchemaOnly);
+    if (copyFailure)
+        std::rethrow_exception(copyFailure);
+}
+
+bool DocumentStore::closeAndRestore()
+{
+    if (path_.isEmpty())
+        return true;
+    bool ok = true;
+    try {
+        closeConnection();
+    } catch (const StoreError&) {
+        ok = false;
+    }
+    if (ok && backupValid_ && !readOnly_) {
+        try {
+            if (journalExists(path_))
+                throw StoreError(QStringLiteral("journal left"));
+            safefile::copyFile(backupPath_, path_, safefile::Sync::Yes);
+            ok = safefile::removeFile(backupPath_);
+        } catch (const StoreError&) {
+            ok = false;
+        }
+    }
+    if (ok) {
+        releaseLock();
+        path_.clear();
+        backupPath_.clear();
+        backupValid_ = false;
+        readOnly_ = false;
+    }
+    return ok;
+}
+
+void DocumentStore::releaseLock()
+{
+    if (lock_)
+        lock_->unlock();
+    lock_.reset();
+}
+
+void DocumentStore::createEmpty(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        throw StoreError(QStringLiteral("%1 exists already.").arg(native(path)));
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    {
+        Database db;
+        db.open(temp, Database::Mode::Create);
+        db.exec("PRAGMA journal_mode=DELETE;"
+                "CREATE TABLE data(id INTEGER PRIMARY KEY AUTOINCREMENT, keywords TEXT DEFAULT '', syntax TEXT, "
+                "kind TEXT, title TEXT, content TEXT DEFAULT '');"
+                "CREATE TABLE info(username TEXT, usercode TEXT);"
+                "INSERT INTO info(username, usercode) VALUES('', '');");
+        if (!db.close())
+            throw StoreError(QStringLiteral("Cannot finish %1.").arg(native(temp)));
+    }
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        throw StoreError(QStringLiteral("Cannot create %1.").arg(native(path)));
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// File operations that never leave a half-written target: everything is written to a temporary file
+// beside the target, checked, optionally synced, and renamed into place.
+namespace safefile {
+
+enum class Sync { No, Yes };
+
+// Copies source over target. Throws sqlite::StoreError with the reason when anything fails; the target
+// is then untouched.
+void copyFile(const QString& source, const QString& target, Sync sync);
+
+// Writes data as the whole new content of target.
+void writeFile(const QString& target, const QByteArray& data);
+
+// Removes a file; true when it is gone afterwards.
+bool removeFile(const QString& path);
+
+} // namespace safefile

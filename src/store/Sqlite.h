@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sqlite {
+
+// Every failure of the store: the text is SQLite's own message (or ours for file-level failures).
+class StoreError : public std::runtime_error
+{
+public:
+    explicit StoreError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+class Statement;
+
+// One connection to a database file. Closing reports whether SQLite released the file.
+class Database
+{
+public:
+    enum class Mode { ReadWrite, ReadOnly, Create };
+
+    Database() = default;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    ~Database();
+
+    void open(const QString& path, Mode mode);
+    // Returns true when the connection is closed and the file is free to be copied or replaced.
+    bool close();
+    bool isOpen() const { return db_ != nullptr; }
+    bool isReadOnly() const;
+
+    void exec(const char* sql);
+    Statement prepare(const char* sql);
+    qint64 lastInsertId() const;
+    int changes() const;
+    QString errorMessage() const;
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// A prepared statement, finalized by its destructor. Parameters are bound by 1-based index.
+class Statement
+{
+public:
+    Statement(Database& db, const char* sql);
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+    ~Statement();
+
+    Statement& bind(int index, const QString& value);
+    Statement& bind(int index, qint64 value);
+    Statement& bind(int index, int value) { return bind(index, static_cast<qint64>(value)); }
+    Statement& bindNull(int index);
+
+    // Advances to the next row; false at the end. Throws on error.
+    bool step();
+    // Runs a statement that returns no rows.
+    void run();
+    void reset();
+
+    QString text(int column) const;
+    qint64 integer(int column) const;
+    bool isNull(int column) const;
+
+private:
+    Database* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Commits on commit(), rolls back when left without it.
+class Transaction
+{
+public:
+    explicit Transaction(Database& db);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+    void commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+// Escapes %, _ and \ so that text matches itself in a LIKE ... ESCAPE '\' pattern.
+QString escapeLikePattern(const QString& text);
+
+} // namespace sqlite

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test headless.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$ROOT/scripts/common.sh"
+
+install_missing_packages
+BUILD="$ROOT/build"
+build_project "$BUILD"
+cd "$BUILD"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
+# The benchmark runs once on the smallest library, so that it keeps building and working.
+"$BUILD/bench/codicarta_bench" --smoke
