@@ -25,7 +25,8 @@ namespace {
 constexpr int kLanguages = 29;
 constexpr int kCategories = 29;
 constexpr int kMaxDocuments = 99;
-constexpr std::size_t kContentSize = 2048;
+// About 2 KB of text, kept under 2000 bytes so that two documents share a 4 KB database page.
+constexpr std::size_t kContentSize = 1990;
 constexpr std::uint64_t kSeed = 0xC0D1CA97A2024ULL;
 
 // ---------------------------------------------------------------------------------------------
@@ -701,10 +702,8 @@ std::string fill(std::string_view text, Style style, Random& random)
     if (w == v)
         w = identifier(style, "all", random.pick(kNouns));
     const std::string t = style == Style::Cobol ? upper(random.pick(kWords))
-                        : style == Style::Snake && std::string_view(random.pick(kWords)).empty()
-                            ? std::string()
-                            : capitalised(random.pick(kWords)) + capitalised(random.pick(kNouns));
-    const std::string c = upper(std::string(random.pick(kNouns)) + "_" + random.pick(kWords)) ;
+                                                : capitalised(random.pick(kWords)) + capitalised(random.pick(kNouns));
+    const std::string c = upper(std::string(random.pick(kNouns)) + "_" + random.pick(kWords));
     const std::string n = std::to_string(random.between(1, 999));
     const std::string m = std::to_string(random.between(2, 16));
     const std::string s = random.pick(kWords);
@@ -740,37 +739,41 @@ std::string fill(std::string_view text, Style style, Random& random)
 
 std::string documentContent(const Syntax& syntax, const std::string& title, Random& random)
 {
-    std::string out;
-    switch (syntax.style) {
-    case Style::Cobol: out = "      *> " + title + "\n"; break;
-    default: break;
-    }
+    // The title as a comment in the syntax of the document.
     const std::string_view name(syntax.name);
-    if (out.empty()) {
-        if (name == "Basic" || name == "ASP")
-            out = "' " + title + "\n";
-        else if (name == "Pascal")
-            out = "{ " + title + " }\n";
-        else if (name == "SQL")
-            out = "-- " + title + "\n";
-        else if (name == "Python")
-            out = "# " + title + "\n";
-        else if (name == "ASM")
-            out = "; " + title + "\n";
-        else if (name == "HTML" || name == "XML")
-            out = "<!-- " + title + " -->\n";
-        else if (name == "CSS")
-            out = "/* " + title + " */\n";
-        else if (name == "Text")
-            out = title + "\n\n";
-        else if (name == "PHP")
-            out = "<?php // " + title + " ?>\n";
-        else
-            out = "// " + title + "\n";
-    }
-    while (out.size() < kContentSize) {
+    std::string out;
+    if (name == "Cobol")
+        out = "      *> " + title + "\n";
+    else if (name == "Basic" || name == "ASP")
+        out = "' " + title + "\n";
+    else if (name == "Pascal")
+        out = "{ " + title + " }\n";
+    else if (name == "SQL")
+        out = "-- " + title + "\n";
+    else if (name == "Python")
+        out = "# " + title + "\n";
+    else if (name == "ASM")
+        out = "; " + title + "\n";
+    else if (name == "HTML" || name == "XML")
+        out = "<!-- " + title + " -->\n";
+    else if (name == "CSS")
+        out = "/* " + title + " */\n";
+    else if (name == "PHP")
+        out = "<?php // " + title + " ?>\n";
+    else if (name == "Text")
+        out = title + "\n";
+    else
+        out = "// " + title + "\n";
+
+    // Add whole blocks while they fit; a few tries with other templates before giving up.
+    for (int misses = 0; misses < 6;) {
+        const std::string block = fill(syntax.templates[random.below(syntax.templates.size())], syntax.style, random);
+        if (out.size() + 1 + block.size() > kContentSize) {
+            ++misses;
+            continue;
+        }
         out += '\n';
-        out += fill(syntax.templates[random.below(syntax.templates.size())], syntax.style, random);
+        out += block;
     }
     return out;
 }
