@@ -28,8 +28,7 @@ QFont courierNew(double points)
 
 } // namespace
 
-CodeEditor::CodeEditor(QWidget* parent)
-    : QsciScintilla(parent), font_(defaultFont()), gutterFont_(defaultGutterFont())
+CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent), font_(defaultFont()), gutterFont_(defaultGutterFont())
 {
     setObjectName(QStringLiteral("SynEdit1"));
     setUtf8(true);
@@ -120,7 +119,7 @@ void CodeEditor::applyStyleFonts()
     }
     // Family and size only: weight, slant and underline stay as the highlighter set them.
     const QByteArray family = font_.family().toLatin1();
-    const auto size = long(pointSize(font_) * SC_FONT_SIZE_MULTIPLIER);
+    const auto size = long(pointSize(font_) * int(SC_FONT_SIZE_MULTIPLIER));
     auto setStyle = [&](int style) {
         SendScintilla(SCI_STYLESETFONT, uintptr_t(style), family.constData());
         send(SCI_STYLESETSIZEFRACTIONAL, style, size);

@@ -112,20 +112,82 @@ constexpr QRgb special = 0x7F0000;
 
 // Scintilla style numbers of the lexers without a QScintilla class (SCE_B_*, SCE_ASM_*, SCE_C_*, SCE_HPHP_*).
 namespace vb {
-enum { Default = 0, Comment, Number, Keyword, String, Preprocessor, Operator, Identifier, Date, StringEol,
-       Keyword2, Keyword3, Keyword4, Constant, Asm, Label, Error, HexNumber, BinNumber };
+enum {
+    Default = 0,
+    Comment,
+    Number,
+    Keyword,
+    String,
+    Preprocessor,
+    Operator,
+    Identifier,
+    Date,
+    StringEol,
+    Keyword2,
+    Keyword3,
+    Keyword4,
+    Constant,
+    Asm,
+    Label,
+    Error,
+    HexNumber,
+    BinNumber
+};
 }
 namespace asm_ {
-enum { Default = 0, Comment, Number, String, Operator, Identifier, CpuInstruction, MathInstruction, Register,
-       Directive, DirectiveOperand, CommentBlock, Character, StringEol, ExtInstruction, CommentDirective };
+enum {
+    Default = 0,
+    Comment,
+    Number,
+    String,
+    Operator,
+    Identifier,
+    CpuInstruction,
+    MathInstruction,
+    Register,
+    Directive,
+    DirectiveOperand,
+    CommentBlock,
+    Character,
+    StringEol,
+    ExtInstruction,
+    CommentDirective
+};
 }
 namespace cobol {
-enum { Default = 0, Comment, CommentLine, CommentDoc, Number, KeywordA, String, Character, ExtendedKeyword,
-       Preprocessor, Operator, Identifier, StringEol, KeywordB = 16 };
+enum {
+    Default = 0,
+    Comment,
+    CommentLine,
+    CommentDoc,
+    Number,
+    KeywordA,
+    String,
+    Character,
+    ExtendedKeyword,
+    Preprocessor,
+    Operator,
+    Identifier,
+    StringEol,
+    KeywordB = 16
+};
 }
 namespace php {
-enum { HtmlDefault = 0, Tag = 1, ComplexVariable = 104, Default = 118, DoubleQuotedString, SingleQuotedString,
-       Keyword, Number, Variable, Comment, CommentLine, DoubleQuotedVariable, Operator };
+enum {
+    HtmlDefault = 0,
+    Tag = 1,
+    ComplexVariable = 104,
+    Default = 118,
+    DoubleQuotedString,
+    SingleQuotedString,
+    Keyword,
+    Number,
+    Variable,
+    Comment,
+    CommentLine,
+    DoubleQuotedVariable,
+    Operator
+};
 }
 
 std::vector<ScintillaLexer::Style> vbStyles()
@@ -260,8 +322,7 @@ std::unique_ptr<QsciLexer> makeAsmLexer()
             {asm_::ExtInstruction, "Extended instruction", keyword},
             {asm_::CommentDirective, "Comment directive", comment},
         },
-        std::vector<ScintillaLexer::Keywords>{
-            {1, cpu}, {2, fpu}, {3, registers}, {4, directives}, {5, operands}});
+        std::vector<ScintillaLexer::Keywords>{{1, cpu}, {2, fpu}, {3, registers}, {4, directives}, {5, operands}});
 }
 
 std::unique_ptr<QsciLexer> makeCobolLexer()
@@ -316,14 +377,14 @@ StyleMap cFamilyStyles(bool withDocComments)
             {L::Identifier},
             {L::Keyword, L::KeywordSet2, L::GlobalClass},
             {L::Number, L::UserLiteral},
-            {L::DoubleQuotedString, L::SingleQuotedString, L::UnclosedString, L::VerbatimString, L::Regex,
-             L::RawString, L::TripleQuotedVerbatimString, L::HashQuotedString, L::EscapeSequence},
+            {L::DoubleQuotedString, L::SingleQuotedString, L::UnclosedString, L::VerbatimString, L::Regex, L::RawString,
+             L::TripleQuotedVerbatimString, L::HashQuotedString, L::EscapeSequence},
             {L::Operator},
             {L::Default}};
 }
 
-const QList<int> cDocComments{QsciLexerCPP::CommentDoc, QsciLexerCPP::CommentLineDoc,
-                              QsciLexerCPP::CommentDocKeyword, QsciLexerCPP::CommentDocKeywordError};
+const QList<int> cDocComments{QsciLexerCPP::CommentDoc, QsciLexerCPP::CommentLineDoc, QsciLexerCPP::CommentDocKeyword,
+                              QsciLexerCPP::CommentDocKeywordError};
 
 StyleMap vbFamilyStyles()
 {
@@ -381,9 +442,9 @@ StyleMap pythonStyles()
             {L::Identifier},
             {L::Keyword, L::HighlightedIdentifier},
             {L::Number},
-            {L::DoubleQuotedString, L::SingleQuotedString, L::TripleSingleQuotedString,
-             L::TripleDoubleQuotedString, L::UnclosedString, L::DoubleQuotedFString, L::SingleQuotedFString,
-             L::TripleSingleQuotedFString, L::TripleDoubleQuotedFString},
+            {L::DoubleQuotedString, L::SingleQuotedString, L::TripleSingleQuotedString, L::TripleDoubleQuotedString,
+             L::UnclosedString, L::DoubleQuotedFString, L::SingleQuotedFString, L::TripleSingleQuotedFString,
+             L::TripleDoubleQuotedFString},
             {L::Operator},
             {L::Default}};
 }
@@ -606,6 +667,9 @@ void HighlighterTable::addBuiltIns()
         return a;
     };
 
+    // Some settings have no lexer style to go to and are left out: C++ floats and embedded assembler,
+    // white space in HTML, SQL variables and exceptions, the SQL dialect and the COBOL area columns (the
+    // COBOL lexer has them fixed).
     fore(highlighter("Csharp"), TokenClass::Comment, clGreen);
 
     Highlighter& cpp = highlighter("Cpp");

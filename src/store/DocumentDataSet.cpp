@@ -128,7 +128,7 @@ void DocumentDataSet::moveCursor(int index)
 QString DocumentDataSet::content()
 {
     if (editing_)
-        return pending_;
+        return pendingSource_ ? pendingSource_() : pending_;
     const qint64 id = currentId();
     if (id == 0)
         return QString();
@@ -146,6 +146,7 @@ void DocumentDataSet::edit()
     if (editing_ || eof())
         return;
     pending_ = content();
+    pendingSource_ = nullptr;
     editing_ = true;
     userChange_ = false;
 }
@@ -156,6 +157,16 @@ void DocumentDataSet::setPendingContent(const QString& text)
         return;
     edit();
     pending_ = text;
+    pendingSource_ = nullptr;
+    userChange_ = true;
+}
+
+void DocumentDataSet::setPendingSource(std::function<QString()> source)
+{
+    if (eof())
+        return;
+    edit();
+    pendingSource_ = std::move(source);
     userChange_ = true;
 }
 
@@ -165,6 +176,8 @@ void DocumentDataSet::post()
         return;
     emit aboutToPost(userChange_);
     if (userChange_) {
+        if (pendingSource_)
+            pending_ = pendingSource_();
         auto statement = store_.database().prepare("UPDATE data SET content = ?1 WHERE id = ?2");
         statement.bind(1, pending_).bind(2, currentId());
         statement.run();
@@ -174,4 +187,5 @@ void DocumentDataSet::post()
     editing_ = false;
     userChange_ = false;
     pending_.clear();
+    pendingSource_ = nullptr;
 }

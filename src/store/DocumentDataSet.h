@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class DocumentStore;
@@ -66,6 +67,9 @@ public:
     bool hasUserChange() const { return userChange_; }
     // Makes text the pending content of the current record (entering edit mode).
     void setPendingContent(const QString& text);
+    // Marks the current record as changed by the user, its pending content to be taken from source when
+    // it is needed (the editor's text: a large document is not copied at every key press).
+    void setPendingSource(std::function<QString()> source);
     void post();
 
 signals:
@@ -86,6 +90,7 @@ private:
     bool editing_ = false;
     bool userChange_ = false;
     QString pending_;
+    std::function<QString()> pendingSource_;
     qint64 contentId_ = 0;
     QString content_;
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+
+class Catalogue;
+class DocumentDataSet;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Shows the catalogue as the tree of languages › categories › documents. A document item carries the
+// id of its record, so items of one document filed twice open the same record.
+class CatalogueTree : public QObject
+{
+    Q_OBJECT
+public:
+    enum Level { LanguageLevel = 0, CategoryLevel = 1, DocumentLevel = 2 };
+    static constexpr int IdRole = Qt::UserRole + 1;
+
+    CatalogueTree(QTreeWidget& tree, Catalogue& catalogue, DocumentDataSet& documents, QObject* parent = nullptr);
+
+    // Prepares a rebuild: all documents, from the first.
+    void ResetCatalogueTree();
+    // Fills the tree from the catalogue and the documents of the data set.
+    void BuildCatalogueTree();
+
+    // True while the tree is being built; the document view does not reload the editor meanwhile.
+    bool isBuilding() const { return building_; }
+    void setBuilding(bool building) { building_ = building; }
+
+    static int levelOf(const QTreeWidgetItem* item);
+    static qint64 documentIdOf(const QTreeWidgetItem* item);
+    // The language a node belongs to: its own text, its parent's or its grandparent's.
+    static QString languageOf(const QTreeWidgetItem* item);
+
+    QTreeWidgetItem* languageNode(int language) const;
+    QTreeWidgetItem* categoryNode(int language, int category) const;
+    const QIcon& image(int index) const { return images_[index]; }
+
+private:
+    void updateImage(QTreeWidgetItem* item, bool expanded);
+
+    QTreeWidget& tree_;
+    Catalogue& catalogue_;
+    DocumentDataSet& documents_;
+    QIcon images_[5];
+    bool building_ = false;
+};
