@@ -623,6 +623,7 @@ void TMainForm::FormClose()
         // Closing returns the file to its last save below in any case.
     }
     documents_.close();
+    // A failed restore reports nothing: the backup stays beside the file for the next start.
     store_.closeAndRestore();
     hotKey_->unregisterHotKey();
     makeStartDirectoryCurrent();

@@ -5,7 +5,6 @@
 
 int main(int argc, char* argv[])
 {
-    Q_INIT_RESOURCE(codicarta);
     CodicartaApplication app(argc, argv);
     // The program lives on in the tray while its window is hidden; it ends when the main window closes.
     app.setQuitOnLastWindowClosed(false);

@@ -44,8 +44,10 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path)
 
     // The backup must sit beside the file under another name: a name of fewer than four characters
     // would put it outside the folder, and a file that is itself named *.bak would be its own backup.
-    const QString backup = backupPathFor(path);
-    if (info.fileName().size() < 4 || QFileInfo(backup).absoluteFilePath() == info.absoluteFilePath())
+    // Kept absolute: the current directory may change while the store is open.
+    const QString absolute = info.absoluteFilePath();
+    const QString backup = backupPathFor(absolute);
+    if (info.fileName().size() < 4 || backup == absolute)
         throw StoreError(QStringLiteral("%1 cannot be opened as a database: its backup file would be %2.")
                              .arg(native(path), native(backup)));
 
@@ -63,7 +65,7 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path)
                              .arg(pid));
     }
 
-    path_ = path;
+    path_ = absolute;
     backupPath_ = backup;
     readOnly_ = !info.isWritable();
     backupValid_ = false;

@@ -1,0 +1,528 @@
+#include "common/Fixtures.h"
+#include "common/ScriptedPrompts.h"
+#include "editor/CodeEditor.h"
+#include "editor/HighlighterTable.h"
+#include "editor/SyntaxSelection.h"
+#include "shell/DocumentView.h"
+#include "shell/Main.h"
+#include "shell/StatusPanels.h"
+#include "store/CatalogueTree.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <memory>
+
+using fixtures::Doc;
+
+namespace {
+
+const QByteArray kCatalogue = "[Syntax]\n"
+                              "Language[ 0]=C\nSynColor[ 0]=C/C++\nKind[ 0][ 0]=Files\nKind[ 0][ 1]=Dup\n"
+                              "Kind[ 0][ 2]=Dup\nKind[ 0][ 3]=Misc\n"
+                              "Language[ 1]=Query\nSynColor[ 1]=SQL\nKind[ 1][ 0]=Joins\n"
+                              "Language[ 2]=Empty\nSynColor[ 2]=Python\n"
+                              "Language[ 3]=Notes\nSynColor[ 3]=Normaltext\nKind[ 3][ 0]=Other\n";
+
+QByteArray settingsFile(const QByteArray& database, const QByteArray& selection = "Auto Select")
+{
+    QByteArray lines = "[Option]\n[Main]\nLanguage=English\nSkin=WinXP\nReadOnly=0\nWordWrap=1\nSplitterLeft=220\n"
+                       "PopWindowTop=205\nPopWindowLeft=666\n[Database]\n";
+    return lines + "Database=" + database + "\nSelectLanguage=" + selection + "\n";
+}
+
+} // namespace
+
+// A start directory with a settings file, a catalogue and a small library, and the main window on it.
+class Library
+{
+public:
+    explicit Library(const QList<Doc>& docs, const QByteArray& database = "lib.dat")
+    {
+        fixtures::writeAll(dir.filePath(QStringLiteral("Codicarta.ini")), settingsFile(database));
+        fixtures::writeAll(dir.filePath(QStringLiteral("Syntax.ini")), kCatalogue);
+        if (!docs.isEmpty())
+            fixtures::makeStore(dbPath(), docs);
+    }
+
+    QString dbPath() const { return dir.filePath(QStringLiteral("lib.dat")); }
+
+    TMainForm& start()
+    {
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        form = std::make_unique<TMainForm>(prompts);
+        form->FormCreate();
+        form->FirstPaintTasks();
+        QDir::setCurrent(previous_); // the window makes its start directory current again itself
+        return *form;
+    }
+
+    QTreeWidgetItem* node(const QString& language, const QString& category = QString(), int document = -1) const
+    {
+        QTreeWidget* tree = form->TreeView1();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* l = tree->topLevelItem(i);
+            if (l->text(0) != language)
+                continue;
+            if (category.isEmpty())
+                return l;
+            for (int j = 0; j < l->childCount(); ++j) {
+                if (l->child(j)->text(0) == category)
+                    return document < 0 ? l->child(j) : l->child(j)->child(document);
+            }
+        }
+        return nullptr;
+    }
+
+    void open(QTreeWidgetItem* node) { form->documentView().OpenTreeNode(node); }
+    void type(const QString& text)
+    {
+        form->SynEdit1()->setFocus();
+        form->SynEdit1()->insert(text);
+    }
+    QString panel(int i) const { return form->StatusBar1()->panelText(i); }
+    bool close()
+    {
+        const bool closed = form->close();
+        return closed;
+    }
+
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    std::unique_ptr<TMainForm> form;
+
+private:
+    QString previous_;
+};
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startShowsTheCatalogueTreeAndCloseRestoresTheFile();
+    void treeFilingRules();
+    void openingShowsTextTitleAndHighlighter();
+    void typingIsKeptAcrossDocumentsAndNoDropsIt();
+    void opensWithoutTypingAskNothing();
+    void saveKeepsNodeAndCaretAndClosingAsksNothing();
+    void cancelKeepsTheProgramOpenWithTheEdit();
+    void saveFailureIsReportedAndTheFlagStays();
+    void autoSaveSavesAndClearsTheFlag();
+    void readOnlyLocksTheEditor();
+    void goneRecordIsNotOpened();
+    void highlighterPerSyntaxName_data();
+    void highlighterPerSyntaxName();
+    void syntaxSelectMenuFixesTheHighlighter();
+    void caretPanels();
+    void missingDatabaseStillShowsTheCatalogue();
+    void damagedDatabaseIsReportedAndUntouched();
+    void hideAndRestoreFromTheTray();
+    void messagesFollowTheLanguageMenu();
+};
+
+void TestShell::startShowsTheCatalogueTreeAndCloseRestoresTheFile()
+{
+    Library lib({{"C", "Files", "Open a file", "fopen"}, {"Query", "Joins", "Inner join", "select"}});
+    const QByteArray original = fixtures::readAll(lib.dbPath());
+    TMainForm& form = lib.start();
+
+    QCOMPARE(form.windowTitle(), QStringLiteral("Codicarta"));
+    QTreeWidget* tree = form.TreeView1();
+    QCOMPARE(tree->topLevelItemCount(), 4);
+    QCOMPARE(lib.node("C")->childCount(), 4);
+    QCOMPARE(lib.node("C", "Files")->child(0)->text(0), QStringLiteral("Open a file"));
+    QVERIFY(QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
+    QCOMPARE(lib.panel(1), QStringLiteral("Auto Select"));
+    QCOMPARE(lib.panel(5), QStringLiteral("Writable"));
+    QVERIFY(form.action(QStringLiteral("Save2"))->isEnabled());
+    QVERIFY(!form.action(QStringLiteral("Print1"))->isEnabled()); // not built yet: disabled, not faked
+
+    // Edit, answer No at the prompt: the file is back to its opening state, the backup is gone.
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("changed "));
+    lib.open(lib.node("Query", "Joins", 0));
+    QVERIFY(form.documentView().documentChanged());
+    QVERIFY(fixtures::readAll(lib.dbPath()) != original);
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QCOMPARE(lib.prompts.asked.at(0).english, QStringLiteral("Save changes to the documents?"));
+    QCOMPARE(lib.prompts.asked.at(0).chinese, QStringLiteral("文档已经被修改，要保存么?"));
+    QCOMPARE(lib.prompts.asked.at(0).layout, MessageLayout::YesNoCancel);
+    QCOMPARE(fixtures::readAll(lib.dbPath()), original);
+    QVERIFY(!QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
+    QVERIFY(!QFileInfo::exists(lib.dbPath() + QStringLiteral(".lock")));
+
+    // The catalogue file is written back in the start directory.
+    const QByteArray written = fixtures::readAll(lib.dir.filePath(QStringLiteral("Syntax.ini")));
+    QVERIFY(written.startsWith("[Syntax]\nLanguage[ 0]=C\nSynColor[ 0]=C/C++\nKind[ 0][ 0]=Files\n"));
+    QVERIFY(written.contains("Language[ 3]=Notes\n"));
+    // The settings file this program does not write yet is untouched.
+    QCOMPARE(fixtures::readAll(lib.dir.filePath(QStringLiteral("Codicarta.ini"))), settingsFile("lib.dat"));
+}
+
+void TestShell::treeFilingRules()
+{
+    Library lib({{"C", "Dup", "Twice", "t"},
+                 {"c", "Files", "Wrong case", "w"},
+                 {"C", "Nowhere", "Stray kind", "s"},
+                 {"Empty", "x", "Lost", "l"},
+                 {"Query", "Joins", "Twice", "second with the same title"}});
+    TMainForm& form = lib.start();
+    QCOMPARE(lib.node("C", "Dup")->childCount(), 1);
+    QTreeWidgetItem* a = lib.node("C", "Dup", 0);
+    QTreeWidgetItem* b = form.TreeView1()->topLevelItem(0)->child(2)->child(0);
+    QVERIFY(a != b);
+    QCOMPARE(CatalogueTree::documentIdOf(a), CatalogueTree::documentIdOf(b));
+    QCOMPARE(lib.node("Notes", "Other", 0)->text(0), QStringLiteral("Wrong case"));
+    QCOMPARE(lib.node("C", "Misc", 0)->text(0), QStringLiteral("Stray kind"));
+    QCOMPARE(lib.node("Empty")->childCount(), 0);
+    QCOMPARE(lib.node("Notes", "Other")->childCount(), 1); // "Lost" has no place
+
+    // Both nodes of a document filed twice open the same record.
+    lib.open(a);
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("t"));
+    lib.open(lib.node("Query", "Joins", 0));
+    lib.open(b);
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("t"));
+    lib.close();
+}
+
+void TestShell::openingShowsTextTitleAndHighlighter()
+{
+    Library lib({{"Query", "Joins", "Inner join", "SELECT 1;"}});
+    TMainForm& form = lib.start();
+    lib.open(lib.node("Query", "Joins", 0));
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("SELECT 1;"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Inner join - Codicarta"));
+    QCOMPARE(form.syntaxSelection().attachedIndex(), form.highlighters().indexOfObjectName(QStringLiteral("Sql")));
+    QVERIFY(!form.documentView().documentChanged());
+
+    // The same title in Chinese.
+    form.action(QStringLiteral("Chinese1"))->setChecked(true);
+    lib.open(lib.node("Query", "Joins", 0));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Inner join - Codicarta"));
+    lib.close();
+}
+
+void TestShell::typingIsKeptAcrossDocumentsAndNoDropsIt()
+{
+    Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
+    TMainForm& form = lib.start();
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("typed "));
+    QVERIFY(!form.documentView().documentChanged()); // pending until posted
+    lib.open(lib.node("C", "Files", 1));
+    QVERIFY(form.documentView().documentChanged());
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed first"));
+    lib.open(lib.node("C", "Files", 0));
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("typed first"));
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("first"));
+}
+
+void TestShell::opensWithoutTypingAskNothing()
+{
+    Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
+    TMainForm& form = lib.start();
+    lib.open(lib.node("C", "Files", 0));
+    lib.open(lib.node("C", "Files", 1));
+    lib.open(lib.node("C"));
+    QVERIFY(!form.documentView().documentChanged());
+    QVERIFY(lib.close());
+    QVERIFY(lib.prompts.asked.isEmpty());
+}
+
+void TestShell::saveKeepsNodeAndCaretAndClosingAsksNothing()
+{
+    // Two documents with one title: saving must come back to the one that was selected.
+    Library lib({{"C", "Files", "Same", "aaaa"}, {"C", "Files", "Same", "bbbb bbbb"}});
+    TMainForm& form = lib.start();
+    QTreeWidgetItem* second = lib.node("C", "Files", 1);
+    lib.open(second);
+    form.SynEdit1()->setCaretOffset(4);
+    lib.type(QStringLiteral("X"));
+    form.SynEdit1()->setCaretOffset(7);
+    form.action(QStringLiteral("Save2"))->trigger();
+
+    QCOMPARE(lib.panel(0), QStringLiteral("Documents have been saved..."));
+    QVERIFY(!form.documentView().documentChanged());
+    QCOMPARE(form.TreeView1()->currentItem(), second);
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("bbbbX bbbb"));
+    QCOMPARE(form.SynEdit1()->caretOffset(), 7);
+    QCOMPARE(form.documents().currentId(), 2);
+    QCOMPARE(fixtures::readAll(lib.dir.filePath(QStringLiteral("lib.bak"))), fixtures::readAll(lib.dbPath()));
+
+    QVERIFY(lib.close());
+    QVERIFY(lib.prompts.asked.isEmpty());
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 2), QStringLiteral("bbbbX bbbb"));
+}
+
+void TestShell::cancelKeepsTheProgramOpenWithTheEdit()
+{
+    Library lib({{"C", "Files", "One", "first"}});
+    TMainForm& form = lib.start();
+    form.show();
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("kept "));
+    lib.prompts.answers = {Answer::Cancel};
+    QVERIFY(!lib.close());
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("kept first"));
+    QVERIFY(QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
+
+    // Yes saves, then closes: the edit survives.
+    lib.prompts.answers = {Answer::Yes};
+    QVERIFY(lib.close());
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("kept first"));
+}
+
+void TestShell::saveFailureIsReportedAndTheFlagStays()
+{
+    Library lib({{"C", "Files", "One", "first"}});
+    TMainForm& form = lib.start();
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("precious "));
+    // The backup cannot be written: its name is taken by a folder.
+    QFile::remove(lib.dir.filePath(QStringLiteral("lib.bak")));
+    QDir(lib.dir.path()).mkdir(QStringLiteral("lib.bak"));
+
+    QVERIFY(!form.documentView().SaveDocuments());
+    QVERIFY(lib.panel(0) != QStringLiteral("Documents have been saved..."));
+    QVERIFY(form.documentView().documentChanged());
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The documents could not be saved")));
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("precious first"));
+
+    // A failed save at the close prompt keeps the program open, and the edit with it.
+    lib.prompts.answers = {Answer::Yes, Answer::Yes};
+    QVERIFY(!lib.close());
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("precious first"));
+    QDir(lib.dir.path()).rmdir(QStringLiteral("lib.bak"));
+    lib.prompts.answers = {Answer::Yes};
+    QVERIFY(lib.close());
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("precious first"));
+}
+
+void TestShell::autoSaveSavesAndClearsTheFlag()
+{
+    Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
+    TMainForm& form = lib.start();
+    DocumentView& view = form.documentView();
+    view.setAutoSave(true, 0);
+    QVERIFY(!view.autoSaveTimer()->isActive());
+    view.setAutoSave(true, 3);
+    QVERIFY(view.autoSaveTimer()->isActive());
+    QCOMPARE(view.autoSaveTimer()->interval(), 180000);
+
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("auto "));
+    lib.open(lib.node("C", "Files", 1));
+    QVERIFY(view.documentChanged());
+    view.autoSaveTimer()->start(1);
+    QTRY_VERIFY(!view.documentChanged());
+    QCOMPARE(lib.panel(0), QStringLiteral("Documents have been saved..."));
+    view.setAutoSave(false, 3);
+    QVERIFY(lib.close());
+    QVERIFY(lib.prompts.asked.isEmpty());
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("auto first"));
+}
+
+void TestShell::readOnlyLocksTheEditor()
+{
+    Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
+    TMainForm& form = lib.start();
+    form.show();
+    lib.open(lib.node("C", "Files", 0));
+    QAction* readOnly = form.action(QStringLiteral("ReadOnly1"));
+    readOnly->trigger();
+    QVERIFY(readOnly->isChecked());
+    QCOMPARE(lib.panel(0), QStringLiteral("The document has been locked..."));
+    QCOMPARE(lib.panel(5), QStringLiteral("ReadOnly"));
+    QTest::keyClicks(form.SynEdit1(), QStringLiteral("zzz"));
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("first"));
+    lib.open(lib.node("C", "Files", 1)); // the lock belongs to the editor, not the document
+    QVERIFY(form.SynEdit1()->isReadOnly());
+    QVERIFY(!form.documentView().documentChanged());
+
+    readOnly->trigger();
+    QVERIFY(!readOnly->isChecked());
+    QCOMPARE(lib.panel(0), QStringLiteral("Documents have been unlocked..."));
+    QCOMPARE(lib.panel(5), QStringLiteral("Writable"));
+    QTest::keyClicks(form.SynEdit1(), QStringLiteral("y"));
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("ysecond"));
+    lib.prompts.answers = {Answer::No};
+    lib.close();
+}
+
+void TestShell::goneRecordIsNotOpened()
+{
+    Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
+    TMainForm& form = lib.start();
+    lib.open(lib.node("C", "Files", 0));
+    // Another writer removed the second record after the tree was built.
+    form.store().database().exec("DELETE FROM data WHERE id = 2");
+    QVERIFY(!form.documentView().SelectDocumentRecord(lib.node("C", "Files", 1)));
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("first"));
+    QVERIFY(!form.documentView().SelectDocumentRecord(lib.node("C", "Files")));
+    lib.close();
+}
+
+void TestShell::highlighterPerSyntaxName_data()
+{
+    QTest::addColumn<QString>("syntax");
+    QTest::addColumn<QString>("highlighter"); // empty: the previous one stays
+    QTest::newRow("SQL") << "SQL" << "Sql";
+    QTest::newRow("Jsp") << "Jsp" << "Jsp";
+    QTest::newRow("Text is TeX") << "Text" << "Normaltext";
+    QTest::newRow("C#") << "C#" << "Csharp";
+    QTest::newRow("Basic") << "Basic" << "Basic";
+    QTest::newRow("JSP keeps") << "JSP" << "";
+    QTest::newRow("VB keeps") << "VB" << "";
+    QTest::newRow("Normaltext keeps") << "Normaltext" << "";
+    QTest::newRow("case keeps") << "sql" << "";
+}
+
+void TestShell::highlighterPerSyntaxName()
+{
+    QFETCH(QString, syntax);
+    QFETCH(QString, highlighter);
+    Library lib({{"C", "Files", "One", "x"}, {"Notes", "Other", "Note", "y"}});
+    TMainForm& form = lib.start();
+    lib.open(lib.node("C", "Files", 0));
+    const int cpp = form.highlighters().indexOfObjectName(QStringLiteral("Cpp"));
+    QCOMPARE(form.syntaxSelection().attachedIndex(), cpp);
+
+    form.catalogue().setSyntaxOfLanguage(QStringLiteral("Notes"), syntax);
+    // Selecting the language node, a category node or a document node picks the same highlighter.
+    for (QTreeWidgetItem* node : {lib.node("Notes"), lib.node("Notes", "Other"), lib.node("Notes", "Other", 0)}) {
+        lib.open(node);
+        const int expected = highlighter.isEmpty() ? cpp : form.highlighters().indexOfObjectName(highlighter);
+        QCOMPARE(form.syntaxSelection().attachedIndex(), expected);
+    }
+    lib.close();
+}
+
+void TestShell::syntaxSelectMenuFixesTheHighlighter()
+{
+    Library lib({{"C", "Files", "One", "x"}, {"Query", "Joins", "Two", "y"}});
+    TMainForm& form = lib.start();
+    form.findChild<QAction*>(QStringLiteral("JSP1"))->trigger();
+    QCOMPARE(lib.panel(1), QStringLiteral("Jsp"));
+    QCOMPARE(form.syntaxSelection().selection(), QStringLiteral("Jsp"));
+    const int jsp = form.highlighters().indexOfObjectName(QStringLiteral("Jsp"));
+    lib.open(lib.node("Query", "Joins", 0));
+    QCOMPARE(form.syntaxSelection().attachedIndex(), jsp);
+    lib.open(lib.node("C", "Files", 0));
+    QCOMPARE(form.syntaxSelection().attachedIndex(), jsp);
+
+    QAction* autoSelect = form.findChild<QAction*>(QStringLiteral("AutoSelect1"));
+    autoSelect->trigger();
+    QVERIFY(autoSelect->isChecked());
+    QCOMPARE(lib.panel(1), QStringLiteral("Auto Select"));
+    QCOMPARE(form.syntaxSelection().attachedIndex(), form.highlighters().indexOfObjectName(QStringLiteral("Cpp")));
+    lib.close();
+}
+
+void TestShell::caretPanels()
+{
+    QString text;
+    for (int i = 1; i <= 15; ++i)
+        text += QStringLiteral("line %1 text\n").arg(i);
+    Library lib({{"C", "Files", "One", text}});
+    TMainForm& form = lib.start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    lib.open(lib.node("C", "Files", 0));
+    CodeEditor* editor = form.SynEdit1();
+    editor->setFocus();
+    editor->setCursorPosition(11, 4); // line 12, column 5
+    QTest::mouseRelease(editor->viewport(), Qt::LeftButton, {}, QPoint(-1, -1));
+    QCOMPARE(lib.panel(2), QStringLiteral("Line 12"));
+    QCOMPARE(lib.panel(3), QStringLiteral("Array 5"));
+
+    // Key-down updates before the key acts: after Right the panel still shows column 5.
+    QTest::keyClick(editor, Qt::Key_Right);
+    QCOMPARE(lib.panel(3), QStringLiteral("Array 5"));
+    QTest::keyClick(editor, Qt::Key_Right);
+    QCOMPARE(lib.panel(3), QStringLiteral("Array 6"));
+    QCOMPARE(lib.panel(4), QStringLiteral("Insert"));
+    QTest::keyClick(editor, Qt::Key_Insert);
+    QCOMPARE(lib.panel(4), QStringLiteral("Insert"));
+    QTest::keyClick(editor, Qt::Key_Left);
+    QCOMPARE(lib.panel(4), QStringLiteral("Overwrite"));
+    lib.close();
+}
+
+void TestShell::missingDatabaseStillShowsTheCatalogue()
+{
+    Library lib({}, "nothere.dat");
+    TMainForm& form = lib.start();
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QCOMPARE(lib.prompts.asked.at(0).english, QStringLiteral("File nothere.dat not found."));
+    QCOMPARE(lib.prompts.asked.at(0).chinese, QStringLiteral("文件 nothere.dat 不存在"));
+    QCOMPARE(lib.prompts.asked.at(0).layout, MessageLayout::Ok);
+    QCOMPARE(form.TreeView1()->topLevelItemCount(), 4);
+    QCOMPARE(lib.node("C", "Files")->childCount(), 0);
+    form.action(QStringLiteral("Save2"))->trigger(); // nothing to save: says so, does not crash
+    QVERIFY(lib.close());
+}
+
+void TestShell::damagedDatabaseIsReportedAndUntouched()
+{
+    Library lib({});
+    QByteArray junk = "SQLite format 3";
+    junk.append('\0');
+    junk += QByteArray(5000, 'x');
+    fixtures::writeAll(lib.dbPath(), junk);
+    TMainForm& form = lib.start();
+    QCOMPARE(lib.prompts.errors.size(), 1);
+    QVERIFY(lib.prompts.errors.at(0).contains(QStringLiteral("lib.dat")));
+    QVERIFY(!form.store().isOpen());
+    QCOMPARE(form.TreeView1()->topLevelItemCount(), 4);
+    QVERIFY(lib.close());
+    QCOMPARE(fixtures::readAll(lib.dbPath()), junk);
+    QVERIFY(!QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
+}
+
+void TestShell::hideAndRestoreFromTheTray()
+{
+    Library lib({{"C", "Files", "One", "x"}});
+    TMainForm& form = lib.start();
+    form.show();
+    form.HideToTray();
+    QVERIFY(form.isHidden());
+    QVERIFY(form.isHiddenInTray());
+    form.ToggleShowHide();
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.isHiddenInTray());
+    form.findChild<QAction*>(QStringLiteral("ShowHide1"))->trigger();
+    QVERIFY(form.isHidden());
+    form.findChild<QAction*>(QStringLiteral("ShowHide1"))->trigger();
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.TrayIcon1()->toolTip(), QStringLiteral("Codicarta"));
+    lib.close();
+}
+
+void TestShell::messagesFollowTheLanguageMenu()
+{
+    Library lib({}, "missing.dat");
+    TMainForm& form = lib.start();
+    QCOMPARE(lib.prompts.asked.at(0).language, UiLanguage::English);
+    form.action(QStringLiteral("Chinese1"))->setChecked(true);
+    QVERIFY(!form.action(QStringLiteral("English1"))->isChecked());
+    form.OpenDocumentStore(QStringLiteral("missing.dat"));
+    QCOMPARE(lib.prompts.asked.at(1).language, UiLanguage::Chinese);
+    lib.close();
+}
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"
