@@ -90,6 +90,16 @@ void CodeEditor::setHighlighter(QsciLexer* lexer)
     updateScrollWidth();
 }
 
+void CodeEditor::loadText(const QString& text)
+{
+    const WrapMode wrap = wrapMode();
+    if (wrap != WrapNone)
+        setWrapMode(WrapNone);
+    setText(text);
+    if (wrap != WrapNone)
+        setWrapMode(wrap);
+}
+
 void CodeEditor::setEditorFont(const QFont& font)
 {
     font_ = font;

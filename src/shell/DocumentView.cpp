@@ -78,7 +78,7 @@ void DocumentView::loadEditorFromRecord()
     if (id == 0)
         return; // no current record: the editor keeps its text
     loading_ = true;
-    p_.editor.setText(p_.documents.content());
+    p_.editor.loadText(p_.documents.content());
     p_.editor.setCaretOffset(0);
     loading_ = false;
     loadedId_ = id;
