@@ -433,6 +433,19 @@ void TMainForm::FormCreate()
     catalogue_.read(kCatalogueFile);
     OpenDocumentStore(databasePath_);
     catalogueTree_->BuildCatalogueTree();
+    verifyStore();
+}
+
+void TMainForm::verifyStore()
+{
+    try {
+        store_.verify();
+    } catch (const StoreError& error) {
+        // A damaged file: it is closed untouched, and the tree shows the catalogue without documents.
+        documents_.close();
+        prompts_.showError(error.message());
+        catalogueTree_->BuildCatalogueTree();
+    }
 }
 
 bool TMainForm::OpenDocumentStore(const QString& path)

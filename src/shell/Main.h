@@ -43,6 +43,8 @@ public:
     void FirstPaintTasks();
 
     bool OpenDocumentStore(const QString& path);
+    // Waits for the full check of the store begun at open; a damaged store is closed and reported.
+    void verifyStore();
 
     void HideToTray();
     void RestoreFromTray();

@@ -13,8 +13,16 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent)
         panels_[i]->setObjectName(QStringLiteral("Panels%1").arg(i));
         panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panels_[i]->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-        panels_[i]->setFixedWidth(widths[i]);
-        addWidget(panels_[i]);
+        if (i == 0) {
+            // The message panel takes the room the others leave, up to its set width.
+            panels_[i]->setMinimumWidth(0);
+            panels_[i]->setMaximumWidth(widths[i]);
+            panels_[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            addWidget(panels_[i], 1);
+        } else {
+            panels_[i]->setFixedWidth(widths[i]);
+            addWidget(panels_[i]);
+        }
     }
 }
 
@@ -30,5 +38,8 @@ QString StatusPanels::panelText(int panel) const
 
 void StatusPanels::setPanelWidth(int panel, int width)
 {
-    panels_[panel]->setFixedWidth(std::max(0, width));
+    if (panel == 0)
+        panels_[panel]->setMaximumWidth(std::max(0, width));
+    else
+        panels_[panel]->setFixedWidth(std::max(0, width));
 }

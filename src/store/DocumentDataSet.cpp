@@ -176,6 +176,7 @@ void DocumentDataSet::post()
         return;
     emit aboutToPost(userChange_);
     if (userChange_) {
+        store_.verify();
         if (pendingSource_)
             pending_ = pendingSource_();
         auto statement = store_.database().prepare("UPDATE data SET content = ?1 WHERE id = ?2");

@@ -11,6 +11,11 @@ using sqlite::StoreError;
 
 namespace {
 
+// The light columns in id order: the tree and the search grid read them from this index alone, without
+// touching the documents' text.
+const char* const kCreateLightIndex =
+    "CREATE INDEX IF NOT EXISTS data_light ON data(id, title, syntax, kind, keywords)";
+
 QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -70,11 +75,21 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path)
     readOnly_ = !info.isWritable();
     backupValid_ = false;
     backupError_.clear();
+    damage_.clear();
     try {
-        // The first connection checks the file (SQLite also rolls back a journal left by a crash here);
-        // the backup is copied only while no connection and no journal exist.
-        connect(readOnly_ ? Database::Mode::ReadOnly : Database::Mode::ReadWrite, Check::Full);
+        // The first connection reads the schema (SQLite also rolls back a journal left by a crash here).
+        connect(readOnly_ ? Database::Mode::ReadOnly : Database::Mode::ReadWrite);
+        bool checked = false;
+        if (!readOnly_ && !hasLightIndex()) {
+            // A file from before the index: check it in full before the one change we make to it.
+            const QString verdict = quickCheck(path_);
+            if (verdict != QStringLiteral("ok"))
+                throw StoreError(QStringLiteral("the file is damaged (%1).").arg(verdict));
+            db_.exec(kCreateLightIndex);
+            checked = true;
+        }
         if (!readOnly_) {
+            // The backup is copied only while no connection and no journal exist.
             closeConnection();
             try {
                 // Not synced: until the first save the file itself holds the same state, and the next
@@ -84,33 +99,76 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path)
                 // The store still opens; nothing is restored at close, and saving reports the failure.
                 backupError_ = error.message();
             }
-            connect(Database::Mode::ReadWrite, Check::SchemaOnly);
+            connect(Database::Mode::ReadWrite);
         }
-    } catch (...) {
+        // The full check of a large file reads all of it: it runs beside the reading of the documents,
+        // and nothing is written before its verdict is in (verify()).
+        if (!checked)
+            check_ = std::async(std::launch::async, [file = path_] { return quickCheck(file); });
+    } catch (const StoreError& error) {
         closeConnection();
         releaseLock();
-        throw;
+        throw StoreError(QStringLiteral("%1 cannot be opened: %2").arg(native(path), error.message()));
     }
     lock_ = std::move(lock);
     return readOnly_ ? OpenResult::OpenedReadOnly : OpenResult::Opened;
 }
 
-void DocumentStore::connect(Database::Mode mode, Check check)
+QString DocumentStore::quickCheck(const QString& path)
+{
+    try {
+        Database db;
+        db.open(path, Database::Mode::ReadOnly);
+        QString verdict;
+        {
+            auto check = db.prepare("PRAGMA quick_check");
+            verdict = check.step() ? check.text(0) : QStringLiteral("no answer");
+        }
+        db.close();
+        return verdict;
+    } catch (const StoreError& error) {
+        return error.message();
+    }
+}
+
+void DocumentStore::verify()
+{
+    if (check_.valid()) {
+        const QString verdict = check_.get();
+        if (verdict != QStringLiteral("ok"))
+            damage_ = QStringLiteral("%1 cannot be used: the file is damaged (%2).").arg(native(path_), verdict);
+    }
+    if (damage_.isEmpty())
+        return;
+    // Nothing was written to a damaged file: close it as it is and drop the copy taken at open.
+    const QString damage = damage_;
+    if (db_.close()) {
+        if (backupValid_)
+            safefile::removeFile(backupPath_);
+        backupValid_ = false;
+        releaseLock();
+        path_.clear();
+        backupPath_.clear();
+    }
+    throw StoreError(damage);
+}
+
+bool DocumentStore::hasLightIndex()
+{
+    auto statement = db_.prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'data_light'");
+    return statement.step();
+}
+
+void DocumentStore::connect(Database::Mode mode)
 {
     db_.open(path_, mode);
     try {
-        if (check == Check::Full) {
-            auto quickCheck = db_.prepare("PRAGMA quick_check");
-            const QString verdict = quickCheck.step() ? quickCheck.text(0) : QStringLiteral("no answer");
-            if (verdict != QStringLiteral("ok"))
-                throw StoreError(QStringLiteral("the file is damaged (%1).").arg(verdict));
-        }
         checkSchema();
         if (mode != Database::Mode::ReadOnly)
             db_.exec("PRAGMA journal_mode=DELETE");
-    } catch (const StoreError& error) {
+    } catch (const StoreError&) {
         db_.close();
-        throw StoreError(QStringLiteral("%1 cannot be opened: %2").arg(native(path_), error.message()));
+        throw;
     }
 }
 
@@ -148,6 +206,7 @@ void DocumentStore::saveBackup()
         throw StoreError(QStringLiteral("No database is open."));
     if (readOnly_)
         throw StoreError(QStringLiteral("%1 is read-only.").arg(native(path_)));
+    verify();
     closeConnection();
     std::exception_ptr copyFailure;
     try {
@@ -155,7 +214,7 @@ void DocumentStore::saveBackup()
     } catch (...) {
         copyFailure = std::current_exception();
     }
-    connect(Database::Mode::ReadWrite, Check::SchemaOnly);
+    connect(Database::Mode::ReadWrite);
     if (copyFailure)
         std::rethrow_exception(copyFailure);
 }
@@ -164,6 +223,11 @@ bool DocumentStore::closeAndRestore()
 {
     if (path_.isEmpty())
         return true;
+    try {
+        verify();
+    } catch (const StoreError&) {
+        return path_.isEmpty();
+    }
     bool ok = true;
     try {
         closeConnection();
@@ -209,6 +273,7 @@ void DocumentStore::createEmpty(const QString& path)
         db.exec("PRAGMA journal_mode=DELETE;"
                 "CREATE TABLE data(id INTEGER PRIMARY KEY AUTOINCREMENT, keywords TEXT DEFAULT '', syntax TEXT, "
                 "kind TEXT, title TEXT, content TEXT DEFAULT '');"
+                "CREATE INDEX data_light ON data(id, title, syntax, kind, keywords);"
                 "CREATE TABLE info(username TEXT, usercode TEXT);"
                 "INSERT INTO info(username, usercode) VALUES('', '');");
         if (!db.close())

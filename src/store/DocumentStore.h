@@ -4,6 +4,7 @@
 #include "store/Sqlite.h"
 
 #include <QString>
+#include <future>
 #include <memory>
 
 class QLockFile;
@@ -29,6 +30,10 @@ public:
     // when the file cannot serve as a store: the store is then closed and the file untouched.
     OpenResult open(const QString& path);
 
+    // Waits for the full check of the file begun at open. A damaged file is closed as it is (it was not
+    // written to) and StoreError tells why. Writing callers call it first; saving and closing do.
+    void verify();
+
     // Makes the backup equal to the database file and reopens the connection. Throws StoreError; after a
     // failure in the copy the connection is open again, after a failure to reopen it stays closed.
     void saveBackup();
@@ -50,8 +55,9 @@ public:
     static void createEmpty(const QString& path);
 
 private:
-    enum class Check { Full, SchemaOnly };
-    void connect(sqlite::Database::Mode mode, Check check);
+    void connect(sqlite::Database::Mode mode);
+    bool hasLightIndex();
+    static QString quickCheck(const QString& path);
     void checkSchema();
     void closeConnection();
     void writeBackup(safefile::Sync sync);
@@ -64,4 +70,6 @@ private:
     bool readOnly_ = false;
     bool backupValid_ = false;
     QString backupError_;
+    std::future<QString> check_;
+    QString damage_;
 };

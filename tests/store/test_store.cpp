@@ -286,7 +286,12 @@ void TestStore::unusableFilesAreRefusedAndLeftUntouched()
     }
 
     DocumentStore store;
-    QVERIFY_THROWS_EXCEPTION(StoreError, store.open(db));
+    // A file that is not a store is refused at once; damage deeper inside is found by the full check,
+    // which runs beside the reading of the documents and is waited for before anything is written.
+    QVERIFY_THROWS_EXCEPTION(StoreError, {
+        store.open(db);
+        store.verify();
+    });
     QVERIFY(!store.isOpen());
     QVERIFY(store.closeAndRestore());
     QCOMPARE(fixtures::readAll(db), content);
