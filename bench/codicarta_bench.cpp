@@ -125,7 +125,7 @@ std::vector<QTreeWidgetItem*> documentNodes(QTreeWidget* tree)
 
 void benchStart(const QString& dir, int k, int runs)
 {
-    std::vector<double> open, build, total;
+    std::vector<double> open, build, total, verified;
     int documents = 0;
     for (int run = 0; run < runs; ++run) {
         Session session(dir);
@@ -140,10 +140,13 @@ void benchStart(const QString& dir, int k, int runs)
         form.catalogueTree().BuildCatalogueTree();
         build.push_back(ms(buildTimer));
         total.push_back(ms(timer));
+        form.verifyStore();
+        verified.push_back(ms(timer));
         documents = form.documents().recordCount();
     }
-    std::printf("open-store+build-tree K=%d (%d documents): median %.1f ms (open %.1f ms, tree %.1f ms), %d runs\n", k,
-                documents, median(total), median(open), median(build), runs);
+    std::printf("open-store+build-tree K=%d (%d documents): median %.1f ms (open %.1f ms, tree %.1f ms); "
+                "with the full file check awaited %.1f ms; %d runs\n",
+                k, documents, median(total), median(open), median(build), median(verified), runs);
 }
 
 void benchSelect(const QString& dir, int k, int samples)
