@@ -12,7 +12,7 @@ BilingualMessageBox::BilingualMessageBox(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("suiMessageDialog1"));
     setWindowTitle(QStringLiteral("Information"));
     setModal(true);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     QFont font(QStringLiteral("Microsoft Sans Serif"));
     font.setPixelSize(12);

@@ -8,7 +8,6 @@
 CodicartaApplication::CodicartaApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Codicarta"));
-    setApplicationDisplayName(QStringLiteral("Codicarta"));
     setApplicationVersion(QStringLiteral("3.62"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/default.svg")));
 }

@@ -507,6 +507,11 @@ void TMainForm::FirstPaintTasks()
     activateWindow();
 }
 
+void TMainForm::applyAutoSave()
+{
+    view_->setAutoSave(AutoSave == 1, saveMinute);
+}
+
 UiLanguage TMainForm::uiLanguage() const
 {
     return action(QStringLiteral("English1"))->isChecked() ? UiLanguage::English : UiLanguage::Chinese;

@@ -70,6 +70,11 @@ public:
     QSystemTrayIcon* TrayIcon1() const { return TrayIcon1_; }
     QAction* action(const QString& objectName) const { return actions_.value(objectName); }
 
+    // Automatic saving: on when AutoSave is 1 and saveMinute > 0 (the settings file sets both).
+    int AutoSave = 0;
+    int saveMinute = 0;
+    void applyAutoSave();
+
     // The password for database files of the old engine; SQLite files carry none.
     QString DatabasePassword = QStringLiteral("kestrafunviol");
 

@@ -317,9 +317,16 @@ void TestShell::autoSaveSavesAndClearsTheFlag()
     Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
     TMainForm& form = lib.start();
     DocumentView& view = form.documentView();
-    view.setAutoSave(true, 0);
+    form.AutoSave = 1;
+    form.saveMinute = 0;
+    form.applyAutoSave();
     QVERIFY(!view.autoSaveTimer()->isActive());
-    view.setAutoSave(true, 3);
+    form.AutoSave = 0;
+    form.saveMinute = 3;
+    form.applyAutoSave();
+    QVERIFY(!view.autoSaveTimer()->isActive());
+    form.AutoSave = 1;
+    form.applyAutoSave();
     QVERIFY(view.autoSaveTimer()->isActive());
     QCOMPARE(view.autoSaveTimer()->interval(), 180000);
 
