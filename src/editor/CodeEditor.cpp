@@ -98,6 +98,8 @@ void CodeEditor::loadText(const QString& text)
     setText(text);
     if (wrap != WrapNone)
         setWrapMode(wrap);
+    // Undo must not reach back into the text of the document shown before.
+    send(SCI_EMPTYUNDOBUFFER);
 }
 
 void CodeEditor::setEditorFont(const QFont& font)

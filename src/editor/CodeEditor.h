@@ -30,8 +30,9 @@ public:
     // font on every style (each style keeps its weight, slant and underline) and the gutter.
     void setHighlighter(QsciLexer* lexer);
 
-    // Replaces the whole text. Lines are wrapped after the text is in: wrapping while a large text is
-    // inserted costs seconds, wrapping afterwards only the visible part.
+    // Replaces the whole text with a new document's, which starts its own undo history. Lines are wrapped
+    // after the text is in: wrapping while a large text is inserted costs seconds, afterwards only the
+    // visible part.
     void loadText(const QString& text);
 
     // The font of the text. The lexers' own fonts follow HighlighterTable::setBaseFont; this one makes

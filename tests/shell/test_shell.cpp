@@ -224,6 +224,9 @@ void TestShell::typingIsKeptAcrossDocumentsAndNoDropsIt()
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed first"));
     lib.open(lib.node("C", "Files", 0));
     QCOMPARE(form.SynEdit1()->text(), QStringLiteral("typed first"));
+    // Undo right after opening has nothing to undo: it cannot bring back another document's text.
+    form.SynEdit1()->undo();
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("typed first"));
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("first"));
