@@ -95,11 +95,9 @@ void CodeEditor::loadText(const QString& text)
     const WrapMode wrap = wrapMode();
     if (wrap != WrapNone)
         setWrapMode(WrapNone);
-    setText(text);
+    setText(text); // also empties the undo history
     if (wrap != WrapNone)
         setWrapMode(wrap);
-    // Undo must not reach back into the text of the document shown before.
-    send(SCI_EMPTYUNDOBUFFER);
 }
 
 void CodeEditor::setEditorFont(const QFont& font)
