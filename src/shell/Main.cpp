@@ -62,7 +62,7 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
     hotKey_ = new GlobalHotKey(this);
     connect(hotKey_, &GlobalHotKey::activated, this, &TMainForm::ToggleShowHide);
     if (!hotKey_->registerHotKey('r'))
-        StatusBar1_->setPanelText(0, hotKey_->errorString());
+        startNotes_ << hotKey_->errorString();
 
     view_->Place = 1;
     view_->Xy = 1;
@@ -422,18 +422,22 @@ void TMainForm::FormCreate()
         const QStringList seeded = libraryseeder::seedIfFirstStart(
             startDirectory_, libraryseeder::findDataDir(QCoreApplication::applicationDirPath()));
         if (!seeded.isEmpty())
-            StatusBar1_->setPanelText(0, QStringLiteral("A new library has been set up in %1.")
-                                             .arg(QDir::toNativeSeparators(startDirectory_)));
+            startNotes_ << QStringLiteral("A new library has been set up in %1.")
+                               .arg(QDir::toNativeSeparators(startDirectory_));
     } catch (const StoreError& error) {
         prompts_.showError(error.message());
     }
 
     databasePath_ = settingsfile::readDatabasePath(kSettingsFile);
     makeStartDirectoryCurrent();
-    catalogue_.read(kCatalogueFile);
+    if (!catalogue_.read(kCatalogueFile))
+        startNotes_ << QStringLiteral("%1 could not be read: the catalogue is empty.").arg(kCatalogueFile);
     OpenDocumentStore(databasePath_);
     catalogueTree_->BuildCatalogueTree();
     verifyStore();
+    if (!startNotes_.isEmpty())
+        StatusBar1_->setPanelText(0, startNotes_.join(QStringLiteral("  ")));
+    startNotes_.clear();
 }
 
 void TMainForm::verifyStore()
@@ -475,7 +479,8 @@ bool TMainForm::OpenDocumentStore(const QString& path)
             QStringLiteral("数据库 ") + path + QStringLiteral(" 是只读文件，已以只读方式打开，文档已锁定。"),
             MessageLayout::Ok);
     } else if (!store_.backupError().isEmpty()) {
-        StatusBar1_->setPanelText(0, QStringLiteral("No backup could be taken: ") + store_.backupError());
+        startNotes_ << QStringLiteral("No backup could be taken: ") + store_.backupError();
+        StatusBar1_->setPanelText(0, startNotes_.last());
     }
     return true;
 }

@@ -131,6 +131,7 @@ private:
     TAboutForm* AboutForm_ = nullptr;
     QIcon trayImages_[2];
 
+    QStringList startNotes_; // said once in the status bar when start-up is done
     QString startDirectory_;
     QString databasePath_;
     bool firstPaint_ = true;

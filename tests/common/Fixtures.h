@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace fixtures {
 
@@ -43,6 +45,30 @@ inline void writeAll(const QString& path, const QByteArray& data)
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(data);
 }
+
+// Makes a file read-only for the current user while it lives: by its permissions, and for root (whom
+// permissions do not stop) by the immutable attribute where the file system has one.
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const QString& path) : path_(path)
+    {
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        if (::geteuid() == 0)
+            immutable_ = std::system(qPrintable(QStringLiteral("chattr +i '%1' 2>/dev/null").arg(path_))) == 0;
+    }
+    ~ReadOnlyFile()
+    {
+        if (immutable_)
+            std::system(qPrintable(QStringLiteral("chattr -i '%1'").arg(path_)));
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    bool applied() const { return ::geteuid() != 0 || immutable_; }
+
+private:
+    QString path_;
+    bool immutable_ = false;
+};
 
 inline QString contentOf(const QString& path, qint64 id)
 {

@@ -123,6 +123,7 @@ private slots:
     void caretPanels();
     void missingDatabaseStillShowsTheCatalogue();
     void damagedDatabaseIsReportedAndUntouched();
+    void readOnlyDatabaseOpensLocked();
     void hideAndRestoreFromTheTray();
     void messagesFollowTheLanguageMenu();
 };
@@ -500,6 +501,27 @@ void TestShell::damagedDatabaseIsReportedAndUntouched()
     QCOMPARE(form.TreeView1()->topLevelItemCount(), 4);
     QVERIFY(lib.close());
     QCOMPARE(fixtures::readAll(lib.dbPath()), junk);
+    QVERIFY(!QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
+}
+
+void TestShell::readOnlyDatabaseOpensLocked()
+{
+    Library lib({{"C", "Files", "One", "first"}});
+    const QByteArray before = fixtures::readAll(lib.dbPath());
+    {
+        fixtures::ReadOnlyFile readOnly(lib.dbPath());
+        if (!readOnly.applied())
+            QSKIP("this file system cannot make the file read-only for this user");
+        TMainForm& form = lib.start();
+        QCOMPARE(lib.prompts.asked.size(), 1);
+        QVERIFY(lib.prompts.asked.at(0).english.contains(QStringLiteral("read-only")));
+        QCOMPARE(lib.panel(5), QStringLiteral("ReadOnly"));
+        QVERIFY(form.action(QStringLiteral("ReadOnly1"))->isChecked());
+        lib.open(lib.node("C", "Files", 0));
+        QCOMPARE(form.SynEdit1()->text(), QStringLiteral("first"));
+        QVERIFY(lib.close());
+    }
+    QCOMPARE(fixtures::readAll(lib.dbPath()), before);
     QVERIFY(!QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
 }
 

@@ -336,16 +336,21 @@ void TestStore::aFailedBackupIsNeverRestored()
 
 void TestStore::readOnlyFileOpensReadOnlyAndIsNotRestored()
 {
-    if (::geteuid() == 0)
-        QSKIP("root can write every file");
     const QString db = path(QStringLiteral("ro.dat"));
     fixtures::makeStore(db, {{"C", "Files", "One", "x"}});
-    QFile::setPermissions(db, QFileDevice::ReadOwner);
+    const QByteArray before = fixtures::readAll(db);
+    fixtures::ReadOnlyFile readOnly(db);
+    if (!readOnly.applied())
+        QSKIP("this file system cannot make the file read-only for this user");
+
     DocumentStore store;
     QCOMPARE(store.open(db), DocumentStore::OpenResult::OpenedReadOnly);
+    store.verify();
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("ro.bak"))));
     QVERIFY_THROWS_EXCEPTION(StoreError, store.database().exec("UPDATE data SET title = 'y'"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, store.saveBackup());
     QVERIFY(store.closeAndRestore());
+    QCOMPARE(fixtures::readAll(db), before);
 }
 
 void TestStore::secondCopyCannotOpenALockedStore()
