@@ -17,7 +17,10 @@ DocumentView::DocumentView(Parts parts, QObject* parent) : QObject(parent), p_(s
 {
     Timer2_ = new QTimer(this);
     Timer2_->setObjectName(QStringLiteral("Timer2"));
-    connect(Timer2_, &QTimer::timeout, this, [this] { SaveDocuments(); });
+    connect(Timer2_, &QTimer::timeout, this, [this] {
+        if (p_.store.isOpen())
+            SaveDocuments();
+    });
 
     connect(&p_.documents, &DocumentDataSet::currentChanged, this, &DocumentView::DataSource1DataChange);
     connect(&p_.documents, &DocumentDataSet::aboutToPost, this, &DocumentView::DataSource1UpdateData);
@@ -160,6 +163,14 @@ bool DocumentView::AskSaveChanges()
 
 void DocumentView::ReadOnly1Click()
 {
+    if (isLocked() && p_.store.isReadOnly()) {
+        // Unlocking would let typing in that could never be written.
+        p_.prompts.ShowBilingualMessage(
+            QStringLiteral("The database is read-only: its documents cannot be changed."),
+            QStringLiteral("数据库是只读的，文档不能修改。"), MessageLayout::Ok);
+        setLocked(true);
+        return;
+    }
     if (isLocked()) {
         p_.setPanel(0, QStringLiteral("Documents have been unlocked..."));
         setLocked(false);

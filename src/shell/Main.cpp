@@ -532,9 +532,14 @@ bool TMainForm::hotKeyRegistered() const
 
 void TMainForm::HideToTray()
 {
-    TrayIcon1_->setIcon(trayImages_[1]);
-    if (!hiddenInTray_)
+    if (!hiddenInTray_ && !isMinimized())
         wasMaximized_ = isMaximized();
+    // Without a tray to come back from, the window is only minimised.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        showMinimized();
+        return;
+    }
+    TrayIcon1_->setIcon(trayImages_[1]);
     hiddenInTray_ = true;
     hide();
 }
@@ -616,7 +621,11 @@ void TMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     closing_ = true;
-    FormClose();
+    try {
+        FormClose();
+    } catch (const std::exception& error) {
+        prompts_.showError(QString::fromStdString(error.what()));
+    }
     closed_ = true;
     event->accept();
     emit closed();
@@ -629,9 +638,15 @@ bool TMainForm::FormCloseQuery()
     try {
         documents_.moveBy(0);
     } catch (const StoreError& error) {
-        // The edit could not be written: stay open rather than drop it.
-        prompts_.showError(error.message());
-        return false;
+        // The edit could not be written: the user decides whether to close without it.
+        const Answer answer = prompts_.ShowBilingualMessage(
+            QStringLiteral("The last edit could not be written: ") + error.message() +
+                QStringLiteral("\nClose without it?"),
+            QStringLiteral("最后的修改无法写入: ") + error.message() + QStringLiteral("\n不保存它而关闭吗?"),
+            MessageLayout::YesNo);
+        if (answer != Answer::Yes)
+            return false;
+        documents_.cancel();
     }
     documents_.moveTo(view_->Place);
     return view_->AskSaveChanges();
@@ -644,6 +659,7 @@ void TMainForm::FormClose()
         documents_.post();
     } catch (const StoreError&) {
         // Closing returns the file to its last save below in any case.
+        documents_.cancel();
     }
     documents_.close();
     // A failed restore reports nothing: the backup stays beside the file for the next start.

@@ -190,3 +190,11 @@ void DocumentDataSet::post()
     pending_.clear();
     pendingSource_ = nullptr;
 }
+
+void DocumentDataSet::cancel()
+{
+    editing_ = false;
+    userChange_ = false;
+    pending_.clear();
+    pendingSource_ = nullptr;
+}

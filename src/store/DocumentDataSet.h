@@ -71,6 +71,8 @@ public:
     // it is needed (the editor's text: a large document is not copied at every key press).
     void setPendingSource(std::function<QString()> source);
     void post();
+    // Drops the pending edit of the current record.
+    void cancel();
 
 signals:
     // The current record changed, or the data set was opened or reopened.

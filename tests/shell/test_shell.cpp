@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
+#include <unistd.h>
 
 using fixtures::Doc;
 
@@ -124,6 +125,7 @@ private slots:
     void missingDatabaseStillShowsTheCatalogue();
     void damagedDatabaseIsReportedAndUntouched();
     void readOnlyDatabaseOpensLocked();
+    void closingWhenTheEditCannotBeWritten();
     void hideAndRestoreFromTheTray();
     void messagesFollowTheLanguageMenu();
 };
@@ -519,10 +521,37 @@ void TestShell::readOnlyDatabaseOpensLocked()
         QVERIFY(form.action(QStringLiteral("ReadOnly1"))->isChecked());
         lib.open(lib.node("C", "Files", 0));
         QCOMPARE(form.SynEdit1()->text(), QStringLiteral("first"));
+        form.action(QStringLiteral("ReadOnly1"))->trigger(); // cannot be unlocked: nothing could be written
+        QCOMPARE(lib.prompts.asked.size(), 2);
+        QVERIFY(form.SynEdit1()->isReadOnly());
+        QVERIFY(form.action(QStringLiteral("ReadOnly1"))->isChecked());
         QVERIFY(lib.close());
     }
     QCOMPARE(fixtures::readAll(lib.dbPath()), before);
     QVERIFY(!QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
+}
+
+void TestShell::closingWhenTheEditCannotBeWritten()
+{
+    Library lib({{"C", "Files", "One", "first"}});
+    TMainForm& form = lib.start();
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("unwritten "));
+    {
+        // The file refuses writes from now on, as a full or failing disk would.
+        fixtures::ReadOnlyFile readOnly(lib.dbPath());
+        if (!readOnly.applied() || ::geteuid() != 0)
+            QSKIP("needs the immutable attribute to refuse writes to an open file");
+        lib.prompts.answers = {Answer::No};
+        QVERIFY(!lib.close());
+        QCOMPARE(lib.prompts.asked.size(), 1);
+        QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The last edit could not be written")));
+        QCOMPARE(form.SynEdit1()->text(), QStringLiteral("unwritten first"));
+    }
+    // Once the file takes writes again, the edit is written and saved.
+    lib.prompts.answers = {Answer::Yes};
+    QVERIFY(lib.close());
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("unwritten first"));
 }
 
 void TestShell::hideAndRestoreFromTheTray()
@@ -530,16 +559,16 @@ void TestShell::hideAndRestoreFromTheTray()
     Library lib({{"C", "Files", "One", "x"}});
     TMainForm& form = lib.start();
     form.show();
+    // With a tray the window is hidden; without one (as here, offscreen) it is only minimised.
+    auto putAway = [&form] { return form.isHiddenInTray() ? form.isHidden() : form.isMinimized(); };
     form.HideToTray();
-    QVERIFY(form.isHidden());
-    QVERIFY(form.isHiddenInTray());
+    QVERIFY(putAway());
     form.ToggleShowHide();
-    QVERIFY(form.isVisible());
-    QVERIFY(!form.isHiddenInTray());
+    QVERIFY(form.isVisible() && !form.isMinimized() && !form.isHiddenInTray());
     form.findChild<QAction*>(QStringLiteral("ShowHide1"))->trigger();
-    QVERIFY(form.isHidden());
+    QVERIFY(putAway());
     form.findChild<QAction*>(QStringLiteral("ShowHide1"))->trigger();
-    QVERIFY(form.isVisible());
+    QVERIFY(form.isVisible() && !form.isMinimized());
     QCOMPARE(form.TrayIcon1()->toolTip(), QStringLiteral("Codicarta"));
     lib.close();
 }
