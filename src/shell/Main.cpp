@@ -214,9 +214,8 @@ void TMainForm::setupMenus()
     action(QStringLiteral("WordWrap1"))->setChecked(true);
     QAction* readOnly = addAction(view, "ReadOnly1", QStringLiteral("&Read Only"));
     readOnly->setCheckable(true);
+    // Enabled: the document view switches the lock, and the check mark follows the lock.
     readOnly->setEnabled(true);
-    // The check mark follows the lock, which the command switches.
-    connect(readOnly, &QAction::triggered, readOnly, [readOnly] { readOnly->setChecked(!readOnly->isChecked()); });
     addAction(view, "Font1", QStringLiteral("&Font..."));
     addAction(view, "Option2", QStringLiteral("&Option..."));
     QMenu* language = submenu(view, "Language1", QStringLiteral("&Language"));
@@ -367,9 +366,9 @@ void TMainForm::setupLeftPane()
 
 void TMainForm::enableTreeButtons(int mode)
 {
-    // The catalogue editing commands behind these buttons are not built yet: they stay disabled
-    // whatever node is current.
-    Q_UNUSED(mode);
+    // The node allows these buttons; the catalogue editing commands behind them are not built yet, so
+    // they stay disabled until they are.
+    treeButtonMode_ = mode;
     for (QToolButton* button : std::as_const(treeButtons_))
         button->setEnabled(false);
 }

@@ -69,6 +69,8 @@ public:
     StatusPanels* StatusBar1() const { return StatusBar1_; }
     QSystemTrayIcon* TrayIcon1() const { return TrayIcon1_; }
     QAction* action(const QString& objectName) const { return actions_.value(objectName); }
+    // Which tree tool buttons the current node allows (a DocumentView::TreeButtons value).
+    int treeButtonMode() const { return treeButtonMode_; }
 
     // Automatic saving: on when AutoSave is 1 and saveMinute > 0 (the settings file sets both).
     int AutoSave = 0;
@@ -123,6 +125,7 @@ private:
     QTabWidget* suiPageControl1_ = nullptr;
     QTreeWidget* TreeView1_ = nullptr;
     QList<QToolButton*> treeButtons_;
+    int treeButtonMode_ = 0;
     QSplitter* Splitter1_ = nullptr;
     CodeEditor* SynEdit1_ = nullptr;
     StatusPanels* StatusBar1_ = nullptr;

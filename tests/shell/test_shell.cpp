@@ -239,9 +239,14 @@ void TestShell::opensWithoutTypingAskNothing()
 {
     Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
     TMainForm& form = lib.start();
+    using Buttons = DocumentView::TreeButtons;
     lib.open(lib.node("C", "Files", 0));
+    QCOMPARE(form.treeButtonMode(), int(Buttons::AllButChild));
     lib.open(lib.node("C", "Files", 1));
     lib.open(lib.node("C"));
+    QCOMPARE(form.treeButtonMode(), int(Buttons::All));
+    lib.open(nullptr); // a click on empty space
+    QCOMPARE(form.treeButtonMode(), int(Buttons::None));
     QVERIFY(!form.documentView().documentChanged());
     QVERIFY(lib.close());
     QVERIFY(lib.prompts.asked.isEmpty());
