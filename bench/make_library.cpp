@@ -948,6 +948,7 @@ long long writeLibrary(const std::filesystem::path& file, int perCategory)
     db.exec("PRAGMA journal_mode=DELETE");
     db.exec("CREATE TABLE data(id INTEGER PRIMARY KEY AUTOINCREMENT, keywords TEXT, syntax TEXT, kind TEXT, "
             "title TEXT, content TEXT);"
+            "CREATE INDEX data_light ON data(id, title, syntax, kind, keywords);"
             "CREATE TABLE info(username TEXT, usercode TEXT);"
             "INSERT INTO info(username, usercode) VALUES('', '');");
 
