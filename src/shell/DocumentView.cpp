@@ -120,14 +120,17 @@ bool DocumentView::SaveDocuments()
     Xy = p_.editor.caretOffset();
 
     QString failure;
+    bool posted = false;
     try {
         p_.documents.moveBy(0);
+        posted = true;
         p_.documents.close();
         p_.store.saveBackup();
     } catch (const StoreError& error) {
         failure = error.message();
     }
-    if (p_.store.isOpen()) {
+    // An edit that could not be written stays pending in the open data set; otherwise reopen.
+    if (posted && p_.store.isOpen()) {
         p_.documents.open();
         if (isDocument)
             SelectDocumentRecord(node);

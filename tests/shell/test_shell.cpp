@@ -547,10 +547,15 @@ void TestShell::closingWhenTheEditCannotBeWritten()
         fixtures::ReadOnlyFile readOnly(lib.dbPath());
         if (!readOnly.applied() || ::geteuid() != 0)
             QSKIP("needs the immutable attribute to refuse writes to an open file");
+        QVERIFY(!form.documentView().SaveDocuments());
+        QCOMPARE(lib.prompts.asked.size(), 1);
+        QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The documents could not be saved")));
+        QVERIFY(form.documents().isEditing()); // the edit waits in the data set
+
         lib.prompts.answers = {Answer::No};
         QVERIFY(!lib.close());
-        QCOMPARE(lib.prompts.asked.size(), 1);
-        QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The last edit could not be written")));
+        QCOMPARE(lib.prompts.asked.size(), 2);
+        QVERIFY(lib.prompts.asked.at(1).english.startsWith(QStringLiteral("The last edit could not be written")));
         QCOMPARE(form.SynEdit1()->text(), QStringLiteral("unwritten first"));
     }
     // Once the file takes writes again, the edit is written and saved.
