@@ -198,7 +198,8 @@ double copyAndSync(const QString& dir)
 {
     QElapsedTimer timer;
     timer.start();
-    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp codicarta.dat cp-test.tmp && sync")});
+    QProcess::execute(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), QStringLiteral("cp codicarta.dat cp-test.tmp && sync")});
     const double elapsed = ms(timer);
     QFile::remove(QDir(dir).filePath(QStringLiteral("cp-test.tmp")));
     return elapsed;
@@ -276,7 +277,8 @@ int main(int argc, char* argv[])
         }
     }
     if (smoke)
-        libs = QDir::temp().filePath(QStringLiteral("codicarta-bench-smoke-%1").arg(QCoreApplication::applicationPid()));
+        libs =
+            QDir::temp().filePath(QStringLiteral("codicarta-bench-smoke-%1").arg(QCoreApplication::applicationPid()));
 
     const int runs = smoke ? 1 : 7;
     for (const int k : ks) {

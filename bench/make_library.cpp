@@ -32,7 +32,8 @@ constexpr std::uint64_t kSeed = 0xC0D1CA97A2024ULL;
 // ---------------------------------------------------------------------------------------------
 // Deterministic random numbers (splitmix64), independent of the standard library's distributions.
 
-class Random {
+class Random
+{
 public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
 
@@ -50,11 +51,7 @@ public:
     // A number in [lo, hi].
     int between(int lo, int hi) { return lo + static_cast<int>(below(static_cast<std::size_t>(hi - lo + 1))); }
 
-    template <typename T, std::size_t N>
-    const T& pick(const std::array<T, N>& items)
-    {
-        return items[below(N)];
-    }
+    template <typename T, std::size_t N> const T& pick(const std::array<T, N>& items) { return items[below(N)]; }
 
 private:
     std::uint64_t state_;
@@ -65,10 +62,11 @@ private:
 
 enum class Style { Snake, Camel, Pascal, Cobol };
 
-struct Syntax {
-    const char* name;        // the syntax name stored in Syntax.ini
-    const char* display;     // the readable part of the language name
-    Style style;             // how identifiers are spelt
+struct Syntax
+{
+    const char* name;    // the syntax name stored in Syntax.ini
+    const char* display; // the readable part of the language name
+    Style style;         // how identifiers are spelt
     std::vector<std::string_view> templates;
 };
 
@@ -78,8 +76,11 @@ struct Syntax {
 const std::vector<Syntax>& syntaxes()
 {
     static const std::vector<Syntax> table = {
-        {"C/C++", "C/C++", Style::Snake, {
-R"~(// @F@: walk the @S@ table and return the number of matching entries.
+        {"C/C++",
+         "C/C++",
+         Style::Snake,
+         {
+             R"~(// @F@: walk the @S@ table and return the number of matching entries.
 static int @F@(const struct @T@ *items, int count, int key)
 {
     int found = 0;
@@ -90,7 +91,7 @@ static int @F@(const struct @T@ *items, int count, int key)
     return found;
 }
 )~",
-R"~(#include <string>
+             R"~(#include <string>
 #include <vector>
 
 class @T@ {
@@ -107,7 +108,7 @@ private:
     std::vector<std::string> @W@_;
 };
 )~",
-R"~(#define @C@ @N@
+             R"~(#define @C@ @N@
 
 /* Copy at most @C@ bytes of @S@ data and terminate the result. */
 size_t @F@(char *dst, const char *src, size_t dst_size)
@@ -123,8 +124,11 @@ size_t @F@(char *dst, const char *src, size_t dst_size)
     return @V@;
 }
 )~"}},
-        {"Basic", "Visual Basic", Style::Pascal, {
-R"~(' @F@ returns how many @S@ items are above the limit.
+        {"Basic",
+         "Visual Basic",
+         Style::Pascal,
+         {
+             R"~(' @F@ returns how many @S@ items are above the limit.
 Public Function @F@(ByRef @V@() As Long, ByVal limit As Long) As Long
     Dim i As Long
     Dim @W@ As Long
@@ -137,7 +141,7 @@ Public Function @F@(ByRef @V@() As Long, ByVal limit As Long) As Long
     @F@ = @W@
 End Function
 )~",
-R"~(Private Sub @F@_Click()
+             R"~(Private Sub @F@_Click()
     Dim @V@ As String
     Dim @W@ As Integer
     @V@ = Trim$(Text1.Text)
@@ -150,7 +154,7 @@ R"~(Private Sub @F@_Click()
     Next @W@
 End Sub
 )~",
-R"~(Const @C@ As Integer = @N@
+             R"~(Const @C@ As Integer = @N@
 
 Public Sub @F@(ByVal path As String)
     Dim fileNo As Integer
@@ -164,8 +168,11 @@ Public Sub @F@(ByVal path As String)
     Close #fileNo
 End Sub
 )~"}},
-        {"C#", "C#", Style::Pascal, {
-R"~(public sealed class @T@
+        {"C#",
+         "C#",
+         Style::Pascal,
+         {
+             R"~(public sealed class @T@
 {
     private readonly List<string> @V@ = new();
 
@@ -182,7 +189,7 @@ R"~(public sealed class @T@
         @V@.Where(x => x.Length <= limit).OrderBy(x => x);
 }
 )~",
-R"~(public static async Task<int> @F@Async(string path, CancellationToken token)
+             R"~(public static async Task<int> @F@Async(string path, CancellationToken token)
 {
     int @V@ = 0;
     using var reader = new StreamReader(path);
@@ -196,7 +203,7 @@ R"~(public static async Task<int> @F@Async(string path, CancellationToken token)
     return @V@;
 }
 )~",
-R"~(// @F@: sum of the @S@ values per key.
+             R"~(// @F@: sum of the @S@ values per key.
 public static Dictionary<string, decimal> @F@(IEnumerable<@T@> items)
 {
     var @V@ = new Dictionary<string, decimal>();
@@ -208,8 +215,11 @@ public static Dictionary<string, decimal> @F@(IEnumerable<@T@> items)
     return @V@;
 }
 )~"}},
-        {"Java", "Java", Style::Camel, {
-R"~(public final class @T@ {
+        {"Java",
+         "Java",
+         Style::Camel,
+         {
+             R"~(public final class @T@ {
     private static final int @C@ = @N@;
     private final Map<String, Integer> @V@ = new HashMap<>();
 
@@ -225,7 +235,7 @@ R"~(public final class @T@ {
     }
 }
 )~",
-R"~(    /** Reads the @S@ file and returns its non-empty lines. */
+             R"~(    /** Reads the @S@ file and returns its non-empty lines. */
     static List<String> @F@(Path path) throws IOException {
         List<String> @V@ = new ArrayList<>();
         try (BufferedReader reader = Files.newBufferedReader(path)) {
@@ -239,7 +249,7 @@ R"~(    /** Reads the @S@ file and returns its non-empty lines. */
         return @V@;
     }
 )~",
-R"~(    @Override
+             R"~(    @Override
     public int compareTo(@T@ other) {
         int @V@ = Integer.compare(this.@W@, other.@W@);
         if (@V@ != 0) {
@@ -248,8 +258,11 @@ R"~(    @Override
         return this.@F@().compareTo(other.@F@());
     }
 )~"}},
-        {"Pascal", "Pascal", Style::Pascal, {
-R"~(function @F@(const @V@: array of Integer; Limit: Integer): Integer;
+        {"Pascal",
+         "Pascal",
+         Style::Pascal,
+         {
+             R"~(function @F@(const @V@: array of Integer; Limit: Integer): Integer;
 var
   I: Integer;
 begin
@@ -259,7 +272,7 @@ begin
       Inc(Result, @M@);
 end;
 )~",
-R"~(procedure T@T@.@F@(const @V@: string);
+             R"~(procedure T@T@.@F@(const @V@: string);
 var
   @W@: TStringList;
 begin
@@ -275,7 +288,7 @@ begin
   end;
 end;
 )~",
-R"~(const
+             R"~(const
   @C@ = @N@;
 
 type
@@ -290,8 +303,11 @@ begin
   R.@W@ := '@S@';
 end;
 )~"}},
-        {"ASP", "ASP", Style::Pascal, {
-R"~(<%
+        {"ASP",
+         "ASP",
+         Style::Pascal,
+         {
+             R"~(<%
 Dim @V@, @W@
 @V@ = Trim(Request.Form("@S@"))
 If Len(@V@) = 0 Then
@@ -303,7 +319,7 @@ Else
 End If
 %>
 )~",
-R"~(<%
+             R"~(<%
 Function @F@(conn, key)
     Dim cmd, rs
     Set cmd = Server.CreateObject("ADODB.Command")
@@ -316,7 +332,7 @@ Function @F@(conn, key)
 End Function
 %>
 )~",
-R"~(<%
+             R"~(<%
 Const @C@ = @N@
 If IsEmpty(Session("@V@")) Then Session("@V@") = 0
 Session("@V@") = Session("@V@") + 1
@@ -326,8 +342,11 @@ End If
 %>
 <p>Visits of this @S@ page: <%= Session("@V@") %></p>
 )~"}},
-        {"PHP", "PHP", Style::Camel, {
-R"~(<?php
+        {"PHP",
+         "PHP",
+         Style::Camel,
+         {
+             R"~(<?php
 function @F@(array $@V@, int $limit = @N@): array
 {
     $@W@ = [];
@@ -340,14 +359,14 @@ function @F@(array $@V@, int $limit = @N@): array
     return $@W@;
 }
 )~",
-R"~(<?php
+             R"~(<?php
 $@V@ = $pdo->prepare('SELECT id, @W@ FROM @T@ WHERE @W@ LIKE ? LIMIT @M@');
 $@V@->execute(['%' . ($_GET['@S@'] ?? '') . '%']);
 foreach ($@V@->fetchAll(PDO::FETCH_ASSOC) as $row) {
     printf("<li>%d: %s</li>\n", $row['id'], htmlspecialchars($row['@W@']));
 }
 )~",
-R"~(<?php
+             R"~(<?php
 class @T@
 {
     private array $@V@ = [];
@@ -363,8 +382,11 @@ class @T@
     }
 }
 )~"}},
-        {"Jsp", "JavaScript", Style::Camel, {
-R"~(function @F@(@V@, limit = @N@) {
+        {"Jsp",
+         "JavaScript",
+         Style::Camel,
+         {
+             R"~(function @F@(@V@, limit = @N@) {
   const @W@ = new Map();
   for (const item of @V@) {
     if (item.@S@ > limit) continue;
@@ -374,7 +396,7 @@ R"~(function @F@(@V@, limit = @N@) {
   return [...@W@.entries()].sort((a, b) => b[1] - a[1]);
 }
 )~",
-R"~(document.querySelector('#@V@').addEventListener('click', async (event) => {
+             R"~(document.querySelector('#@V@').addEventListener('click', async (event) => {
   event.preventDefault();
   const @W@ = await fetch('/api/@S@?limit=@M@');
   if (!@W@.ok) {
@@ -385,7 +407,7 @@ R"~(document.querySelector('#@V@').addEventListener('click', async (event) => {
   document.querySelector('#@G@').textContent = rows.length + ' rows';
 });
 )~",
-R"~(class @T@ {
+             R"~(class @T@ {
   constructor(@V@) {
     this.@V@ = @V@;
     this.@W@ = [];
@@ -402,8 +424,11 @@ R"~(class @T@ {
   }
 }
 )~"}},
-        {"HTML", "HTML", Style::Camel, {
-R"~(<section id="@V@" class="@S@">
+        {"HTML",
+         "HTML",
+         Style::Camel,
+         {
+             R"~(<section id="@V@" class="@S@">
   <h2>@T@</h2>
   <p>The @S@ list shows at most @N@ entries.</p>
   <ul>
@@ -412,7 +437,7 @@ R"~(<section id="@V@" class="@S@">
   </ul>
 </section>
 )~",
-R"~(<form action="/@S@" method="post">
+             R"~(<form action="/@S@" method="post">
   <label for="@V@">@T@</label>
   <input id="@V@" name="@V@" type="text" maxlength="@N@" required>
   <label for="@W@">Count</label>
@@ -420,7 +445,7 @@ R"~(<form action="/@S@" method="post">
   <button type="submit">@F@</button>
 </form>
 )~",
-R"~(<table class="@S@">
+             R"~(<table class="@S@">
   <thead>
     <tr><th>@T@</th><th>@V@</th><th>@W@</th></tr>
   </thead>
@@ -430,8 +455,11 @@ R"~(<table class="@S@">
   </tbody>
 </table>
 )~"}},
-        {"XML", "XML", Style::Camel, {
-R"~(<@V@ id="@N@" kind="@S@">
+        {"XML",
+         "XML",
+         Style::Camel,
+         {
+             R"~(<@V@ id="@N@" kind="@S@">
   <name>@T@</name>
   <@W@ count="@M@">
     <entry key="@F@">@S@</entry>
@@ -439,7 +467,7 @@ R"~(<@V@ id="@N@" kind="@S@">
   </@W@>
 </@V@>
 )~",
-R"~(<xs:element name="@V@">
+             R"~(<xs:element name="@V@">
   <xs:complexType>
     <xs:sequence>
       <xs:element name="@W@" type="xs:string" maxOccurs="@M@"/>
@@ -449,7 +477,7 @@ R"~(<xs:element name="@V@">
   </xs:complexType>
 </xs:element>
 )~",
-R"~(<xsl:template match="@V@">
+             R"~(<xsl:template match="@V@">
   <div class="@S@">
     <xsl:for-each select="@W@[position() &lt;= @M@]">
       <span><xsl:value-of select="@F@"/></span>
@@ -457,8 +485,11 @@ R"~(<xsl:template match="@V@">
   </div>
 </xsl:template>
 )~"}},
-        {"ASM", "Assembler", Style::Snake, {
-R"~(; @F@: sum @M@-byte @S@ records, rdi = base, rsi = count
+        {"ASM",
+         "Assembler",
+         Style::Snake,
+         {
+             R"~(; @F@: sum @M@-byte @S@ records, rdi = base, rsi = count
         global  @F@
 @F@:
         xor     eax, eax
@@ -472,7 +503,7 @@ R"~(; @F@: sum @M@-byte @S@ records, rdi = base, rsi = count
 .@V@_done:
         ret
 )~",
-R"~(        section .data
+             R"~(        section .data
 @V@:    db      "@S@ @T@", 10
 @W@:    equ     $ - @V@
 
@@ -485,7 +516,7 @@ R"~(        section .data
         syscall
         ret
 )~",
-R"~(; @F@: copy rcx bytes from rsi to rdi, at most @N@
+             R"~(; @F@: copy rcx bytes from rsi to rdi, at most @N@
 @F@:
         cmp     rcx, @N@
         jbe     .@W@_ok
@@ -496,15 +527,18 @@ R"~(; @F@: copy rcx bytes from rsi to rdi, at most @N@
         mov     rax, rcx
         ret
 )~"}},
-        {"SQL", "SQL", Style::Snake, {
-R"~(-- @F@: the @S@ rows of each @W@
+        {"SQL",
+         "SQL",
+         Style::Snake,
+         {
+             R"~(-- @F@: the @S@ rows of each @W@
 SELECT t.id, t.@V@, w.name AS @W@_name
 FROM @T@ AS t
 INNER JOIN @W@ AS w ON w.id = t.@W@_id
 WHERE t.@V@ > @N@
 ORDER BY w.name, t.@V@ DESC;
 )~",
-R"~(CREATE TABLE @T@ (
+             R"~(CREATE TABLE @T@ (
     id        INTEGER PRIMARY KEY,
     @V@       VARCHAR(@N@) NOT NULL,
     @W@       INTEGER DEFAULT @M@,
@@ -512,7 +546,7 @@ R"~(CREATE TABLE @T@ (
 );
 CREATE INDEX idx_@T@_@V@ ON @T@ (@V@);
 )~",
-R"~(UPDATE @T@
+             R"~(UPDATE @T@
 SET @V@ = @V@ + @M@
 WHERE @W@ IN (SELECT id FROM @S@ WHERE active = 1);
 
@@ -521,8 +555,11 @@ FROM @T@
 GROUP BY @W@
 HAVING COUNT(*) > @M@;
 )~"}},
-        {"Python", "Python", Style::Snake, {
-R"~(def @F@(@V@, limit=@N@):
+        {"Python",
+         "Python",
+         Style::Snake,
+         {
+             R"~(def @F@(@V@, limit=@N@):
     """Return the @S@ entries of @V@ that are shorter than limit."""
     @W@ = []
     for item in @V@:
@@ -530,7 +567,7 @@ R"~(def @F@(@V@, limit=@N@):
             @W@.append(item.strip())
     return sorted(@W@)
 )~",
-R"~(class @T@:
+             R"~(class @T@:
     """Keeps the last @M@ @S@ values."""
 
     def __init__(self):
@@ -543,7 +580,7 @@ R"~(class @T@:
     def @G@(self):
         return sum(self.@V@) / max(len(self.@V@), 1)
 )~",
-R"~(def @F@(path):
+             R"~(def @F@(path):
     @V@ = {}
     with open(path, encoding="utf-8") as f:
         for @W@ in f:
@@ -552,14 +589,17 @@ R"~(def @F@(path):
                 @V@[key.strip()] = value.strip() or "@S@"
     return @V@
 )~"}},
-        {"Cobol", "COBOL", Style::Cobol, {
-R"~(       01  @T@-REC.
+        {"Cobol",
+         "COBOL",
+         Style::Cobol,
+         {
+             R"~(       01  @T@-REC.
            05  @V@            PIC X(@M@).
            05  @W@            PIC 9(5)V99.
            05  @F@-FLAG       PIC X VALUE "N".
                88  @F@-DONE   VALUE "Y".
 )~",
-R"~(       @F@-PARA.
+             R"~(       @F@-PARA.
            MOVE 0 TO @W@
            PERFORM VARYING @V@ FROM 1 BY 1 UNTIL @V@ > @M@
                ADD @V@ TO @W@
@@ -568,7 +608,7 @@ R"~(       @F@-PARA.
                DISPLAY "@S@ LIMIT REACHED"
            END-IF.
 )~",
-R"~(       @F@-READ.
+             R"~(       @F@-READ.
            READ @T@-FILE
                AT END
                    SET @F@-DONE TO TRUE
@@ -577,8 +617,11 @@ R"~(       @F@-READ.
                    MOVE @V@ TO @G@-OUT
            END-READ.
 )~"}},
-        {"CSS", "CSS", Style::Snake, {
-R"~(.@V@ {
+        {"CSS",
+         "CSS",
+         Style::Snake,
+         {
+             R"~(.@V@ {
   display: grid;
   grid-template-columns: repeat(@M@, 1fr);
   gap: 1rem;
@@ -589,7 +632,7 @@ R"~(.@V@ {
   border-radius: 4px;
 }
 )~",
-R"~(.@S@-@V@ {
+             R"~(.@S@-@V@ {
   font-size: 1.@M@rem;
   line-height: 1.5;
   color: #333;
@@ -601,7 +644,7 @@ R"~(.@S@-@V@ {
   text-decoration: underline;
 }
 )~",
-R"~(@media (max-width: @N@px) {
+             R"~(@media (max-width: @N@px) {
   .@V@ {
     display: block;
     margin: 0 auto;
@@ -611,18 +654,21 @@ R"~(@media (max-width: @N@px) {
   }
 }
 )~"}},
-        {"Text", "Notes", Style::Snake, {
-R"~(Note on @S@ handling
+        {"Text",
+         "Notes",
+         Style::Snake,
+         {
+             R"~(Note on @S@ handling
 --------------------
 The @V@ step runs before @W@ and must finish within @N@ ms.
 Keep at most @M@ entries in the @T@ cache; older ones are dropped.
 )~",
-R"~(To do:
+             R"~(To do:
   [ ] rename @F@ to @G@ in the @S@ module
   [ ] measure @V@ with @N@ items
   [x] write down why @W@ needs @M@ retries
 )~",
-R"~(Reference: @T@
+             R"~(Reference: @T@
   @F@    reads the @S@ input
   @G@    writes the result, @M@ columns wide
   limit  @N@ lines per page
@@ -634,34 +680,33 @@ R"~(Reference: @T@
 // ---------------------------------------------------------------------------------------------
 // Names and words.
 
-constexpr std::array<const char*, 20> kVerbs = {"load", "parse", "build", "read", "write", "find", "count",
-                                                "merge", "split", "sort", "check", "format", "scan", "update",
-                                                "render", "encode", "decode", "fetch", "store", "filter"};
-constexpr std::array<const char*, 20> kNouns = {"buffer", "record", "token", "line", "header", "index", "node",
-                                                "entry", "column", "packet", "value", "item", "table", "field",
-                                                "key", "block", "frame", "path", "queue", "cache"};
-constexpr std::array<const char*, 24> kWords = {"order", "customer", "invoice", "sensor", "message", "user",
-                                                "config", "session", "report", "image", "account", "product",
-                                                "event", "device", "price", "stock", "ticket", "log",
-                                                "vector", "matrix", "string", "date", "file", "socket"};
+constexpr std::array<const char*, 20> kVerbs = {"load",   "parse",  "build",  "read",  "write",  "find",  "count",
+                                                "merge",  "split",  "sort",   "check", "format", "scan",  "update",
+                                                "render", "encode", "decode", "fetch", "store",  "filter"};
+constexpr std::array<const char*, 20> kNouns = {"buffer", "record", "token",  "line",  "header", "index", "node",
+                                                "entry",  "column", "packet", "value", "item",   "table", "field",
+                                                "key",    "block",  "frame",  "path",  "queue",  "cache"};
+constexpr std::array<const char*, 24> kWords = {"order",  "customer", "invoice", "sensor", "message", "user",
+                                                "config", "session",  "report",  "image",  "account", "product",
+                                                "event",  "device",   "price",   "stock",  "ticket",  "log",
+                                                "vector", "matrix",   "string",  "date",   "file",    "socket"};
 constexpr std::array<const char*, 29> kCategoryTopics = {
-    "Basics",     "Strings",    "Files",      "Collections", "Algorithms", "Sorting",    "Searching", "Math",
-    "Dates",      "Networking", "Database",   "Threads",     "Memory",     "Errors",     "Testing",   "Parsing",
-    "Formatting", "Graphics",   "Events",     "Security",    "Compression", "Regex",     "Config",    "Logging",
-    "Templates",  "Patterns",   "Interop",    "Tools",       "Misc"};
+    "Basics",     "Strings",    "Files",    "Collections", "Algorithms",  "Sorting", "Searching", "Math",
+    "Dates",      "Networking", "Database", "Threads",     "Memory",      "Errors",  "Testing",   "Parsing",
+    "Formatting", "Graphics",   "Events",   "Security",    "Compression", "Regex",   "Config",    "Logging",
+    "Templates",  "Patterns",   "Interop",  "Tools",       "Misc"};
 constexpr std::array<const char*, 32> kTitleTopics = {
-    "binary search",   "read a file",     "split a string",  "sort records",    "parse a date",
-    "hash table",      "linked list",     "open a socket",   "query a table",   "format a number",
-    "trim whitespace", "walk a folder",   "reverse a list",  "count words",     "merge two lists",
-    "escape html",     "retry a request", "cache results",   "validate input",  "write a log",
-    "parse csv",       "to json",         "compare strings", "round money",     "thread pool",
-    "timer callback",  "load settings",   "draw a chart",    "zip a folder",    "check a checksum",
+    "binary search",   "read a file",    "split a string",  "sort records",    "parse a date",    "hash table",
+    "linked list",     "open a socket",  "query a table",   "format a number", "trim whitespace", "walk a folder",
+    "reverse a list",  "count words",    "merge two lists", "escape html",     "retry a request", "cache results",
+    "validate input",  "write a log",    "parse csv",       "to json",         "compare strings", "round money",
+    "thread pool",     "timer callback", "load settings",   "draw a chart",    "zip a folder",    "check a checksum",
     "find duplicates", "page a result"};
 constexpr std::array<const char*, 40> kKeywords = {
-    "array", "string", "file", "sort", "search", "list", "map", "tree", "hash", "io",
-    "regex", "date", "time", "json", "xml", "csv", "socket", "http", "thread", "lock",
-    "query", "join", "index", "form", "event", "window", "font", "color", "math", "random",
-    "error", "test", "log", "config", "cache", "buffer", "stream", "parse", "format", "unicode"};
+    "array", "string", "file",  "sort",   "search", "list",   "map",    "tree",  "hash",   "io",
+    "regex", "date",   "time",  "json",   "xml",    "csv",    "socket", "http",  "thread", "lock",
+    "query", "join",   "index", "form",   "event",  "window", "font",   "color", "math",   "random",
+    "error", "test",   "log",   "config", "cache",  "buffer", "stream", "parse", "format", "unicode"};
 
 std::string capitalised(std::string word)
 {
@@ -682,10 +727,14 @@ std::string upper(std::string word)
 std::string identifier(Style style, const std::string& first, const std::string& second)
 {
     switch (style) {
-    case Style::Snake: return first + "_" + second;
-    case Style::Camel: return first + capitalised(second);
-    case Style::Pascal: return capitalised(first) + capitalised(second);
-    case Style::Cobol: return upper(first) + "-" + upper(second);
+    case Style::Snake:
+        return first + "_" + second;
+    case Style::Camel:
+        return first + capitalised(second);
+    case Style::Pascal:
+        return capitalised(first) + capitalised(second);
+    case Style::Cobol:
+        return upper(first) + "-" + upper(second);
     }
     return first + second;
 }
@@ -715,16 +764,35 @@ std::string fill(std::string_view text, Style style, Random& random)
             const char key = text[i + 1];
             const std::string* value = nullptr;
             switch (key) {
-            case 'F': value = &f; break;
-            case 'G': value = &g; break;
-            case 'V': value = &v; break;
-            case 'W': value = &w; break;
-            case 'T': value = &t; break;
-            case 'C': value = &c; break;
-            case 'N': value = &n; break;
-            case 'M': value = &m; break;
-            case 'S': value = &s; break;
-            default: break;
+            case 'F':
+                value = &f;
+                break;
+            case 'G':
+                value = &g;
+                break;
+            case 'V':
+                value = &v;
+                break;
+            case 'W':
+                value = &w;
+                break;
+            case 'T':
+                value = &t;
+                break;
+            case 'C':
+                value = &c;
+                break;
+            case 'N':
+                value = &n;
+                break;
+            case 'M':
+                value = &m;
+                break;
+            case 'S':
+                value = &s;
+                break;
+            default:
+                break;
             }
             if (value) {
                 out += *value;
@@ -802,7 +870,8 @@ std::string keywordsFor(Random& random)
 std::string languageName(int i)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "Lang%02d %s", i, syntaxes()[static_cast<std::size_t>(i) % syntaxes().size()].display);
+    std::snprintf(buffer, sizeof buffer, "Lang%02d %s", i,
+                  syntaxes()[static_cast<std::size_t>(i) % syntaxes().size()].display);
     return buffer;
 }
 
@@ -848,13 +917,35 @@ std::vector<std::string> syntaxCatalogueLines()
 // The 61 lines of the settings file with factory values.
 std::vector<std::string> settingsLines(const std::string& database)
 {
-    std::vector<std::string> lines = {
-        "[Option]", "[Main]", "Language=English", "Skin=WinXP", "ReadOnly=0", "WordWrap=1", "SplitterLeft=220",
-        "PopWindowTop=205", "PopWindowLeft=666", "[Database]", "Database=" + database,
-        "SelectLanguage=Auto Select", "AutoOptimize=0", "AutoSave=0", "saveMinute=0", "Document=0", "Position=0",
-        "Place=1", "Xy=1", "[Show]", "ToolBar=1", "StatusBar=1", "TitleView=1", "PopWindow=0", "LineNumbers=1",
-        "Recently=1", "[View]"};
-    struct Block {
+    std::vector<std::string> lines = {"[Option]",
+                                      "[Main]",
+                                      "Language=English",
+                                      "Skin=WinXP",
+                                      "ReadOnly=0",
+                                      "WordWrap=1",
+                                      "SplitterLeft=220",
+                                      "PopWindowTop=205",
+                                      "PopWindowLeft=666",
+                                      "[Database]",
+                                      "Database=" + database,
+                                      "SelectLanguage=Auto Select",
+                                      "AutoOptimize=0",
+                                      "AutoSave=0",
+                                      "saveMinute=0",
+                                      "Document=0",
+                                      "Position=0",
+                                      "Place=1",
+                                      "Xy=1",
+                                      "[Show]",
+                                      "ToolBar=1",
+                                      "StatusBar=1",
+                                      "TitleView=1",
+                                      "PopWindow=0",
+                                      "LineNumbers=1",
+                                      "Recently=1",
+                                      "[View]"};
+    struct Block
+    {
         long long back;
         const char* font;
     };
@@ -878,7 +969,8 @@ std::vector<std::string> settingsLines(const std::string& database)
 // ---------------------------------------------------------------------------------------------
 // The database.
 
-class Database {
+class Database
+{
 public:
     explicit Database(const std::string& path)
     {
@@ -908,7 +1000,8 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-class Statement {
+class Statement
+{
 public:
     Statement(sqlite3* db, const char* sql) : db_(db)
     {
@@ -952,7 +1045,8 @@ long long writeLibrary(const std::filesystem::path& file, int perCategory)
             "CREATE TABLE info(username TEXT, usercode TEXT);"
             "INSERT INTO info(username, usercode) VALUES('', '');");
 
-    Statement insert(db.handle(), "INSERT INTO data(keywords, syntax, kind, title, content) VALUES(?1, ?2, ?3, ?4, ?5)");
+    Statement insert(db.handle(),
+                     "INSERT INTO data(keywords, syntax, kind, title, content) VALUES(?1, ?2, ?3, ?4, ?5)");
     Random random(kSeed);
     long long count = 0;
     db.exec("BEGIN");

@@ -154,9 +154,9 @@ bool DocumentView::AskSaveChanges()
 {
     if (!changed_)
         return true;
-    const Answer answer = p_.prompts.ShowBilingualMessage(QStringLiteral("Save changes to the documents?"),
-                                                          QStringLiteral("文档已经被修改，要保存么?"),
-                                                          MessageLayout::YesNoCancel);
+    const Answer answer =
+        p_.prompts.ShowBilingualMessage(QStringLiteral("Save changes to the documents?"),
+                                        QStringLiteral("文档已经被修改，要保存么?"), MessageLayout::YesNoCancel);
     if (answer == Answer::Cancel)
         return false;
     if (answer == Answer::Yes)
@@ -168,9 +168,8 @@ void DocumentView::ReadOnly1Click()
 {
     if (isLocked() && p_.store.isReadOnly()) {
         // Unlocking would let typing in that could never be written.
-        p_.prompts.ShowBilingualMessage(
-            QStringLiteral("The database is read-only: its documents cannot be changed."),
-            QStringLiteral("数据库是只读的，文档不能修改。"), MessageLayout::Ok);
+        p_.prompts.ShowBilingualMessage(QStringLiteral("The database is read-only: its documents cannot be changed."),
+                                        QStringLiteral("数据库是只读的，文档不能修改。"), MessageLayout::Ok);
         setLocked(true);
         return;
     }

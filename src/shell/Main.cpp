@@ -41,8 +41,7 @@ const QString kHomePage = QStringLiteral("https://codicarta.org/");
 
 } // namespace
 
-TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
-    : QMainWindow(parent), prompts_(prompts), documents_(store_)
+TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(prompts), documents_(store_)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Codicarta"));
@@ -122,8 +121,7 @@ void TMainForm::setupUi()
             &DocumentView::SaveDocuments);
 }
 
-QAction* TMainForm::addAction(QMenu* menu, const char* objectName, const QString& caption,
-                              const QKeySequence& shortcut)
+QAction* TMainForm::addAction(QMenu* menu, const char* objectName, const QString& caption, const QKeySequence& shortcut)
 {
     auto* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(objectName));
@@ -272,8 +270,8 @@ void TMainForm::setupToolBar()
     suiToolBar1_->setMovable(false);
     suiToolBar1_->setIconSize(QSize(22, 22));
     QStyle* s = style();
-    QToolButton* newButton = addToolButton(suiToolBar1_, "ToolButton1", QStringLiteral("New..."),
-                                           s->standardIcon(QStyle::SP_FileIcon));
+    QToolButton* newButton =
+        addToolButton(suiToolBar1_, "ToolButton1", QStringLiteral("New..."), s->standardIcon(QStyle::SP_FileIcon));
     auto* newMenu = new QMenu(newButton);
     newMenu->setObjectName(QStringLiteral("suiPopupMenu1"));
     addAction(newMenu, "Database3", QStringLiteral("&Database"));
@@ -340,10 +338,12 @@ void TMainForm::setupLeftPane()
     treeBar->setObjectName(QStringLiteral("suiToolBar2"));
     treeBar->setIconSize(QSize(16, 16));
     QStyle* s = style();
-    const std::pair<const char*, QStyle::StandardPixmap> buttons[] = {
-        {"ToolButton6", QStyle::SP_FileDialogNewFolder}, {"ToolButton7", QStyle::SP_FileDialogListView},
-        {"ToolButton18", QStyle::SP_FileDialogInfoView}, {"ToolButton19", QStyle::SP_TrashIcon},
-        {"ToolButton21", QStyle::SP_ArrowUp},            {"ToolButton22", QStyle::SP_ArrowDown}};
+    const std::pair<const char*, QStyle::StandardPixmap> buttons[] = {{"ToolButton6", QStyle::SP_FileDialogNewFolder},
+                                                                      {"ToolButton7", QStyle::SP_FileDialogListView},
+                                                                      {"ToolButton18", QStyle::SP_FileDialogInfoView},
+                                                                      {"ToolButton19", QStyle::SP_TrashIcon},
+                                                                      {"ToolButton21", QStyle::SP_ArrowUp},
+                                                                      {"ToolButton22", QStyle::SP_ArrowDown}};
     for (const auto& [name, pixmap] : buttons)
         treeButtons_ << addToolButton(treeBar, name, QString(), s->standardIcon(pixmap));
     indexLayout->addWidget(treeBar);
@@ -586,8 +586,8 @@ void TMainForm::CodicartaHelp1Click()
 {
     const QString help = QDir(startDirectory_).filePath(kHelpFile);
     if (!QFileInfo::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        StatusBar1_->setPanelText(0, QStringLiteral("The help file %1 could not be opened.")
-                                         .arg(QDir::toNativeSeparators(help)));
+        StatusBar1_->setPanelText(
+            0, QStringLiteral("The help file %1 could not be opened.").arg(QDir::toNativeSeparators(help)));
 }
 
 void TMainForm::HomePage1Click()
@@ -638,11 +638,11 @@ bool TMainForm::FormCloseQuery()
         documents_.moveBy(0);
     } catch (const StoreError& error) {
         // The edit could not be written: the user decides whether to close without it.
-        const Answer answer = prompts_.ShowBilingualMessage(
-            QStringLiteral("The last edit could not be written: ") + error.message() +
-                QStringLiteral("\nClose without it?"),
-            QStringLiteral("最后的修改无法写入: ") + error.message() + QStringLiteral("\n不保存它而关闭吗?"),
-            MessageLayout::YesNo);
+        const Answer answer = prompts_.ShowBilingualMessage(QStringLiteral("The last edit could not be written: ") +
+                                                                error.message() + QStringLiteral("\nClose without it?"),
+                                                            QStringLiteral("最后的修改无法写入: ") + error.message() +
+                                                                QStringLiteral("\n不保存它而关闭吗?"),
+                                                            MessageLayout::YesNo);
         if (answer != Answer::Yes)
             return false;
         documents_.cancel();

@@ -197,8 +197,7 @@ const std::vector<std::pair<int, int>>& CataloguePlacer::placesFor(const QString
     const int count = catalogue_.languageCount;
     if (count > 0) {
         const auto byName = languagesByName_.constFind(syntax);
-        const std::vector<int> targets =
-            byName != languagesByName_.cend() ? *byName : std::vector<int>{count - 1};
+        const std::vector<int> targets = byName != languagesByName_.cend() ? *byName : std::vector<int>{count - 1};
         for (const int i : targets) {
             const int categories = catalogue_.languages[static_cast<size_t>(i)].categoryCount;
             if (categories == 0)

@@ -69,8 +69,8 @@ void DocumentDataSet::query()
         auto statement = db.prepare("SELECT id, title, syntax, kind, keywords FROM data WHERE id = ?1");
         statement.bind(1, filter_.id);
         while (statement.step())
-            rows_.push_back({statement.integer(0), statement.text(1), statement.text(2), statement.text(3),
-                             statement.text(4)});
+            rows_.push_back(
+                {statement.integer(0), statement.text(1), statement.text(2), statement.text(3), statement.text(4)});
         return;
     }
     auto statement = db.prepare("SELECT id, title, syntax, kind, keywords FROM data ORDER BY id");

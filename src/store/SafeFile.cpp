@@ -18,7 +18,8 @@ using sqlite::StoreError;
 
 QString systemError(const QString& what, const QString& path)
 {
-    return QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 %2: %3")
+        .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 class Fd
@@ -113,7 +114,9 @@ void copyFile(const QString& source, const QString& target, Sync sync)
     Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         throw StoreError(systemError(QStringLiteral("Cannot read"), source));
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(in.get(), &st) != 0)
         throw StoreError(systemError(QStringLiteral("Cannot read"), source));
 
@@ -124,8 +127,8 @@ void copyFile(const QString& source, const QString& target, Sync sync)
     std::vector<char> buffer;
     while (copied < st.st_size) {
         if (useRange) {
-            const ssize_t n = ::copy_file_range(in.get(), nullptr, temp.fd(), nullptr,
-                                                static_cast<size_t>(st.st_size - copied), 0);
+            const ssize_t n =
+                ::copy_file_range(in.get(), nullptr, temp.fd(), nullptr, static_cast<size_t>(st.st_size - copied), 0);
             if (n > 0) {
                 copied += n;
                 continue;
@@ -151,7 +154,9 @@ void copyFile(const QString& source, const QString& target, Sync sync)
         writeAll(temp.fd(), buffer.data(), n, target);
         copied += n;
     }
-    struct stat written {};
+    struct stat written
+    {
+    };
     if (copied != st.st_size || ::fstat(temp.fd(), &written) != 0 || written.st_size != st.st_size)
         throw StoreError(QStringLiteral("The copy of %1 is incomplete.").arg(QDir::toNativeSeparators(source)));
     temp.finish(target, sync);

@@ -28,14 +28,18 @@ void TestLanguage::messageBoxLayouts_data()
     QTest::addColumn<QStringList>("buttons");
 
     const int en = int(UiLanguage::English), zh = int(UiLanguage::Chinese);
-    QTest::newRow("OK en") << en << int(MessageLayout::Ok) << "Information" << "Hello" << QStringList{"OK"};
-    QTest::newRow("OK zh") << zh << int(MessageLayout::Ok) << "信息" << "你好" << QStringList{"确定"};
-    QTest::newRow("YesNo en") << en << int(MessageLayout::YesNo) << "Information" << "Hello" << QStringList{"Yes", "No"};
-    QTest::newRow("YesNo zh") << zh << int(MessageLayout::YesNo) << "信息" << "你好" << QStringList{"是", "否"};
-    QTest::newRow("YesNoCancel en") << en << int(MessageLayout::YesNoCancel) << "Information" << "Hello"
-                                    << QStringList{"Yes", "No", "Cancel"};
-    QTest::newRow("YesNoCancel zh") << zh << int(MessageLayout::YesNoCancel) << "信息" << "你好"
-                                    << QStringList{"是", "否", "取消"};
+    QTest::newRow("OK en") << en << int(MessageLayout::Ok) << "Information"
+                           << "Hello" << QStringList{"OK"};
+    QTest::newRow("OK zh") << zh << int(MessageLayout::Ok) << "信息"
+                           << "你好" << QStringList{"确定"};
+    QTest::newRow("YesNo en") << en << int(MessageLayout::YesNo) << "Information"
+                              << "Hello" << QStringList{"Yes", "No"};
+    QTest::newRow("YesNo zh") << zh << int(MessageLayout::YesNo) << "信息"
+                              << "你好" << QStringList{"是", "否"};
+    QTest::newRow("YesNoCancel en") << en << int(MessageLayout::YesNoCancel) << "Information"
+                                    << "Hello" << QStringList{"Yes", "No", "Cancel"};
+    QTest::newRow("YesNoCancel zh") << zh << int(MessageLayout::YesNoCancel) << "信息"
+                                    << "你好" << QStringList{"是", "否", "取消"};
 }
 
 void TestLanguage::messageBoxLayouts()

@@ -398,15 +398,24 @@ void TestShell::highlighterPerSyntaxName_data()
 {
     QTest::addColumn<QString>("syntax");
     QTest::addColumn<QString>("highlighter"); // empty: the previous one stays
-    QTest::newRow("SQL") << "SQL" << "Sql";
-    QTest::newRow("Jsp") << "Jsp" << "Jsp";
-    QTest::newRow("Text is TeX") << "Text" << "Normaltext";
-    QTest::newRow("C#") << "C#" << "Csharp";
-    QTest::newRow("Basic") << "Basic" << "Basic";
-    QTest::newRow("JSP keeps") << "JSP" << "";
-    QTest::newRow("VB keeps") << "VB" << "";
-    QTest::newRow("Normaltext keeps") << "Normaltext" << "";
-    QTest::newRow("case keeps") << "sql" << "";
+    QTest::newRow("SQL") << "SQL"
+                         << "Sql";
+    QTest::newRow("Jsp") << "Jsp"
+                         << "Jsp";
+    QTest::newRow("Text is TeX") << "Text"
+                                 << "Normaltext";
+    QTest::newRow("C#") << "C#"
+                        << "Csharp";
+    QTest::newRow("Basic") << "Basic"
+                           << "Basic";
+    QTest::newRow("JSP keeps") << "JSP"
+                               << "";
+    QTest::newRow("VB keeps") << "VB"
+                              << "";
+    QTest::newRow("Normaltext keeps") << "Normaltext"
+                                      << "";
+    QTest::newRow("case keeps") << "sql"
+                                << "";
 }
 
 void TestShell::highlighterPerSyntaxName()

@@ -149,14 +149,30 @@ void TestStore::placesFollowTheFilingRules_data()
     QTest::addColumn<QString>("places");
 
     // Languages: 0 "C" (Files, Dup, Dup, Last), 1 "Empty" (none), 2 "C" again (Only), 3 "Misc" (Other).
-    QTest::newRow("exact match") << "C" << "Files" << "0.0 2.0";
-    QTest::newRow("duplicate category names give two places") << "C" << "Dup" << "0.1 0.2 2.0";
-    QTest::newRow("unknown category lands in the last one") << "C" << "Nope" << "0.3 2.0";
-    QTest::newRow("case differs: last language") << "c" << "Files" << "3.0";
-    QTest::newRow("unknown language: last language") << "Rust" << "Other" << "3.0";
-    QTest::newRow("language without categories gives no place") << "Empty" << "x" << "";
-    QTest::newRow("the last language is never compared") << "Misc" << "Other" << "3.0";
-    QTest::newRow("the last category is never compared") << "C" << "Last" << "0.3 2.0";
+    QTest::newRow("exact match") << "C"
+                                 << "Files"
+                                 << "0.0 2.0";
+    QTest::newRow("duplicate category names give two places") << "C"
+                                                              << "Dup"
+                                                              << "0.1 0.2 2.0";
+    QTest::newRow("unknown category lands in the last one") << "C"
+                                                            << "Nope"
+                                                            << "0.3 2.0";
+    QTest::newRow("case differs: last language") << "c"
+                                                 << "Files"
+                                                 << "3.0";
+    QTest::newRow("unknown language: last language") << "Rust"
+                                                     << "Other"
+                                                     << "3.0";
+    QTest::newRow("language without categories gives no place") << "Empty"
+                                                                << "x"
+                                                                << "";
+    QTest::newRow("the last language is never compared") << "Misc"
+                                                         << "Other"
+                                                         << "3.0";
+    QTest::newRow("the last category is never compared") << "C"
+                                                         << "Last"
+                                                         << "0.3 2.0";
 }
 
 void TestStore::placesFollowTheFilingRules()
@@ -198,10 +214,14 @@ void TestStore::backupPathRule_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("backup");
-    QTest::newRow("extension") << "/lib/codicarta.dat" << "/lib/codicarta.bak";
-    QTest::newRow("no extension loses four characters") << "mydb" << ".bak";
-    QTest::newRow("long extension") << "/a/b.sqlite" << "/a/b.sq.bak";
-    QTest::newRow("relative") << "data/x.db3" << "data/x.bak";
+    QTest::newRow("extension") << "/lib/codicarta.dat"
+                               << "/lib/codicarta.bak";
+    QTest::newRow("no extension loses four characters") << "mydb"
+                                                        << ".bak";
+    QTest::newRow("long extension") << "/a/b.sqlite"
+                                    << "/a/b.sq.bak";
+    QTest::newRow("relative") << "data/x.db3"
+                              << "data/x.bak";
 }
 
 void TestStore::backupPathRule()
