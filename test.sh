@@ -7,7 +7,7 @@ source "$ROOT/scripts/common.sh"
 install_missing_packages
 BUILD="$ROOT/build"
 build_project "$BUILD"
-cd "$BUILD"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
 # The benchmark runs once on the smallest library, so that it keeps building and working.
 "$BUILD/bench/codicarta_bench" --smoke
+cd "$BUILD"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
