@@ -290,30 +290,39 @@ void TMainForm::setupToolBar()
     addAction(openMenu, "Other1", QStringLiteral("&Other..."));
     openButton->setMenu(openMenu);
     openButton->setPopupMode(QToolButton::MenuButtonPopup);
-    suiToolBar1_->addSeparator();
-    addToolButton(suiToolBar1_, "ToolButton4", QStringLiteral("Save document"),
-                  s->standardIcon(QStyle::SP_DialogSaveButton))
-        ->setEnabled(true);
-    addToolButton(suiToolBar1_, "ToolButton5", QStringLiteral("Import existent document "),
-                  s->standardIcon(QStyle::SP_ArrowDown));
-    addToolButton(suiToolBar1_, "ToolButton8", QStringLiteral("Export current  document "),
-                  s->standardIcon(QStyle::SP_ArrowUp));
-    addToolButton(suiToolBar1_, "ToolButton9", QStringLiteral("Import from datebase"),
-                  s->standardIcon(QStyle::SP_DriveHDIcon));
-    suiToolBar1_->addSeparator();
-    addToolButton(suiToolBar1_, "ToolButton10", QStringLiteral("Search..."),
-                  s->standardIcon(QStyle::SP_FileDialogContentsView));
-    addToolButton(suiToolBar1_, "ToolButton11", QStringLiteral("Option"),
-                  s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    addToolButton(suiToolBar1_, "ToolButton12", QStringLiteral("Configure Syntax Color"),
-                  s->standardIcon(QStyle::SP_DesktopIcon));
-    suiToolBar1_->addSeparator();
-    QToolButton* hide = addToolButton(suiToolBar1_, "ToolButton13", QStringLiteral("Hide"),
-                                      s->standardIcon(QStyle::SP_TitleBarMinButton));
+    // The rest of the main tool bar in order; a null name stands for a separator.
+    struct Button
+    {
+        const char* name;
+        const char* hint;
+        QStyle::StandardPixmap icon;
+    };
+    const Button buttons[] = {
+        {nullptr, nullptr, {}},
+        {"ToolButton4", "Save document", QStyle::SP_DialogSaveButton},
+        {"ToolButton5", "Import existent document ", QStyle::SP_ArrowDown},
+        {"ToolButton8", "Export current  document ", QStyle::SP_ArrowUp},
+        {"ToolButton9", "Import from datebase", QStyle::SP_DriveHDIcon},
+        {nullptr, nullptr, {}},
+        {"ToolButton10", "Search...", QStyle::SP_FileDialogContentsView},
+        {"ToolButton11", "Option", QStyle::SP_FileDialogDetailedView},
+        {"ToolButton12", "Configure Syntax Color", QStyle::SP_DesktopIcon},
+        {nullptr, nullptr, {}},
+        {"ToolButton13", "Hide", QStyle::SP_TitleBarMinButton},
+        {"ToolButton14", "Exit", QStyle::SP_DialogCloseButton},
+    };
+    for (const Button& button : buttons) {
+        if (!button.name)
+            suiToolBar1_->addSeparator();
+        else
+            addToolButton(suiToolBar1_, button.name, QString::fromLatin1(button.hint), s->standardIcon(button.icon));
+    }
+    // Saving is wired in setupUi once the document view exists.
+    findChild<QToolButton*>(QStringLiteral("ToolButton4"))->setEnabled(true);
+    auto* hide = findChild<QToolButton*>(QStringLiteral("ToolButton13"));
     hide->setEnabled(true);
     connect(hide, &QToolButton::clicked, this, &TMainForm::HideToTray);
-    QToolButton* exit = addToolButton(suiToolBar1_, "ToolButton14", QStringLiteral("Exit"),
-                                      s->standardIcon(QStyle::SP_DialogCloseButton));
+    auto* exit = findChild<QToolButton*>(QStringLiteral("ToolButton14"));
     exit->setEnabled(true);
     connect(exit, &QToolButton::clicked, this, &TMainForm::close);
 }
