@@ -102,7 +102,7 @@ struct Session
     }
     ~Session()
     {
-        form->documentView().setDocumentChanged(false);
+        form->session().setDocumentChanged(false);
         form->close();
     }
     SilentPrompts prompts;
@@ -132,7 +132,7 @@ void benchStart(const QString& dir, int k, int runs)
         TMainForm& form = *session.form;
         QElapsedTimer timer;
         timer.start();
-        form.OpenDocumentStore(QStringLiteral("codicarta.dat"));
+        form.session().open(QStringLiteral("codicarta.dat"));
         open.push_back(ms(timer));
         QElapsedTimer buildTimer;
         buildTimer.start();
@@ -140,9 +140,9 @@ void benchStart(const QString& dir, int k, int runs)
         form.catalogueTree().BuildCatalogueTree();
         build.push_back(ms(buildTimer));
         total.push_back(ms(timer));
-        form.verifyStore();
+        form.session().verify();
         verified.push_back(ms(timer));
-        documents = form.documents().recordCount();
+        documents = form.session().documents().recordCount();
     }
     std::printf("open-store+build-tree K=%d (%d documents): median %.1f ms (open %.1f ms, tree %.1f ms); "
                 "with the full file check awaited %.1f ms; %d runs\n",

@@ -3,9 +3,18 @@
 // Writes a benchmark library into <folder>: codicarta.dat with 29 languages x 29 categories x K
 // documents of about 2 KB each, a Syntax.ini that names those languages and categories, and a
 // Codicarta.ini with the factory settings that points at codicarta.dat. The output depends only on
-// K: every document is generated from a fixed seed.
+// K: every document is generated from a fixed seed. The files are made by the program's own store,
+// catalogue and settings code, so a generated library is exactly what the program would write.
 
-#include <sqlite3.h>
+#include "settings/Settings.h"
+#include "store/Catalogue.h"
+#include "store/DocumentStore.h"
+#include "store/Sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
 
 #include <array>
 #include <cerrno>
@@ -13,8 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -885,193 +892,76 @@ std::string categoryName(int j)
 // ---------------------------------------------------------------------------------------------
 // Files.
 
-void writeText(const std::filesystem::path& path, const std::vector<std::string>& lines)
+QString qt(const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-    for (const std::string& line : lines)
-        out << line << '\n';
-    if (!out.flush())
-        throw std::runtime_error("cannot write " + path.string());
+    return QString::fromStdString(text);
 }
 
-std::vector<std::string> syntaxCatalogueLines()
+void writeCatalogue(const QString& path)
 {
-    std::vector<std::string> lines{"[Syntax]"};
-    char buffer[128];
+    Catalogue catalogue;
     for (int k = 0; k < kLanguages; ++k) {
-        std::snprintf(buffer, sizeof buffer, "Language[%2d]=%s", k, languageName(k).c_str());
-        lines.emplace_back(buffer);
-        std::snprintf(buffer, sizeof buffer, "SynColor[%2d]=%s", k,
-                      syntaxes()[static_cast<std::size_t>(k) % syntaxes().size()].name);
-        lines.emplace_back(buffer);
+        const char* synColor = syntaxes()[static_cast<std::size_t>(k) % syntaxes().size()].name;
+        if (!catalogue.insertLanguage(k, qt(languageName(k)), QString::fromLatin1(synColor)))
+            throw std::runtime_error("the catalogue takes no more languages");
         for (int i = 0; i < kCategories; ++i) {
-            std::snprintf(buffer, sizeof buffer, "Kind[%2d][%2d]=%s", k, i, categoryName(i).c_str());
-            lines.emplace_back(buffer);
+            if (!catalogue.insertCategory(k, i, qt(categoryName(i))))
+                throw std::runtime_error("the catalogue takes no more categories");
         }
     }
-    return lines;
+    catalogue.write(path);
 }
 
-// The 61 lines of the settings file with factory values.
-std::vector<std::string> settingsLines(const std::string& database)
+void writeSettings(const QString& path, const QString& database)
 {
-    std::vector<std::string> lines = {"[Option]",
-                                      "[Main]",
-                                      "Language=English",
-                                      "Skin=WinXP",
-                                      "ReadOnly=0",
-                                      "WordWrap=1",
-                                      "SplitterLeft=220",
-                                      "PopWindowTop=205",
-                                      "PopWindowLeft=666",
-                                      "[Database]",
-                                      "Database=" + database,
-                                      "SelectLanguage=Auto Select",
-                                      "AutoOptimize=0",
-                                      "AutoSave=0",
-                                      "saveMinute=0",
-                                      "Document=0",
-                                      "Position=0",
-                                      "Place=1",
-                                      "Xy=1",
-                                      "[Show]",
-                                      "ToolBar=1",
-                                      "StatusBar=1",
-                                      "TitleView=1",
-                                      "PopWindow=0",
-                                      "LineNumbers=1",
-                                      "Recently=1",
-                                      "[View]"};
-    struct Block
-    {
-        long long back;
-        const char* font;
-    };
-    const Block blocks[] = {{16777215, "MS Sans Serif"}, {-2147483633LL, "Courier New"}, {16777215, "Courier New"}};
-    for (const Block& block : blocks) {
-        lines.push_back("BackColor=" + std::to_string(block.back));
-        lines.emplace_back("FontColor=-2147483640");
-        lines.emplace_back("FontSize=8");
-        lines.push_back(std::string("FontName=") + block.font);
-        lines.emplace_back("Bold=0");
-        lines.emplace_back("Italic=0");
-        lines.emplace_back("Underline=0");
-        lines.emplace_back("StrikeOut=0");
-    }
-    lines.emplace_back("[Recently]");
-    for (int i = 1; i <= 9; ++i)
-        lines.push_back(std::to_string(i) + "=&" + std::to_string(i));
-    return lines;
+    Settings settings;
+    settings.database = database;
+    settings.selectLanguage = QStringLiteral("Auto Select");
+    settingsfile::write(path, settings);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The database.
 
-class Database
+long long writeLibrary(const QString& file, int perCategory)
 {
-public:
-    explicit Database(const std::string& path)
-    {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-            const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            throw std::runtime_error("cannot create " + path + ": " + message);
-        }
+    for (const QString& old : {file, DocumentStore::backupPathFor(file), file + QStringLiteral("-journal")}) {
+        if (QFileInfo::exists(old) && !QFile::remove(old))
+            throw std::runtime_error("cannot remove " + old.toStdString());
     }
-    ~Database() { sqlite3_close(db_); }
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+    DocumentStore::createEmpty(file);
 
-    void exec(const char* sql)
-    {
-        char* error = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            const std::string message = error ? error : sqlite3_errmsg(db_);
-            sqlite3_free(error);
-            throw std::runtime_error(message);
-        }
-    }
-
-    sqlite3* handle() const { return db_; }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
-class Statement
-{
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    void bind(int index, const std::string& text)
-    {
-        if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-
-    void run()
-    {
-        if (sqlite3_step(stmt_) != SQLITE_DONE)
-            throw std::runtime_error(sqlite3_errmsg(db_));
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-long long writeLibrary(const std::filesystem::path& file, int perCategory)
-{
-    std::filesystem::remove(file);
-    std::filesystem::remove(std::filesystem::path(file).replace_extension(".bak"));
-    std::filesystem::remove(std::filesystem::path(file.string() + "-journal"));
-
-    Database db(file.string());
-    db.exec("PRAGMA journal_mode=DELETE");
-    db.exec("CREATE TABLE data(id INTEGER PRIMARY KEY AUTOINCREMENT, keywords TEXT, syntax TEXT, kind TEXT, "
-            "title TEXT, content TEXT);"
-            "CREATE INDEX data_light ON data(id, title, syntax, kind, keywords);"
-            "CREATE TABLE info(username TEXT, usercode TEXT);"
-            "INSERT INTO info(username, usercode) VALUES('', '');");
-
-    Statement insert(db.handle(),
-                     "INSERT INTO data(keywords, syntax, kind, title, content) VALUES(?1, ?2, ?3, ?4, ?5)");
-    Random random(kSeed);
+    sqlite::Database db;
+    db.open(file, sqlite::Database::Mode::ReadWrite);
     long long count = 0;
-    db.exec("BEGIN");
-    for (int i = 0; i < kLanguages; ++i) {
-        const Syntax& syntax = syntaxes()[static_cast<std::size_t>(i) % syntaxes().size()];
-        const std::string language = languageName(i);
-        for (int j = 0; j < kCategories; ++j) {
-            const std::string category = categoryName(j);
-            for (int k = 0; k < perCategory; ++k) {
-                ++count;
-                char title[96];
-                std::snprintf(title, sizeof title, "Doc %04lld %s", count, random.pick(kTitleTopics));
-                const std::string titleText = title;
-                const std::string keywords = keywordsFor(random);
-                const std::string content = documentContent(syntax, titleText, random);
-                insert.bind(1, keywords);
-                insert.bind(2, language);
-                insert.bind(3, category);
-                insert.bind(4, titleText);
-                insert.bind(5, content);
-                insert.run();
+    {
+        sqlite::Transaction transaction(db);
+        sqlite::Statement insert =
+            db.prepare("INSERT INTO data(keywords, syntax, kind, title, content) VALUES(?1, ?2, ?3, ?4, ?5)");
+        Random random(kSeed);
+        for (int i = 0; i < kLanguages; ++i) {
+            const Syntax& syntax = syntaxes()[static_cast<std::size_t>(i) % syntaxes().size()];
+            const QString language = qt(languageName(i));
+            for (int j = 0; j < kCategories; ++j) {
+                const QString category = qt(categoryName(j));
+                for (int k = 0; k < perCategory; ++k) {
+                    ++count;
+                    char title[96];
+                    std::snprintf(title, sizeof title, "Doc %04lld %s", count, random.pick(kTitleTopics));
+                    const std::string titleText = title;
+                    const std::string keywords = keywordsFor(random);
+                    const std::string content = documentContent(syntax, titleText, random);
+                    insert.bind(1, qt(keywords)).bind(2, language).bind(3, category);
+                    insert.bind(4, qt(titleText)).bind(5, qt(content));
+                    insert.run();
+                    insert.reset();
+                }
             }
         }
+        transaction.commit();
     }
-    db.exec("COMMIT");
+    if (!db.close())
+        throw std::runtime_error("cannot finish " + file.toStdString());
     return count;
 }
 
@@ -1094,14 +984,16 @@ int main(int argc, char* argv[])
         return usage();
 
     try {
-        const std::filesystem::path folder(argv[1]);
-        std::filesystem::create_directories(folder);
-        const std::filesystem::path database = folder / "codicarta.dat";
+        const QDir folder(QFile::decodeName(argv[1]));
+        if (!folder.mkpath(QStringLiteral(".")))
+            throw std::runtime_error(std::string("cannot make the folder ") + argv[1]);
+        const QString databaseName = QStringLiteral("codicarta.dat");
+        const QString database = folder.filePath(databaseName);
         const long long documents = writeLibrary(database, static_cast<int>(perCategory));
-        writeText(folder / "Syntax.ini", syntaxCatalogueLines());
-        writeText(folder / "Codicarta.ini", settingsLines("codicarta.dat"));
-        std::printf("%lld documents, %llu bytes in %s\n", documents,
-                    static_cast<unsigned long long>(std::filesystem::file_size(database)), database.string().c_str());
+        writeCatalogue(folder.filePath(QStringLiteral("Syntax.ini")));
+        writeSettings(folder.filePath(QStringLiteral("Codicarta.ini")), databaseName);
+        std::printf("%lld documents, %lld bytes in %s\n", documents, static_cast<long long>(QFileInfo(database).size()),
+                    QFile::encodeName(QDir::toNativeSeparators(database)).constData());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_library: %s\n", e.what());
         return 1;

@@ -42,7 +42,7 @@ SyntaxSelection::SyntaxSelection(HighlighterTable& highlighters, CodeEditor& edi
 void SyntaxSelection::setSelection(const QString& selection)
 {
     selection_ = selection;
-    writePanel(1, selection);
+    writePanel(StatusPanel::Syntax, selection);
 }
 
 void SyntaxSelection::ChooseHighlighter()
@@ -56,35 +56,23 @@ void SyntaxSelection::ChooseHighlighter()
     editor_.setHighlighter(highlighters_.lexer(index));
 }
 
-void SyntaxSelection::buildMenu(QMenu& menu)
+void SyntaxSelection::selectEntry(int entry)
 {
-    group_ = new QActionGroup(&menu);
-    group_->setExclusive(true);
-    for (const MenuEntry& entry : MenuEntries) {
-        auto* action = menu.addAction(QString::fromUtf8(entry.caption));
-        action->setObjectName(QString::fromLatin1(entry.objectName));
-        action->setCheckable(true);
-        group_->addAction(action);
-        const QString syntax = QString::fromUtf8(entry.syntaxName);
-        connect(action, &QAction::triggered, this, [this, syntax] {
-            setSelection(syntax);
-            ChooseHighlighter();
-        });
-    }
-    const QList<QAction*> actions = group_->actions();
-    actions.first()->setChecked(true);
-    menu.setDefaultAction(actions.first());
+    if (entry < 0 || entry >= static_cast<int>(std::size(MenuEntries)))
+        return;
+    setSelection(QString::fromUtf8(MenuEntries[entry].syntaxName));
+    ChooseHighlighter();
 }
 
 void SyntaxSelection::updateCaretPanels()
 {
-    writePanel(2, QStringLiteral("Line %1").arg(editor_.caretLine()));
-    writePanel(3, QStringLiteral("Array %1").arg(editor_.caretColumn()));
+    writePanel(StatusPanel::Line, QStringLiteral("Line %1").arg(editor_.caretLine()));
+    writePanel(StatusPanel::Column, QStringLiteral("Array %1").arg(editor_.caretColumn()));
 }
 
 void SyntaxSelection::updateInsertPanel()
 {
-    writePanel(4, editor_.overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert"));
+    writePanel(StatusPanel::Insert, editor_.overwriteMode() ? QStringLiteral("Overwrite") : QStringLiteral("Insert"));
 }
 
 bool SyntaxSelection::eventFilter(QObject* watched, QEvent* event)
@@ -99,7 +87,7 @@ bool SyntaxSelection::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void SyntaxSelection::writePanel(int panel, const QString& text)
+void SyntaxSelection::writePanel(StatusPanel panel, const QString& text)
 {
     if (panelWriter_)
         panelWriter_(panel, text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/StatusPanel.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -7,8 +9,6 @@
 class Catalogue;
 class CodeEditor;
 class HighlighterTable;
-class QActionGroup;
-class QMenu;
 
 // Picks the highlighter of the document on screen: from its language's syntax name ("Auto Select") or a
 // syntax fixed by the user. Also keeps the editor's caret panels (line, column, insert mode) current.
@@ -33,7 +33,7 @@ public:
     // Where the language of the current document comes from (the tree, or the search grid's record).
     void setLanguageSource(std::function<QString()> source) { languageSource_ = std::move(source); }
     // Writes a status panel's text.
-    void setPanelWriter(std::function<void(int, const QString&)> writer) { panelWriter_ = std::move(writer); }
+    void setPanelWriter(std::function<void(StatusPanel, const QString&)> writer) { panelWriter_ = std::move(writer); }
 
     // "Auto Select" or a syntax name; empty until the settings are applied, which selects nothing.
     QString selection() const { return selection_; }
@@ -45,9 +45,8 @@ public:
     // The index in the highlighter table of the attached highlighter.
     int attachedIndex() const { return attached_; }
 
-    // Fills the Syntax Select menu with its seventeen radio entries.
-    void buildMenu(QMenu& menu);
-    QActionGroup* menuGroup() const { return group_; }
+    // The Syntax Select menu's entry (an index into MenuEntries) was chosen.
+    void selectEntry(int entry);
 
     // Panels 2 and 3 (after a click) and 4 (before a key acts).
     void updateCaretPanels();
@@ -57,14 +56,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void writePanel(int panel, const QString& text);
+    void writePanel(StatusPanel panel, const QString& text);
 
     HighlighterTable& highlighters_;
     CodeEditor& editor_;
     const Catalogue& catalogue_;
     std::function<QString()> languageSource_;
-    std::function<void(int, const QString&)> panelWriter_;
+    std::function<void(StatusPanel, const QString&)> panelWriter_;
     QString selection_;
     int attached_ = 0;
-    QActionGroup* group_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 enum class UiLanguage { English, Chinese };
@@ -36,3 +37,19 @@ protected:
 private:
     std::function<UiLanguage()> languageSource_;
 };
+
+// Runs one command or event handler at the boundary to Qt: an error it throws is shown in the error box
+// and goes no further, so no exception unwinds through Qt code. Returns false when it failed.
+template <class Operation>
+bool runGuarded(Prompts& prompts, Operation&& operation) noexcept
+{
+    try {
+        operation();
+        return true;
+    } catch (const std::exception& error) {
+        prompts.showError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        prompts.showError(QStringLiteral("An unknown error occurred."));
+    }
+    return false;
+}

@@ -3,9 +3,9 @@
 #include "editor/CodeEditor.h"
 #include "language/Prompts.h"
 #include "store/CatalogueTree.h"
-#include "store/DocumentDataSet.h"
-#include "store/DocumentStore.h"
+#include "store/DocumentSession.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -17,182 +17,176 @@ DocumentView::DocumentView(Parts parts, QObject* parent) : QObject(parent), p_(s
 {
     Timer2_ = new QTimer(this);
     Timer2_->setObjectName(QStringLiteral("Timer2"));
-    connect(Timer2_, &QTimer::timeout, this, [this] {
-        if (p_.store.isOpen())
-            SaveDocuments();
-    });
+    connect(Timer2_, &QTimer::timeout, this, [this] { runGuarded(p_.prompts, [this] { autoSaveTick(); }); });
 
-    connect(&p_.documents, &DocumentDataSet::currentChanged, this, &DocumentView::DataSource1DataChange);
-    connect(&p_.documents, &DocumentDataSet::aboutToPost, this, &DocumentView::DataSource1UpdateData);
+    DocumentSession& session = p_.session;
+    connect(&session, &DocumentSession::boundRecordChanged, this, &DocumentView::showBoundRecord);
+    // Nothing typed into a read-only library could be written: its documents open locked.
+    connect(&session, &DocumentSession::storeChanged, this, [this] {
+        if (p_.session.store().isReadOnly())
+            setLocked(true);
+    });
+    connect(&session.documents(), &DocumentDataSet::aboutToPost, this, [this] { p_.chooseHighlighter(); });
     connect(&p_.editor, &CodeEditor::textChanged, this, &DocumentView::SynEdit1Change);
     p_.tree.viewport()->installEventFilter(this);
     p_.tree.installEventFilter(this);
+    applyEditorLock();
 }
 
 bool DocumentView::eventFilter(QObject* watched, QEvent* event)
 {
+    bool opened = true;
     if (watched == p_.tree.viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        OpenTreeNode(p_.tree.itemAt(mouse->position().toPoint()));
+        QTreeWidgetItem* node = p_.tree.itemAt(mouse->position().toPoint());
+        runGuarded(p_.prompts, [&] { opened = OpenTreeNode(node); });
     } else if (watched == &p_.tree && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->text().isEmpty() && key->text().at(0).isPrint())
-            OpenTreeNode(p_.tree.currentItem());
+        // Every character key opens the focused node, Enter, Backspace and Esc included.
+        if (!static_cast<QKeyEvent*>(event)->text().isEmpty())
+            runGuarded(p_.prompts, [&] { opened = OpenTreeNode(p_.tree.currentItem()); });
     }
-    return false;
+    // A node that could not be opened must not become the tree's selection either.
+    return !opened;
 }
 
-void DocumentView::OpenTreeNode(QTreeWidgetItem* node)
+bool DocumentView::OpenTreeNode(QTreeWidgetItem* node)
 {
     if (!node) {
         p_.enableTreeButtons(TreeButtons::None);
-        return;
+        return true;
+    }
+    const bool document = CatalogueTree::levelOf(node) == CatalogueTree::DocumentLevel;
+    if (document) {
+        try {
+            p_.session.post();
+        } catch (const StoreError& error) {
+            p_.prompts.ShowBilingualMessage(QStringLiteral("The last edit could not be written.\n\n") + error.message(),
+                                            QStringLiteral("最后的修改无法写入。\n\n") + error.message(),
+                                            MessageLayout::Ok);
+            return false;
+        }
     }
     p_.tree.setCurrentItem(node);
-    if (CatalogueTree::levelOf(node) != CatalogueTree::DocumentLevel) {
+    if (!document) {
         p_.enableTreeButtons(TreeButtons::All);
     } else {
         p_.enableTreeButtons(TreeButtons::AllButChild);
-        p_.window.setWindowTitle(node->text(0) + QStringLiteral(" - Codicarta"));
-        if (SelectDocumentRecord(node))
-            loadEditorFromRecord();
+        if (SelectDocumentRecord(node)) {
+            p_.window.setWindowTitle(node->text(0) + QStringLiteral(" - Codicarta"));
+        } else {
+            p_.setPanel(StatusPanel::Message, QStringLiteral("The document \"%1\" no longer exists.").arg(node->text(0)));
+        }
         // The recent list records the document here once it exists.
     }
     p_.chooseHighlighter();
+    return true;
 }
 
 bool DocumentView::SelectDocumentRecord(QTreeWidgetItem* node)
 {
-    const qint64 id = CatalogueTree::documentIdOf(node);
-    if (id == 0)
-        return false;
-    p_.documents.setFilter(DocumentDataSet::Filter::byId(id));
-    if (!p_.documents.isOpen() && p_.store.isOpen())
-        p_.documents.open();
-    return p_.documents.currentId() == id;
+    return p_.session.bind(CatalogueTree::documentIdOf(node));
 }
 
-void DocumentView::loadEditorFromRecord()
+void DocumentView::showBoundRecord(qint64 id)
 {
-    const qint64 id = p_.documents.currentId();
-    // The editor already shows this record with every edit carried into it: nothing to reload.
-    if (id != 0 && id == loadedId_ && !p_.documents.isEditing())
-        return;
-    if (id == 0)
-        return; // no current record: the editor keeps its text
     loading_ = true;
-    p_.editor.loadText(p_.documents.content());
-    p_.editor.setCaretOffset(0);
+    if (id == 0) {
+        // No record behind the editor: nothing is shown, and nothing typed could be kept.
+        p_.editor.loadText(QString());
+        p_.window.setWindowTitle(QStringLiteral("Codicarta"));
+    } else {
+        p_.editor.loadText(p_.session.documents().content());
+        p_.editor.setCaretOffset(0);
+    }
     loading_ = false;
-    loadedId_ = id;
-}
-
-void DocumentView::DataSource1DataChange()
-{
-    if (p_.catalogueTree.isBuilding())
-        return;
-    const qint64 id = p_.documents.currentId();
-    if (id != 0 && id != loadedId_)
-        loadEditorFromRecord();
-    p_.chooseHighlighter();
-}
-
-void DocumentView::DataSource1UpdateData(bool userChange)
-{
-    if (userChange)
-        changed_ = true;
+    applyEditorLock();
     p_.chooseHighlighter();
 }
 
 void DocumentView::SynEdit1Change()
 {
-    if (loading_ || p_.documents.eof() || p_.documents.currentId() != loadedId_)
+    if (loading_ || p_.session.boundId() == 0)
         return;
+    autoSaveErrorShown_ = false;
     CodeEditor* editor = &p_.editor;
-    p_.documents.setPendingSource([editor] { return editor->textTrimmed(); });
+    p_.session.documents().setPendingSource([editor] { return editor->textTrimmed(); });
 }
 
 bool DocumentView::SaveDocuments()
 {
-    QTreeWidgetItem* node = p_.tree.currentItem();
-    const bool isDocument = node && CatalogueTree::levelOf(node) == CatalogueTree::DocumentLevel;
-    Place = p_.documents.recordNumber();
-    Xy = p_.editor.caretOffset();
+    return save(false);
+}
 
-    QString failure;
-    bool posted = false;
-    try {
-        p_.documents.moveBy(0);
-        posted = true;
-        p_.documents.close();
-        p_.store.saveBackup();
-    } catch (const StoreError& error) {
-        failure = error.message();
-    }
-    // An edit that could not be written stays pending in the open data set; otherwise reopen.
-    if (posted && p_.store.isOpen()) {
-        p_.documents.open();
-        if (isDocument)
-            SelectDocumentRecord(node);
-    }
-    if (node)
-        p_.tree.setCurrentItem(node);
-    p_.editor.setCaretOffset(Xy);
+void DocumentView::autoSaveTick()
+{
+    // A tick waits while a modal window is up or a save is running; the next tick saves.
+    if (saving_ || QApplication::activeModalWidget() || !p_.session.isOpen())
+        return;
+    save(true);
+}
 
-    if (!failure.isEmpty()) {
-        p_.setPanel(0, QStringLiteral("Documents have not been saved."));
-        p_.prompts.ShowBilingualMessage(QStringLiteral("The documents could not be saved: ") + failure,
-                                        QStringLiteral("文档保存失败: ") + failure, MessageLayout::Ok);
+bool DocumentView::save(bool automatic)
+{
+    if (saving_)
         return false;
+    saving_ = true;
+    QTreeWidgetItem* node = p_.tree.currentItem();
+    const int caret = p_.editor.caretOffset();
+    QString failure;
+    const bool saved = p_.session.save(caret, &failure);
+    if (node && p_.tree.currentItem() != node)
+        p_.tree.setCurrentItem(node);
+    p_.editor.setCaretOffset(caret);
+    if (saved) {
+        autoSaveErrorShown_ = false;
+        p_.setPanel(StatusPanel::Message, QStringLiteral("Documents have been saved..."));
+    } else {
+        p_.setPanel(StatusPanel::Message, QStringLiteral("Documents have not been saved."));
+        if (!automatic || !autoSaveErrorShown_) {
+            autoSaveErrorShown_ = automatic;
+            p_.prompts.ShowBilingualMessage(QStringLiteral("The documents could not be saved.\n\n") + failure,
+                                            QStringLiteral("文档保存失败。\n\n") + failure, MessageLayout::Ok);
+        }
     }
-    p_.setPanel(0, QStringLiteral("Documents have been saved..."));
-    changed_ = false;
-    return true;
+    saving_ = false;
+    return saved;
 }
 
 bool DocumentView::AskSaveChanges()
 {
-    if (!changed_)
-        return true;
-    const Answer answer =
-        p_.prompts.ShowBilingualMessage(QStringLiteral("Save changes to the documents?"),
-                                        QStringLiteral("文档已经被修改，要保存么?"), MessageLayout::YesNoCancel);
-    if (answer == Answer::Cancel)
-        return false;
-    if (answer == Answer::Yes)
-        return SaveDocuments();
-    return true;
+    return p_.session.askToSave([this] { return SaveDocuments(); }) == DocumentSession::Decision::GoOn;
 }
 
 void DocumentView::ReadOnly1Click()
 {
-    if (isLocked() && p_.store.isReadOnly()) {
+    if (locked_ && p_.session.store().isReadOnly()) {
         // Unlocking would let typing in that could never be written.
         p_.prompts.ShowBilingualMessage(QStringLiteral("The database is read-only: its documents cannot be changed."),
                                         QStringLiteral("数据库是只读的，文档不能修改。"), MessageLayout::Ok);
         setLocked(true);
         return;
     }
-    if (isLocked()) {
-        p_.setPanel(0, QStringLiteral("Documents have been unlocked..."));
+    if (locked_) {
+        p_.setPanel(StatusPanel::Message, QStringLiteral("Documents have been unlocked..."));
         setLocked(false);
     } else {
-        p_.setPanel(0, QStringLiteral("The document has been locked..."));
+        p_.setPanel(StatusPanel::Message, QStringLiteral("The document has been locked..."));
         setLocked(true);
     }
 }
 
 void DocumentView::setLocked(bool locked)
 {
-    p_.setPanel(5, locked ? QStringLiteral("ReadOnly") : QStringLiteral("Writable"));
-    p_.editor.setReadOnly(locked);
+    locked_ = locked;
+    p_.setPanel(StatusPanel::Lock, locked ? QStringLiteral("ReadOnly") : QStringLiteral("Writable"));
+    applyEditorLock();
     if (p_.lockChanged)
         p_.lockChanged(locked);
 }
 
-bool DocumentView::isLocked() const
+void DocumentView::applyEditorLock()
 {
-    return p_.editor.isReadOnly();
+    p_.editor.setReadOnly(locked_ || p_.session.boundId() == 0);
 }
 
 void DocumentView::setAutoSave(bool on, int minutes)

@@ -1,21 +1,22 @@
 #pragma once
 
+#include "editor/StatusPanel.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
 
 class CatalogueTree;
 class CodeEditor;
-class DocumentDataSet;
-class DocumentStore;
+class DocumentSession;
 class Prompts;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
-// Ties the catalogue tree and the editor to the documents: opening a node, carrying edits into the
-// record, the document-changed flag, saving, the save prompt, auto-save and the read-only lock.
+// Ties the catalogue tree and the editor to the open library: opening a node, showing the bound record
+// in the editor and carrying edits into it, saving, auto-save and the read-only lock.
 class DocumentView : public QObject
 {
     Q_OBJECT
@@ -27,12 +28,10 @@ public:
     {
         QWidget& window;
         QTreeWidget& tree;
-        CatalogueTree& catalogueTree;
-        DocumentDataSet& documents;
-        DocumentStore& store;
+        DocumentSession& session;
         CodeEditor& editor;
         Prompts& prompts;
-        std::function<void(int, const QString&)> setPanel;
+        std::function<void(StatusPanel, const QString&)> setPanel;
         std::function<void(TreeButtons)> enableTreeButtons;
         std::function<void()> chooseHighlighter;
         std::function<void(bool)> lockChanged; // the Read Only menu check follows it
@@ -40,7 +39,9 @@ public:
 
     explicit DocumentView(Parts parts, QObject* parent = nullptr);
 
-    void OpenTreeNode(QTreeWidgetItem* node);
+    // Makes a node current. For a document node the pending edit is written first; when that fails the
+    // selection, the title and the editor stay on the document that was open, and false is returned.
+    bool OpenTreeNode(QTreeWidgetItem* node);
     bool SelectDocumentRecord(QTreeWidgetItem* node);
     // Returns true when the backup now equals the database file.
     bool SaveDocuments();
@@ -49,31 +50,25 @@ public:
     void ReadOnly1Click();
     // Sets the lock as the settings or a read-only database ask, without a message in panel 0.
     void setLocked(bool locked);
-    bool isLocked() const;
-
-    bool documentChanged() const { return changed_; }
-    void setDocumentChanged(bool changed) { changed_ = changed; }
+    bool isLocked() const { return locked_; }
 
     // Auto-save every minutes when on and minutes > 0.
     void setAutoSave(bool on, int minutes);
     QTimer* autoSaveTimer() const { return Timer2_; }
 
-    // The stored record number and caret offset, remembered by saving and at the close query.
-    int Place = 1;
-    int Xy = 1;
-
-    // Loads the editor with the current record's content (the data set was opened or moved).
-    void loadEditorFromRecord();
-
 private:
-    void DataSource1DataChange();
-    void DataSource1UpdateData(bool userChange);
+    void showBoundRecord(qint64 id);
     void SynEdit1Change();
+    void autoSaveTick();
+    bool save(bool automatic);
+    void applyEditorLock();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Parts p_;
     QTimer* Timer2_;
-    bool changed_ = false;
+    bool locked_ = false;
     bool loading_ = false;
-    qint64 loadedId_ = -1;
+    bool saving_ = false;
+    // An auto-save failure was shown; the next ones wait until the user saves or changes something.
+    bool autoSaveErrorShown_ = false;
 };

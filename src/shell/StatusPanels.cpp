@@ -1,6 +1,33 @@
 #include "shell/StatusPanels.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+
+// A label that asks for no width of its own and draws its text shortened to the width it gets.
+class ElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect area = contentsRect().adjusted(margin() + 2, 0, -margin() - 2, 0);
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(), shown,
+                              foregroundRole());
+    }
+};
+
+} // namespace
 
 StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent)
 {
@@ -9,13 +36,12 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent)
     const int widths[PanelCount] = {390, 140, 60, 60, 60, 60, 10};
     const char* texts[PanelCount] = {"", "Syntax:Auto Select", "Line 1", "Array 1", "Insert", "Writable", ""};
     for (int i = 0; i < PanelCount; ++i) {
-        panels_[i] = new QLabel(QString::fromLatin1(texts[i]), this);
+        panels_[i] = i == 0 ? new ElidedLabel(this) : new QLabel(QString::fromLatin1(texts[i]), this);
         panels_[i]->setObjectName(QStringLiteral("Panels%1").arg(i));
         panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panels_[i]->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         if (i == 0) {
             // The message panel takes the room the others leave, up to its set width.
-            panels_[i]->setMinimumWidth(0);
             panels_[i]->setMaximumWidth(widths[i]);
             panels_[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
             addWidget(panels_[i], 1);
@@ -26,20 +52,24 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent)
     }
 }
 
-void StatusPanels::setPanelText(int panel, const QString& text)
+void StatusPanels::setPanelText(StatusPanel panel, const QString& text)
 {
-    panels_[panel]->setText(text);
+    QLabel* label = panels_[static_cast<int>(panel)];
+    label->setText(text);
+    if (panel == StatusPanel::Message)
+        label->setToolTip(text);
 }
 
-QString StatusPanels::panelText(int panel) const
+QString StatusPanels::panelText(StatusPanel panel) const
 {
-    return panels_[panel]->text();
+    return panels_[static_cast<int>(panel)]->text();
 }
 
-void StatusPanels::setPanelWidth(int panel, int width)
+void StatusPanels::setPanelWidth(StatusPanel panel, int width)
 {
-    if (panel == 0)
-        panels_[panel]->setMaximumWidth(std::max(0, width));
+    QLabel* label = panels_[static_cast<int>(panel)];
+    if (panel == StatusPanel::Message)
+        label->setMaximumWidth(std::max(0, width));
     else
-        panels_[panel]->setFixedWidth(std::max(0, width));
+        label->setFixedWidth(std::max(0, width));
 }

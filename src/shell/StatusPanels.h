@@ -1,10 +1,14 @@
 #pragma once
 
+#include "editor/StatusPanel.h"
+
 #include <QStatusBar>
 
 class QLabel;
 
-// The main window's status bar of seven panels; panel 0 takes messages, 1 to 6 are centred.
+// The main window's status bar of seven panels; panel 0 takes messages, 1 to 6 are centred. A message
+// too long for panel 0 is shortened with an ellipsis and shown whole in the panel's tool tip, so that it
+// never widens the window.
 class StatusPanels : public QStatusBar
 {
     Q_OBJECT
@@ -12,10 +16,10 @@ public:
     static constexpr int PanelCount = 7;
 
     explicit StatusPanels(QWidget* parent = nullptr);
-    void setPanelText(int panel, const QString& text);
-    QString panelText(int panel) const;
-    void setPanelWidth(int panel, int width);
-    QLabel* panel(int index) const { return panels_[index]; }
+    void setPanelText(StatusPanel panel, const QString& text);
+    QString panelText(StatusPanel panel) const;
+    void setPanelWidth(StatusPanel panel, int width);
+    QLabel* panel(StatusPanel panel) const { return panels_[static_cast<int>(panel)]; }
 
 private:
     QLabel* panels_[PanelCount];

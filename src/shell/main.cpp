@@ -1,7 +1,10 @@
-#include "shell/Main.h"
 #include "language/QtPrompts.h"
 #include "shell/Application.h"
 #include "shell/Logo.h"
+#include "shell/Main.h"
+#include "shell/TerminationSignals.h"
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -16,10 +19,19 @@ int main(int argc, char* argv[])
 
     QtPrompts prompts;
     app.setPrompts(&prompts);
-    TMainForm mainForm(prompts);
-    prompts.setParent(&mainForm);
-    QObject::connect(&mainForm, &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
-    mainForm.FormCreate();
-    mainForm.show();
-    return app.exec();
+    std::unique_ptr<TMainForm> mainForm;
+    const bool started = runGuarded(prompts, [&] {
+        mainForm = std::make_unique<TMainForm>(prompts);
+        prompts.setParent(mainForm.get());
+        mainForm->FormCreate();
+    });
+    if (!started)
+        return 1;
+    QObject::connect(mainForm.get(), &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, mainForm.get(), &TMainForm::terminate);
+    mainForm->show();
+    const int code = app.exec();
+    prompts.setParent(nullptr);
+    return code;
 }

@@ -1,7 +1,8 @@
 #include "store/Catalogue.h"
 
-#include "language/TextCodec.h"
+#include "language/TextLines.h"
 #include "store/SafeFile.h"
+#include "store/Sqlite.h"
 
 #include <QFile>
 #include <map>
@@ -15,11 +16,11 @@ int positionAt(const QString& line, int at)
         return -1;
     const QChar tens = line.at(at);
     const QChar ones = line.at(at + 1);
-    if (!ones.isDigit() || ones.unicode() > '9')
+    if (ones < u'0' || ones > u'9')
         return -1;
     int value = ones.unicode() - '0';
     if (tens != u' ') {
-        if (!tens.isDigit() || tens.unicode() > '9')
+        if (tens < u'0' || tens > u'9')
             return -1;
         value += 10 * (tens.unicode() - '0');
     }
@@ -38,25 +39,205 @@ QString twoDigits(int n)
 
 } // namespace
 
-void Catalogue::clear()
+Catalogue::Catalogue(QObject* parent) : QObject(parent) {}
+
+int Catalogue::categoryCount(int language) const
 {
-    languages = {};
-    languageCount = 0;
+    return validLanguage(language) ? static_cast<int>(languages_[static_cast<size_t>(language)].categories.size()) : 0;
 }
 
-bool Catalogue::read(const QString& fileName)
+QString Catalogue::languageName(int language) const
 {
-    clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    return validLanguage(language) ? languages_[static_cast<size_t>(language)].name : QString();
+}
+
+QString Catalogue::categoryName(int language, int category) const
+{
+    return validCategory(language, category) ? languages_[static_cast<size_t>(language)].categories.at(category)
+                                             : QString();
+}
+
+void Catalogue::changed()
+{
+    index_ = Index();
+}
+
+bool Catalogue::insertLanguage(int position, const QString& name, const QString& synColor)
+{
+    if (languageCount() >= MaxLanguages || position < 0 || position > languageCount())
         return false;
-    parse(file.readAll());
+    languages_.insert(languages_.begin() + position, LanguageEntry{name.left(MaxNameLength), synColor, {}});
+    changed();
+    emit languageInserted(position);
     return true;
+}
+
+bool Catalogue::insertCategory(int language, int position, const QString& name)
+{
+    if (!validLanguage(language) || categoryCount(language) >= MaxCategories || position < 0 ||
+        position > categoryCount(language))
+        return false;
+    languages_[static_cast<size_t>(language)].categories.insert(position, name.left(MaxNameLength));
+    changed();
+    emit categoryInserted(language, position);
+    return true;
+}
+
+void Catalogue::removeLanguage(int language)
+{
+    if (!validLanguage(language))
+        return;
+    languages_.erase(languages_.begin() + language);
+    changed();
+    emit languageRemoved(language);
+}
+
+void Catalogue::removeCategory(int language, int category)
+{
+    if (!validCategory(language, category))
+        return;
+    languages_[static_cast<size_t>(language)].categories.removeAt(category);
+    changed();
+    emit categoryRemoved(language, category);
+}
+
+void Catalogue::moveLanguage(int from, int to)
+{
+    if (!validLanguage(from) || !validLanguage(to) || from == to)
+        return;
+    LanguageEntry entry = std::move(languages_[static_cast<size_t>(from)]);
+    languages_.erase(languages_.begin() + from);
+    languages_.insert(languages_.begin() + to, std::move(entry));
+    changed();
+    emit languageMoved(from, to);
+}
+
+void Catalogue::moveCategory(int language, int from, int to)
+{
+    if (!validCategory(language, from) || !validCategory(language, to) || from == to)
+        return;
+    languages_[static_cast<size_t>(language)].categories.move(from, to);
+    changed();
+    emit categoryMoved(language, from, to);
+}
+
+void Catalogue::renameLanguage(int language, const QString& name)
+{
+    if (!validLanguage(language))
+        return;
+    languages_[static_cast<size_t>(language)].name = name.left(MaxNameLength);
+    changed();
+    emit languageRenamed(language);
+}
+
+void Catalogue::renameCategory(int language, int category, const QString& name)
+{
+    if (!validCategory(language, category))
+        return;
+    languages_[static_cast<size_t>(language)].categories[category] = name.left(MaxNameLength);
+    changed();
+    emit categoryRenamed(language, category);
+}
+
+void Catalogue::clear()
+{
+    languages_.clear();
+    changed();
+    emit reset();
+}
+
+QString Catalogue::syntaxOfLanguage(const QString& language) const
+{
+    for (const LanguageEntry& entry : languages_) {
+        if (entry.name == language)
+            return entry.synColor;
+    }
+    return QStringLiteral("Wrong");
+}
+
+void Catalogue::setSyntaxOfLanguage(const QString& language, const QString& syntax)
+{
+    for (LanguageEntry& entry : languages_) {
+        if (entry.name == language) {
+            entry.synColor = syntax;
+            return;
+        }
+    }
+}
+
+const std::vector<Catalogue::Place>& Catalogue::placesFor(const QString& syntax, const QString& kind) const
+{
+    const int count = languageCount();
+    if (!index_.built) {
+        index_.categoriesByName.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const LanguageEntry& entry = languages_[static_cast<size_t>(i)];
+            // The last language and each language's last category take in every stray document, so
+            // they are never compared by name.
+            if (i < count - 1)
+                index_.languagesByName[entry.name].push_back(i);
+            for (int j = 0; j < entry.categories.size() - 1; ++j)
+                index_.categoriesByName[static_cast<size_t>(i)][entry.categories.at(j)].push_back(j);
+        }
+        index_.built = true;
+    }
+    const auto key = std::make_pair(syntax, kind);
+    auto it = index_.answers.find(key);
+    if (it != index_.answers.end())
+        return *it;
+
+    std::vector<Place> places;
+    if (count > 0) {
+        const auto byName = index_.languagesByName.constFind(syntax);
+        const std::vector<int> targets =
+            byName != index_.languagesByName.cend() ? *byName : std::vector<int>{count - 1};
+        for (const int i : targets) {
+            const int categories = categoryCount(i);
+            if (categories == 0)
+                continue;
+            const auto& names = index_.categoriesByName[static_cast<size_t>(i)];
+            const auto match = names.constFind(kind);
+            if (match == names.cend()) {
+                places.push_back({i, categories - 1});
+            } else {
+                for (const int j : *match)
+                    places.push_back({i, j});
+            }
+        }
+    }
+    return *index_.answers.insert(key, std::move(places));
+}
+
+Catalogue::ReadStatus Catalogue::read(const QString& fileName)
+{
+    const textlines::FileLines file = textlines::readFile(fileName);
+    readError_ = file.error;
+    if (file.status == textlines::FileStatus::Read) {
+        parseLines(file.lines);
+        const bool header = !file.lines.isEmpty() && file.lines.first().trimmed() == QStringLiteral("[Syntax]");
+        const bool blank = file.lines.join(QString()).trimmed().isEmpty();
+        if (languageCount() == 0 && !header && !blank)
+            readError_ = QStringLiteral("it holds no catalogue (a damaged file, or text in another encoding)");
+    }
+    if (file.status == textlines::FileStatus::Missing) {
+        clear();
+        readStatus_ = ReadStatus::Missing;
+    } else if (readError_.isEmpty()) {
+        readStatus_ = ReadStatus::Read;
+    } else {
+        clear();
+        readStatus_ = ReadStatus::Unreadable;
+    }
+    return readStatus_;
 }
 
 void Catalogue::parse(const QByteArray& text)
 {
-    clear();
+    parseLines(textlines::split(text));
+}
+
+void Catalogue::parseLines(const QStringList& lines)
+{
     struct Found
     {
         QString name;
@@ -65,11 +246,8 @@ void Catalogue::parse(const QByteArray& text)
     };
     std::map<int, Found> found;
 
-    const QStringList lines = textcodec::decode(text).split(u'\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+        const QString& line = lines.at(i);
         if (line.isEmpty())
             continue;
         const QChar kind = line.at(0);
@@ -91,30 +269,32 @@ void Catalogue::parse(const QByteArray& text)
     }
 
     // Entries without a name cannot be written back; the rest keep their order without gaps.
+    languages_.clear();
     for (const auto& [position, entry] : found) {
         if (entry.name.isEmpty())
             continue;
-        LanguageEntry& language = languages[static_cast<size_t>(languageCount++)];
-        language.name = entry.name;
-        language.synColor = entry.synColor;
+        LanguageEntry language{entry.name, entry.synColor, {}};
         for (const auto& [categoryPosition, name] : entry.categories) {
             if (!name.isEmpty())
-                language.categories[static_cast<size_t>(language.categoryCount++)] = name;
+                language.categories << name;
         }
+        languages_.push_back(std::move(language));
     }
+    changed();
+    emit reset();
 }
 
 QByteArray Catalogue::serialize() const
 {
     QString out = QStringLiteral("[Syntax]\n");
-    for (int k = 0; k < MaxLanguages; ++k) {
-        const LanguageEntry& language = languages[static_cast<size_t>(k)];
+    for (int k = 0; k < languageCount() && k < MaxLanguages; ++k) {
+        const LanguageEntry& language = languages_[static_cast<size_t>(k)];
         if (language.name.isEmpty())
             continue;
         out += QStringLiteral("Language[%1]=%2\n").arg(twoDigits(k), language.name);
         out += QStringLiteral("SynColor[%1]=%2\n").arg(twoDigits(k), language.synColor);
-        for (int i = 0; i < MaxCategories; ++i) {
-            const QString& category = language.categories[static_cast<size_t>(i)];
+        for (int i = 0; i < language.categories.size() && i < MaxCategories; ++i) {
+            const QString& category = language.categories.at(i);
             if (!category.isEmpty())
                 out += QStringLiteral("Kind[%1][%2]=%3\n").arg(twoDigits(k), twoDigits(i), category);
         }
@@ -127,90 +307,14 @@ void Catalogue::write(const QString& fileName) const
     safefile::writeFile(fileName, serialize());
 }
 
-std::vector<std::pair<int, int>> Catalogue::placesFor(const QString& syntax, const QString& kind) const
+Catalogue::WriteResult Catalogue::saveTo(const QString& fileName) const
 {
-    std::vector<std::pair<int, int>> places;
-    if (languageCount == 0)
-        return places;
-    std::vector<int> targets;
-    for (int i = 0; i < languageCount - 1; ++i) {
-        if (languages[static_cast<size_t>(i)].name == syntax)
-            targets.push_back(i);
-    }
-    if (targets.empty())
-        targets.push_back(languageCount - 1);
-    for (const int i : targets) {
-        const LanguageEntry& language = languages[static_cast<size_t>(i)];
-        if (language.categoryCount == 0)
-            continue;
-        const size_t before = places.size();
-        for (int j = 0; j < language.categoryCount - 1; ++j) {
-            if (language.categories[static_cast<size_t>(j)] == kind)
-                places.emplace_back(i, j);
-        }
-        if (places.size() == before)
-            places.emplace_back(i, language.categoryCount - 1);
-    }
-    return places;
-}
-
-QString Catalogue::syntaxOfLanguage(const QString& language) const
-{
-    for (int i = 0; i < MaxLanguages; ++i) {
-        if (languages[static_cast<size_t>(i)].name == language)
-            return languages[static_cast<size_t>(i)].synColor;
-    }
-    return QStringLiteral("Wrong");
-}
-
-void Catalogue::setSyntaxOfLanguage(const QString& language, const QString& syntax)
-{
-    for (int i = 0; i < MaxLanguages; ++i) {
-        if (languages[static_cast<size_t>(i)].name == language) {
-            languages[static_cast<size_t>(i)].synColor = syntax;
-            return;
-        }
-    }
-}
-
-CataloguePlacer::CataloguePlacer(const Catalogue& catalogue) : catalogue_(catalogue)
-{
-    const int count = catalogue.languageCount;
-    categoriesByName_.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const LanguageEntry& language = catalogue.languages[static_cast<size_t>(i)];
-        if (i < count - 1)
-            languagesByName_[language.name].push_back(i);
-        for (int j = 0; j < language.categoryCount - 1; ++j)
-            categoriesByName_[static_cast<size_t>(i)][language.categories[static_cast<size_t>(j)]].push_back(j);
-    }
-}
-
-const std::vector<std::pair<int, int>>& CataloguePlacer::placesFor(const QString& syntax, const QString& kind)
-{
-    const auto key = std::make_pair(syntax, kind);
-    auto it = cache_.find(key);
-    if (it != cache_.end())
-        return *it;
-
-    std::vector<std::pair<int, int>> places;
-    const int count = catalogue_.languageCount;
-    if (count > 0) {
-        const auto byName = languagesByName_.constFind(syntax);
-        const std::vector<int> targets = byName != languagesByName_.cend() ? *byName : std::vector<int>{count - 1};
-        for (const int i : targets) {
-            const int categories = catalogue_.languages[static_cast<size_t>(i)].categoryCount;
-            if (categories == 0)
-                continue;
-            const auto& names = categoriesByName_[static_cast<size_t>(i)];
-            const auto match = names.constFind(kind);
-            if (match == names.cend()) {
-                places.emplace_back(i, categories - 1);
-            } else {
-                for (const int j : *match)
-                    places.emplace_back(i, j);
-            }
-        }
-    }
-    return *cache_.insert(key, std::move(places));
+    if (readStatus_ == ReadStatus::Unreadable)
+        return WriteResult::KeptUnreadable;
+    const QByteArray content = serialize();
+    QFile existing(fileName);
+    if (existing.open(QIODevice::ReadOnly) && existing.size() == content.size() && existing.readAll() == content)
+        return WriteResult::Unchanged;
+    safefile::writeFile(fileName, content);
+    return WriteResult::Written;
 }

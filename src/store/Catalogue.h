@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QObject>
 #include <QString>
-#include <array>
-#include <utility>
+#include <QStringList>
 #include <vector>
 
 // One language of the catalogue: its name (the documents' syntax column), the syntax name that picks
@@ -12,54 +12,110 @@ struct LanguageEntry
 {
     QString name;
     QString synColor;
-    std::array<QString, 30> categories;
-    int categoryCount = 0;
+    QStringList categories;
 };
 
 // The language table: up to 29 languages of up to 29 categories each (the catalogue file numbers them
-// with two digits), with one spare entry each for shifting.
-class Catalogue
+// with two digits), read from and written to the catalogue file. Every change is announced, so that
+// the tree binding can follow it; the table itself is changed only through these operations, which keep
+// the counts and the limits.
+class Catalogue : public QObject
 {
+    Q_OBJECT
 public:
     static constexpr int MaxLanguages = 29;
     static constexpr int MaxCategories = 29;
     static constexpr int MaxNameLength = 86;
 
-    std::array<LanguageEntry, 30> languages;
-    int languageCount = 0;
+    // Where a document is filed: a language and one of its categories.
+    struct Place
+    {
+        int language = 0;
+        int category = 0;
+        bool operator==(const Place&) const = default;
+    };
 
+    enum class ReadStatus { Read, Missing, Unreadable };
+    enum class WriteResult { Written, Unchanged, KeptUnreadable };
+
+    explicit Catalogue(QObject* parent = nullptr);
+
+    int languageCount() const { return static_cast<int>(languages_.size()); }
+    const LanguageEntry& language(int language) const { return languages_.at(static_cast<size_t>(language)); }
+    int categoryCount(int language) const;
+    QString languageName(int language) const;
+    QString categoryName(int language, int category) const;
+
+    // Editing. Inserting fails (returns false) at the limit of 29; positions out of range do nothing.
+    bool insertLanguage(int position, const QString& name, const QString& synColor);
+    bool insertCategory(int language, int position, const QString& name);
+    void removeLanguage(int language);
+    void removeCategory(int language, int category);
+    void moveLanguage(int from, int to);
+    void moveCategory(int language, int from, int to);
+    void renameLanguage(int language, const QString& name);
+    void renameCategory(int language, int category, const QString& name);
     void clear();
 
-    // Loads the catalogue file. Lines that cannot be placed are skipped, and languages and categories are
-    // numbered from 0 without gaps afterwards. Returns false when the file cannot be read (the catalogue
-    // is then empty).
-    bool read(const QString& fileName);
-    void parse(const QByteArray& text);
-    QByteArray serialize() const;
-    // Writes the catalogue file anew, replacing it only once the new content is complete.
-    void write(const QString& fileName) const;
-
-    // The places (language, category) where a document of this language and category is filed: every
-    // language but the last whose name equals syntax exactly, else the last language; within each, every
-    // category but the last whose name equals kind, else the last category. Languages without categories
-    // give no place.
-    std::vector<std::pair<int, int>> placesFor(const QString& syntax, const QString& kind) const;
-
-    // The syntax name of the first of the first 29 languages named language, or "Wrong".
+    // The syntax name of the first language named language, or "Wrong".
     QString syntaxOfLanguage(const QString& language) const;
     void setSyntaxOfLanguage(const QString& language, const QString& syntax);
-};
 
-// Answers placesFor() for many documents at once, remembering the answer per language and category.
-class CataloguePlacer
-{
-public:
-    explicit CataloguePlacer(const Catalogue& catalogue);
-    const std::vector<std::pair<int, int>>& placesFor(const QString& syntax, const QString& kind);
+    // The one filing rule: the places of a document of this language and category. Every language but
+    // the last whose name equals syntax exactly, else the last language; within each, every category but
+    // the last whose name equals kind, else the last category. Languages without categories give no
+    // place. Answers are remembered until the table changes.
+    const std::vector<Place>& placesFor(const QString& syntax, const QString& kind) const;
+
+    // Loads the catalogue file. Lines that cannot be placed are skipped, and languages and categories
+    // are numbered from 0 without gaps. A file that exists but cannot be read, or that holds bytes but
+    // neither the catalogue header nor any language (binary, or another encoding), is Unreadable: the
+    // catalogue is then empty and the file is never written over (see saveTo).
+    ReadStatus read(const QString& fileName);
+    // Why the last read found the file unreadable.
+    QString readError() const { return readError_; }
+    ReadStatus readStatus() const { return readStatus_; }
+    void parse(const QByteArray& text);
+    QByteArray serialize() const;
+    // Writes the catalogue file anew, replacing it only once the new content is complete. Throws
+    // sqlite::StoreError when it cannot.
+    void write(const QString& fileName) const;
+    // The shutdown write: leaves a file that was unreadable at start alone, and a file that already
+    // holds this content untouched. Throws sqlite::StoreError when a needed write fails.
+    WriteResult saveTo(const QString& fileName) const;
+
+signals:
+    // The whole table was replaced.
+    void reset();
+    void languageInserted(int language);
+    void languageRemoved(int language);
+    void languageMoved(int from, int to);
+    void languageRenamed(int language);
+    void categoryInserted(int language, int category);
+    void categoryRemoved(int language, int category);
+    void categoryMoved(int language, int from, int to);
+    void categoryRenamed(int language, int category);
 
 private:
-    const Catalogue& catalogue_;
-    QHash<QString, std::vector<int>> languagesByName_;
-    std::vector<QHash<QString, std::vector<int>>> categoriesByName_;
-    QHash<std::pair<QString, QString>, std::vector<std::pair<int, int>>> cache_;
+    bool validLanguage(int language) const { return language >= 0 && language < languageCount(); }
+    bool validCategory(int language, int category) const
+    {
+        return validLanguage(language) && category >= 0 && category < categoryCount(language);
+    }
+    void changed();
+    void parseLines(const QStringList& lines);
+
+    std::vector<LanguageEntry> languages_;
+    ReadStatus readStatus_ = ReadStatus::Missing;
+    QString readError_;
+
+    // The filing rule's index and answers, made on first use after a change.
+    struct Index
+    {
+        bool built = false;
+        QHash<QString, std::vector<int>> languagesByName;
+        std::vector<QHash<QString, std::vector<int>>> categoriesByName;
+        QHash<std::pair<QString, QString>, std::vector<Place>> answers;
+    };
+    mutable Index index_;
 };

@@ -1,7 +1,7 @@
 #include "store/CatalogueTree.h"
 
 #include "store/Catalogue.h"
-#include "store/DocumentDataSet.h"
+#include "store/DocumentSession.h"
 
 #include <QTreeWidget>
 #include <vector>
@@ -18,8 +18,8 @@ QIcon nodeIcon(const QString& normal, const QString& selected)
 
 } // namespace
 
-CatalogueTree::CatalogueTree(QTreeWidget& tree, Catalogue& catalogue, DocumentDataSet& documents, QObject* parent)
-    : QObject(parent), tree_(tree), catalogue_(catalogue), documents_(documents)
+CatalogueTree::CatalogueTree(QTreeWidget& tree, Catalogue& catalogue, DocumentSession& session, QObject* parent)
+    : QObject(parent), tree_(tree), catalogue_(catalogue), session_(session)
 {
     images_[0] = nodeIcon(QStringLiteral(":/icons/tree0.svg"), QStringLiteral(":/icons/tree1.svg"));
     images_[1] = QIcon(QStringLiteral(":/icons/tree1.svg"));
@@ -28,6 +28,48 @@ CatalogueTree::CatalogueTree(QTreeWidget& tree, Catalogue& catalogue, DocumentDa
     images_[4] = QIcon(QStringLiteral(":/icons/tree4.svg"));
     connect(&tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { updateImage(item, true); });
     connect(&tree_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { updateImage(item, false); });
+    followCatalogue();
+}
+
+QTreeWidgetItem* CatalogueTree::makeLanguageNode(int language)
+{
+    auto* root = new QTreeWidgetItem(QStringList{catalogue_.languageName(language)});
+    root->setIcon(0, images_[0]);
+    for (int j = 0; j < catalogue_.categoryCount(language); ++j)
+        root->addChild(makeCategoryNode(language, j));
+    return root;
+}
+
+QTreeWidgetItem* CatalogueTree::makeCategoryNode(int language, int category)
+{
+    auto* node = new QTreeWidgetItem(QStringList{catalogue_.categoryName(language, category)});
+    node->setIcon(0, images_[2]);
+    return node;
+}
+
+void CatalogueTree::followCatalogue()
+{
+    // The tree follows each change of the catalogue; documents move with their category's node.
+    connect(&catalogue_, &Catalogue::reset, this, &CatalogueTree::BuildCatalogueTree);
+    connect(&catalogue_, &Catalogue::languageInserted, this,
+            [this](int i) { tree_.insertTopLevelItem(i, makeLanguageNode(i)); });
+    connect(&catalogue_, &Catalogue::languageRemoved, this, [this](int i) { delete tree_.takeTopLevelItem(i); });
+    connect(&catalogue_, &Catalogue::languageMoved, this, [this](int from, int to) {
+        QTreeWidgetItem* node = tree_.takeTopLevelItem(from);
+        tree_.insertTopLevelItem(to, node);
+    });
+    connect(&catalogue_, &Catalogue::languageRenamed, this,
+            [this](int i) { tree_.topLevelItem(i)->setText(0, catalogue_.languageName(i)); });
+    connect(&catalogue_, &Catalogue::categoryInserted, this,
+            [this](int i, int j) { languageNode(i)->insertChild(j, makeCategoryNode(i, j)); });
+    connect(&catalogue_, &Catalogue::categoryRemoved, this,
+            [this](int i, int j) { delete languageNode(i)->takeChild(j); });
+    connect(&catalogue_, &Catalogue::categoryMoved, this, [this](int i, int from, int to) {
+        QTreeWidgetItem* node = languageNode(i)->takeChild(from);
+        languageNode(i)->insertChild(to, node);
+    });
+    connect(&catalogue_, &Catalogue::categoryRenamed, this,
+            [this](int i, int j) { categoryNode(i, j)->setText(0, catalogue_.categoryName(i, j)); });
 }
 
 void CatalogueTree::updateImage(QTreeWidgetItem* item, bool expanded)
@@ -41,10 +83,7 @@ void CatalogueTree::updateImage(QTreeWidgetItem* item, bool expanded)
 
 void CatalogueTree::ResetCatalogueTree()
 {
-    documents_.setFilter(DocumentDataSet::Filter::none());
-    if (documents_.isOpen())
-        documents_.refresh();
-    documents_.first();
+    session_.resetDocuments();
 }
 
 void CatalogueTree::BuildCatalogueTree()
@@ -53,25 +92,19 @@ void CatalogueTree::BuildCatalogueTree()
     tree_.setUpdatesEnabled(false);
     tree_.clear();
 
-    const int languageCount = catalogue_.languageCount;
+    const int languageCount = catalogue_.languageCount();
     std::vector<std::vector<QList<QTreeWidgetItem*>>> documents(static_cast<size_t>(languageCount));
     QList<QTreeWidgetItem*> roots;
     for (int i = 0; i < languageCount; ++i) {
-        const LanguageEntry& language = catalogue_.languages[static_cast<size_t>(i)];
-        auto* root = new QTreeWidgetItem(QStringList{language.name});
-        root->setIcon(0, images_[0]);
-        for (int j = 0; j < language.categoryCount; ++j) {
-            auto* category = new QTreeWidgetItem(root, QStringList{language.categories[static_cast<size_t>(j)]});
-            category->setIcon(0, images_[2]);
-        }
-        documents[static_cast<size_t>(i)].resize(static_cast<size_t>(language.categoryCount));
+        QTreeWidgetItem* root = makeLanguageNode(i);
+        documents[static_cast<size_t>(i)].resize(static_cast<size_t>(catalogue_.categoryCount(i)));
         roots << root;
     }
 
-    if (documents_.isOpen()) {
-        CataloguePlacer placer(catalogue_);
-        for (const DocumentRow& row : documents_.rows()) {
-            for (const auto& [i, j] : placer.placesFor(row.syntax, row.kind)) {
+    const DocumentDataSet& dataSet = session_.documents();
+    if (dataSet.isOpen()) {
+        for (const DocumentRow& row : dataSet.rows()) {
+            for (const auto& [i, j] : catalogue_.placesFor(row.syntax, row.kind)) {
                 auto* item = new QTreeWidgetItem(QStringList{row.title});
                 item->setIcon(0, images_[4]);
                 item->setData(0, IdRole, row.id);

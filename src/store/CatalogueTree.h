@@ -4,7 +4,7 @@
 #include <QObject>
 
 class Catalogue;
-class DocumentDataSet;
+class DocumentSession;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -17,9 +17,9 @@ public:
     enum Level { LanguageLevel = 0, CategoryLevel = 1, DocumentLevel = 2 };
     static constexpr int IdRole = Qt::UserRole + 1;
 
-    CatalogueTree(QTreeWidget& tree, Catalogue& catalogue, DocumentDataSet& documents, QObject* parent = nullptr);
+    CatalogueTree(QTreeWidget& tree, Catalogue& catalogue, DocumentSession& session, QObject* parent = nullptr);
 
-    // Prepares a rebuild: all documents, from the first.
+    // Prepares a rebuild: all documents, from the first, none shown in the editor.
     void ResetCatalogueTree();
     // Fills the tree from the catalogue and the documents of the data set.
     void BuildCatalogueTree();
@@ -38,11 +38,14 @@ public:
     const QIcon& image(int index) const { return images_[index]; }
 
 private:
+    void followCatalogue();
+    QTreeWidgetItem* makeLanguageNode(int language);
+    QTreeWidgetItem* makeCategoryNode(int language, int category);
     void updateImage(QTreeWidgetItem* item, bool expanded);
 
     QTreeWidget& tree_;
     Catalogue& catalogue_;
-    DocumentDataSet& documents_;
+    DocumentSession& session_;
     QIcon images_[5];
     bool building_ = false;
 };

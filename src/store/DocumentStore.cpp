@@ -32,7 +32,8 @@ DocumentStore::DocumentStore() = default;
 
 DocumentStore::~DocumentStore()
 {
-    closeConnection();
+    // A connection that cannot be closed now is released by SQLite when the process ends.
+    db_.close();
     releaseLock();
 }
 
@@ -41,7 +42,7 @@ QString DocumentStore::backupPathFor(const QString& path)
     return path.left(std::max<qsizetype>(0, path.size() - 4)) + QStringLiteral(".bak");
 }
 
-DocumentStore::OpenResult DocumentStore::open(const QString& path)
+DocumentStore::OpenResult DocumentStore::open(const QString& path, const LeftoverQuestion& leftover)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || info.isDir())
@@ -56,24 +57,40 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path)
         throw StoreError(QStringLiteral("%1 cannot be opened as a database: its backup file would be %2.")
                              .arg(native(path), native(backup)));
 
-    closeAndRestore();
+    // The store that was open must be back in its saved state and free before another one is taken.
+    if (!closeAndRestore())
+        throw StoreError(QStringLiteral("The database %1 could not be closed, so %2 was not opened.")
+                             .arg(native(path_), native(path)));
 
-    auto lock = std::make_unique<QLockFile>(info.absoluteFilePath() + QStringLiteral(".lock"));
+    auto lock = std::make_unique<QLockFile>(absolute + QStringLiteral(".lock"));
     lock->setStaleLockTime(0);
+    QString lockProblem;
     if (!lock->tryLock(0)) {
-        qint64 pid = 0;
-        QString host, app;
-        lock->getLockInfo(&pid, &host, &app);
-        throw StoreError(QStringLiteral("%1 is in use by another copy of Codicarta (process %2). It was not opened, "
-                                        "so that the other copy's work is kept.")
-                             .arg(native(path))
-                             .arg(pid));
+        if (lock->error() == QLockFile::LockFailedError) {
+            qint64 pid = 0;
+            QString host, app;
+            lock->getLockInfo(&pid, &host, &app);
+            throw StoreError(QStringLiteral("%1 is in use by another copy of Codicarta (process %2). It was not "
+                                            "opened, so that the other copy's work is kept.")
+                                 .arg(native(path))
+                                 .arg(pid));
+        }
+        // No lock can be made beside the file (a read-only folder or medium, a full disk): nothing can
+        // be written there either, so the file is only read.
+        lockProblem = safefile::creationProblem(info.absolutePath());
+        if (lockProblem.isEmpty())
+            lockProblem = QStringLiteral("the lock file %1 cannot be written").arg(native(lock->fileName()));
+        lock.reset();
     }
 
     path_ = absolute;
     backupPath_ = backup;
-    readOnly_ = !info.isWritable();
+    readOnly_ = !lockProblem.isEmpty() || !info.isWritable();
+    readOnlyReason_ = !lockProblem.isEmpty() ? QStringLiteral("no file can be made beside it: %1").arg(lockProblem)
+                      : readOnly_            ? QStringLiteral("the file cannot be written")
+                                             : QString();
     backupValid_ = false;
+    leftoverChanges_ = false;
     backupError_.clear();
     damage_.clear();
     try {
@@ -91,14 +108,7 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path)
         if (!readOnly_) {
             // The backup is copied only while no connection and no journal exist.
             closeConnection();
-            try {
-                // Not synced: until the first save the file itself holds the same state, and the next
-                // start takes a new backup.
-                writeBackup(safefile::Sync::No);
-            } catch (const StoreError& error) {
-                // The store still opens; nothing is restored at close, and saving reports the failure.
-                backupError_ = error.message();
-            }
+            takeBackup(leftover);
             connect(Database::Mode::ReadWrite);
         }
         // The full check of a large file reads all of it: it runs beside the reading of the documents,
@@ -108,10 +118,38 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path)
     } catch (const StoreError& error) {
         closeConnection();
         releaseLock();
+        path_.clear();
+        backupPath_.clear();
         throw StoreError(QStringLiteral("%1 cannot be opened: %2").arg(native(path), error.message()));
     }
     lock_ = std::move(lock);
     return readOnly_ ? OpenResult::OpenedReadOnly : OpenResult::Opened;
+}
+
+void DocumentStore::takeBackup(const LeftoverQuestion& leftover)
+{
+    // A backup already beside the file was left by a run that did not close: it is that run's last
+    // saved state. Unless it equals the file, the user decides what becomes of the changes after it.
+    if (QFileInfo(backupPath_).isFile() && !safefile::sameContent(path_, backupPath_)) {
+        const LeftoverBackup choice = leftover ? leftover() : LeftoverBackup::KeepChanges;
+        if (choice == LeftoverBackup::Restore) {
+            if (journalExists(path_))
+                throw StoreError(QStringLiteral("%1 has an unfinished journal.").arg(native(path_)));
+            safefile::copyFile(backupPath_, path_, safefile::Sync::Yes);
+        } else {
+            backupValid_ = true;
+            leftoverChanges_ = true;
+            return;
+        }
+    }
+    try {
+        // Not synced: until the first save the file itself holds the same state, and the next start
+        // takes a new backup.
+        writeBackup(safefile::Sync::No);
+    } catch (const StoreError& error) {
+        // The store still opens; nothing is restored at close, and saving reports the failure.
+        backupError_ = error.message();
+    }
 }
 
 QString DocumentStore::quickCheck(const QString& path)
@@ -250,8 +288,26 @@ bool DocumentStore::closeAndRestore()
         backupPath_.clear();
         backupValid_ = false;
         readOnly_ = false;
+        readOnlyReason_.clear();
+        leftoverChanges_ = false;
     }
     return ok;
+}
+
+bool DocumentStore::closeKeepingBackup()
+{
+    if (path_.isEmpty())
+        return true;
+    if (!db_.close())
+        return false;
+    releaseLock();
+    path_.clear();
+    backupPath_.clear();
+    backupValid_ = false;
+    readOnly_ = false;
+    readOnlyReason_.clear();
+    leftoverChanges_ = false;
+    return true;
 }
 
 void DocumentStore::releaseLock()
@@ -282,5 +338,17 @@ void DocumentStore::createEmpty(const QString& path)
     if (!QFile::rename(temp, path)) {
         QFile::remove(temp);
         throw StoreError(QStringLiteral("Cannot create %1.").arg(native(path)));
+    }
+}
+
+QString DocumentStore::loginCode()
+{
+    if (!isOpen())
+        return QString();
+    try {
+        auto info = db_.prepare("SELECT usercode FROM info");
+        return info.step() ? info.text(0) : QString();
+    } catch (const StoreError&) {
+        return QString();
     }
 }

@@ -4,6 +4,7 @@
 #include "store/Sqlite.h"
 
 #include <QString>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -17,6 +18,10 @@ class DocumentStore
 {
 public:
     enum class OpenResult { NotFound, Opened, OpenedReadOnly };
+    // What to do with a backup that a run which did not close left beside the file: it holds that run's
+    // last saved state, and the file holds the changes made after it.
+    enum class LeftoverBackup { Restore, KeepChanges };
+    using LeftoverQuestion = std::function<LeftoverBackup()>;
 
     DocumentStore();
     DocumentStore(const DocumentStore&) = delete;
@@ -27,8 +32,12 @@ public:
     static QString backupPathFor(const QString& path);
 
     // Opens the file at path, closing the store that was open (restoring its backup). Throws StoreError
-    // when the file cannot serve as a store: the store is then closed and the file untouched.
-    OpenResult open(const QString& path);
+    // when the file cannot serve as a store, when another running copy holds it, or when the store that
+    // was open cannot be closed (it then stays open). A file that cannot be written, or beside which no
+    // lock can be made, opens read-only (readOnlyReason() says why). When a run that did not close left
+    // its backup, and it differs from the file, leftover decides: restore it, or keep the changes (the
+    // backup then stays the last saved state, and hasLeftoverChanges() is true).
+    OpenResult open(const QString& path, const LeftoverQuestion& leftover = {});
 
     // Waits for the full check of the file begun at open. A damaged file is closed as it is (it was not
     // written to) and StoreError tells why. Writing callers call it first; saving and closing do.
@@ -41,15 +50,23 @@ public:
     // Closes the connection and returns the file to its backup, then deletes the backup. Only a backup
     // that this run wrote completely is restored. Returns false when something could not be done.
     bool closeAndRestore();
+    // Closes the connection and keeps the backup beside the file, so that the next start offers to
+    // restore it (an ending by a signal). Returns false when the connection could not be closed.
+    bool closeKeepingBackup();
 
     bool isOpen() const { return db_.isOpen(); }
     bool isReadOnly() const { return readOnly_; }
+    QString readOnlyReason() const { return readOnlyReason_; }
+    // The file holds changes made after the backup by a run that did not close, and they were kept.
+    bool hasLeftoverChanges() const { return leftoverChanges_; }
     bool hasValidBackup() const { return backupValid_; }
     // Why the backup at open could not be taken; empty when it was.
     QString backupError() const { return backupError_; }
     QString path() const { return path_; }
     QString backupPath() const { return backupPath_; }
     sqlite::Database& database() { return db_; }
+    // The stored password of the login record; empty when none is set or no store is open.
+    QString loginCode();
 
     // Creates an empty store file with the documents and login tables.
     static void createEmpty(const QString& path);
@@ -62,12 +79,15 @@ private:
     void closeConnection();
     void writeBackup(safefile::Sync sync);
     void releaseLock();
+    void takeBackup(const LeftoverQuestion& leftover);
 
     sqlite::Database db_;
     std::unique_ptr<QLockFile> lock_;
     QString path_;
     QString backupPath_;
     bool readOnly_ = false;
+    QString readOnlyReason_;
+    bool leftoverChanges_ = false;
     bool backupValid_ = false;
     QString backupError_;
     std::future<QString> check_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,10 +165,64 @@ void copyFile(const QString& source, const QString& target, Sync sync)
 
 void writeFile(const QString& target, const QByteArray& data)
 {
+    mode_t mode = 0;
+    struct stat existing
+    {
+    };
+    if (::stat(QFile::encodeName(target).constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        mode = ::umask(0);
+        ::umask(mode);
+        mode = 0666 & ~mode;
+    }
     TempBeside temp(target);
-    ::fchmod(temp.fd(), 0644);
+    ::fchmod(temp.fd(), mode);
     writeAll(temp.fd(), data.constData(), data.size(), target);
     temp.finish(target, Sync::Yes);
+}
+
+QString creationProblem(const QString& folder)
+{
+    QByteArray pattern = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".codicarta-probe-XXXXXX")));
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    // A full disk still lets an empty file be made: the probe must hold a byte.
+    const bool written = ::write(fd, "x", 1) == 1 && ::fsync(fd) == 0;
+    const int writeError = errno;
+    ::close(fd);
+    ::unlink(pattern.constData());
+    return written ? QString() : QString::fromLocal8Bit(std::strerror(writeError));
+}
+
+bool sameContent(const QString& a, const QString& b)
+{
+    Fd first(::open(QFile::encodeName(a).constData(), O_RDONLY | O_CLOEXEC));
+    Fd second(::open(QFile::encodeName(b).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat sa
+    {
+    }, sb{};
+    if (first.get() < 0 || second.get() < 0 || ::fstat(first.get(), &sa) != 0 || ::fstat(second.get(), &sb) != 0 ||
+        sa.st_size != sb.st_size)
+        return false;
+    std::vector<char> x(1 << 20), y(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(first.get(), x.data(), x.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        ssize_t got = 0;
+        while (got < n) {
+            const ssize_t m = ::read(second.get(), y.data() + got, static_cast<size_t>(n - got));
+            if (m <= 0)
+                return false;
+            got += m;
+        }
+        if (std::memcmp(x.data(), y.data(), static_cast<size_t>(n)) != 0)
+            return false;
+    }
 }
 
 bool removeFile(const QString& path)

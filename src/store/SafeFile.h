@@ -13,8 +13,15 @@ enum class Sync { No, Yes };
 // is then untouched.
 void copyFile(const QString& source, const QString& target, Sync sync);
 
-// Writes data as the whole new content of target.
+// Writes data as the whole new content of target. A replaced file keeps its permissions; a new one
+// gets those the process's umask allows.
 void writeFile(const QString& target, const QByteArray& data);
+
+// Why no new file can be made in folder (the system's reason); empty when one can.
+QString creationProblem(const QString& folder);
+
+// True when both files can be read and hold the same bytes.
+bool sameContent(const QString& a, const QString& b);
 
 // Removes a file; true when it is gone afterwards.
 bool removeFile(const QString& path);

@@ -3,9 +3,11 @@
 #include "editor/CodeEditor.h"
 #include "editor/HighlighterTable.h"
 #include "editor/SyntaxSelection.h"
+#include "shell/Commands.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
 #include "shell/StatusPanels.h"
+#include "shell/Tray.h"
 #include "store/CatalogueTree.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
@@ -87,7 +90,7 @@ public:
         form->SynEdit1()->setFocus();
         form->SynEdit1()->insert(text);
     }
-    QString panel(int i) const { return form->StatusBar1()->panelText(i); }
+    QString panel(int i) const { return form->StatusBar1()->panelText(static_cast<StatusPanel>(i)); }
     bool close()
     {
         const bool closed = form->close();
@@ -144,14 +147,14 @@ void TestShell::startShowsTheCatalogueTreeAndCloseRestoresTheFile()
     QVERIFY(QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
     QCOMPARE(lib.panel(1), QStringLiteral("Auto Select"));
     QCOMPARE(lib.panel(5), QStringLiteral("Writable"));
-    QVERIFY(form.action(QStringLiteral("Save2"))->isEnabled());
-    QVERIFY(!form.action(QStringLiteral("Print1"))->isEnabled()); // not built yet: disabled, not faked
+    QVERIFY(form.commands().action(Command::Save)->isEnabled());
+    QVERIFY(!form.commands().action(Command::Print)->isEnabled()); // not built yet: disabled, not faked
 
     // Edit, answer No at the prompt: the file is back to its opening state, the backup is gone.
     lib.open(lib.node("C", "Files", 0));
     lib.type(QStringLiteral("changed "));
     lib.open(lib.node("Query", "Joins", 0));
-    QVERIFY(form.documentView().documentChanged());
+    QVERIFY(form.session().documentChanged());
     QVERIFY(fixtures::readAll(lib.dbPath()) != original);
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
@@ -206,10 +209,10 @@ void TestShell::openingShowsTextTitleAndHighlighter()
     QCOMPARE(form.SynEdit1()->text(), QStringLiteral("SELECT 1;"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Inner join - Codicarta"));
     QCOMPARE(form.syntaxSelection().attachedIndex(), form.highlighters().indexOfObjectName(QStringLiteral("Sql")));
-    QVERIFY(!form.documentView().documentChanged());
+    QVERIFY(!form.session().documentChanged());
 
     // The same title in Chinese.
-    form.action(QStringLiteral("Chinese1"))->setChecked(true);
+    form.commands().action(Command::UiLanguage, 0)->setChecked(true);
     lib.open(lib.node("Query", "Joins", 0));
     QCOMPARE(form.windowTitle(), QStringLiteral("Inner join - Codicarta"));
     lib.close();
@@ -221,9 +224,9 @@ void TestShell::typingIsKeptAcrossDocumentsAndNoDropsIt()
     TMainForm& form = lib.start();
     lib.open(lib.node("C", "Files", 0));
     lib.type(QStringLiteral("typed "));
-    QVERIFY(!form.documentView().documentChanged()); // pending until posted
+    QVERIFY(!form.session().documentChanged()); // pending until posted
     lib.open(lib.node("C", "Files", 1));
-    QVERIFY(form.documentView().documentChanged());
+    QVERIFY(form.session().documentChanged());
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed first"));
     lib.open(lib.node("C", "Files", 0));
     QCOMPARE(form.SynEdit1()->text(), QStringLiteral("typed first"));
@@ -247,7 +250,7 @@ void TestShell::opensWithoutTypingAskNothing()
     QCOMPARE(form.treeButtonMode(), int(Buttons::All));
     lib.open(nullptr); // a click on empty space
     QCOMPARE(form.treeButtonMode(), int(Buttons::None));
-    QVERIFY(!form.documentView().documentChanged());
+    QVERIFY(!form.session().documentChanged());
     QVERIFY(lib.close());
     QVERIFY(lib.prompts.asked.isEmpty());
 }
@@ -262,14 +265,14 @@ void TestShell::saveKeepsNodeAndCaretAndClosingAsksNothing()
     form.SynEdit1()->setCaretOffset(4);
     lib.type(QStringLiteral("X"));
     form.SynEdit1()->setCaretOffset(7);
-    form.action(QStringLiteral("Save2"))->trigger();
+    form.commands().action(Command::Save)->trigger();
 
     QCOMPARE(lib.panel(0), QStringLiteral("Documents have been saved..."));
-    QVERIFY(!form.documentView().documentChanged());
+    QVERIFY(!form.session().documentChanged());
     QCOMPARE(form.TreeView1()->currentItem(), second);
     QCOMPARE(form.SynEdit1()->text(), QStringLiteral("bbbbX bbbb"));
     QCOMPARE(form.SynEdit1()->caretOffset(), 7);
-    QCOMPARE(form.documents().currentId(), 2);
+    QCOMPARE(form.session().documents().currentId(), 2);
     QCOMPARE(fixtures::readAll(lib.dir.filePath(QStringLiteral("lib.bak"))), fixtures::readAll(lib.dbPath()));
 
     QVERIFY(lib.close());
@@ -308,7 +311,7 @@ void TestShell::saveFailureIsReportedAndTheFlagStays()
 
     QVERIFY(!form.documentView().SaveDocuments());
     QVERIFY(lib.panel(0) != QStringLiteral("Documents have been saved..."));
-    QVERIFY(form.documentView().documentChanged());
+    QVERIFY(form.session().documentChanged());
     QCOMPARE(lib.prompts.asked.size(), 1);
     QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The documents could not be saved")));
     QCOMPARE(form.SynEdit1()->text(), QStringLiteral("precious first"));
@@ -328,25 +331,20 @@ void TestShell::autoSaveSavesAndClearsTheFlag()
     Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
     TMainForm& form = lib.start();
     DocumentView& view = form.documentView();
-    form.AutoSave = 1;
-    form.saveMinute = 0;
-    form.applyAutoSave();
+    view.setAutoSave(true, 0);
     QVERIFY(!view.autoSaveTimer()->isActive());
-    form.AutoSave = 0;
-    form.saveMinute = 3;
-    form.applyAutoSave();
+    view.setAutoSave(false, 3);
     QVERIFY(!view.autoSaveTimer()->isActive());
-    form.AutoSave = 1;
-    form.applyAutoSave();
+    view.setAutoSave(true, 3);
     QVERIFY(view.autoSaveTimer()->isActive());
     QCOMPARE(view.autoSaveTimer()->interval(), 180000);
 
     lib.open(lib.node("C", "Files", 0));
     lib.type(QStringLiteral("auto "));
     lib.open(lib.node("C", "Files", 1));
-    QVERIFY(view.documentChanged());
+    QVERIFY(form.session().documentChanged());
     view.autoSaveTimer()->start(1);
-    QTRY_VERIFY(!view.documentChanged());
+    QTRY_VERIFY(!form.session().documentChanged());
     QCOMPARE(lib.panel(0), QStringLiteral("Documents have been saved..."));
     view.setAutoSave(false, 3);
     QVERIFY(lib.close());
@@ -360,7 +358,7 @@ void TestShell::readOnlyLocksTheEditor()
     TMainForm& form = lib.start();
     form.show();
     lib.open(lib.node("C", "Files", 0));
-    QAction* readOnly = form.action(QStringLiteral("ReadOnly1"));
+    QAction* readOnly = form.commands().action(Command::ReadOnly);
     readOnly->trigger();
     QVERIFY(readOnly->isChecked());
     QCOMPARE(lib.panel(0), QStringLiteral("The document has been locked..."));
@@ -369,7 +367,7 @@ void TestShell::readOnlyLocksTheEditor()
     QCOMPARE(form.SynEdit1()->text(), QStringLiteral("first"));
     lib.open(lib.node("C", "Files", 1)); // the lock belongs to the editor, not the document
     QVERIFY(form.SynEdit1()->isReadOnly());
-    QVERIFY(!form.documentView().documentChanged());
+    QVERIFY(!form.session().documentChanged());
 
     readOnly->trigger();
     QVERIFY(!readOnly->isChecked());
@@ -385,12 +383,37 @@ void TestShell::goneRecordIsNotOpened()
 {
     Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
     TMainForm& form = lib.start();
+    form.show();
+    // Nothing is bound at start: the editor is empty and takes no typing.
+    QVERIFY(form.SynEdit1()->isReadOnly());
     lib.open(lib.node("C", "Files", 0));
+    QVERIFY(!form.SynEdit1()->isReadOnly());
+    lib.type(QStringLiteral("typed "));
     // Another writer removed the second record after the tree was built.
-    form.store().database().exec("DELETE FROM data WHERE id = 2");
-    QVERIFY(!form.documentView().SelectDocumentRecord(lib.node("C", "Files", 1)));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("first"));
+    form.session().store().database().exec("DELETE FROM data WHERE id = 2");
+    lib.open(lib.node("C", "Files", 1));
+
+    // The edit went to its own record; the editor is bound to nothing, empty and locked; the title
+    // names no document.
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed first"));
+    QVERIFY(form.session().documentChanged());
+    QCOMPARE(form.session().boundId(), 0);
+    QCOMPARE(form.SynEdit1()->text(), QString());
+    QVERIFY(form.SynEdit1()->isReadOnly());
+    QCOMPARE(form.windowTitle(), QStringLiteral("Codicarta"));
+    QVERIFY(lib.panel(0).contains(QStringLiteral("Two")));
+    QTest::keyClicks(form.SynEdit1(), QStringLiteral("lost"));
+    QCOMPARE(form.SynEdit1()->text(), QString());
+
+    // Going back shows the first document as written, and typing goes into it alone.
+    lib.open(lib.node("C", "Files", 0));
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("typed first"));
+    QTest::keyClicks(form.SynEdit1(), QStringLiteral("z"));
+    form.session().post();
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("ztyped first"));
     QVERIFY(!form.documentView().SelectDocumentRecord(lib.node("C", "Files")));
+    QCOMPARE(form.session().boundId(), 1);
+    lib.prompts.answers = {Answer::No};
     lib.close();
 }
 
@@ -499,7 +522,7 @@ void TestShell::missingDatabaseStillShowsTheCatalogue()
     QCOMPARE(lib.prompts.asked.at(0).layout, MessageLayout::Ok);
     QCOMPARE(form.TreeView1()->topLevelItemCount(), 4);
     QCOMPARE(lib.node("C", "Files")->childCount(), 0);
-    form.action(QStringLiteral("Save2"))->trigger(); // nothing to save: says so, does not crash
+    form.commands().action(Command::Save)->trigger(); // nothing to save: says so, does not crash
     QVERIFY(lib.close());
 }
 
@@ -513,7 +536,7 @@ void TestShell::damagedDatabaseIsReportedAndUntouched()
     TMainForm& form = lib.start();
     QCOMPARE(lib.prompts.errors.size(), 1);
     QVERIFY(lib.prompts.errors.at(0).contains(QStringLiteral("lib.dat")));
-    QVERIFY(!form.store().isOpen());
+    QVERIFY(!form.session().store().isOpen());
     QCOMPARE(form.TreeView1()->topLevelItemCount(), 4);
     QVERIFY(lib.close());
     QCOMPARE(fixtures::readAll(lib.dbPath()), junk);
@@ -532,13 +555,13 @@ void TestShell::readOnlyDatabaseOpensLocked()
         QCOMPARE(lib.prompts.asked.size(), 1);
         QVERIFY(lib.prompts.asked.at(0).english.contains(QStringLiteral("read-only")));
         QCOMPARE(lib.panel(5), QStringLiteral("ReadOnly"));
-        QVERIFY(form.action(QStringLiteral("ReadOnly1"))->isChecked());
+        QVERIFY(form.commands().action(Command::ReadOnly)->isChecked());
         lib.open(lib.node("C", "Files", 0));
         QCOMPARE(form.SynEdit1()->text(), QStringLiteral("first"));
-        form.action(QStringLiteral("ReadOnly1"))->trigger(); // cannot be unlocked: nothing could be written
+        form.commands().action(Command::ReadOnly)->trigger(); // cannot be unlocked: nothing could be written
         QCOMPARE(lib.prompts.asked.size(), 2);
         QVERIFY(form.SynEdit1()->isReadOnly());
-        QVERIFY(form.action(QStringLiteral("ReadOnly1"))->isChecked());
+        QVERIFY(form.commands().action(Command::ReadOnly)->isChecked());
         QVERIFY(lib.close());
     }
     QCOMPARE(fixtures::readAll(lib.dbPath()), before);
@@ -559,7 +582,7 @@ void TestShell::closingWhenTheEditCannotBeWritten()
         QVERIFY(!form.documentView().SaveDocuments());
         QCOMPARE(lib.prompts.asked.size(), 1);
         QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The documents could not be saved")));
-        QVERIFY(form.documents().isEditing()); // the edit waits in the data set
+        QVERIFY(form.session().documents().isEditing()); // the edit waits in the data set
 
         lib.prompts.answers = {Answer::No};
         QVERIFY(!lib.close());
@@ -578,17 +601,32 @@ void TestShell::hideAndRestoreFromTheTray()
     Library lib({{"C", "Files", "One", "x"}});
     TMainForm& form = lib.start();
     form.show();
-    // With a tray the window is hidden; without one (as here, offscreen) it is only minimised.
-    auto putAway = [&form] { return form.isHiddenInTray() ? form.isHidden() : form.isMinimized(); };
+    TrayIcon& tray = form.tray();
+    QCOMPARE(tray.icon()->toolTip(), QStringLiteral("Codicarta"));
+
+    // With a tray: hidden, and the icon shows HIDE; every way back restores it.
+    tray.setAvailability([] { return true; });
     form.HideToTray();
-    QVERIFY(putAway());
+    QVERIFY(form.isHidden() && tray.isHiddenInTray());
+    QCOMPARE(tray.image(), 1);
     form.ToggleShowHide();
-    QVERIFY(form.isVisible() && !form.isMinimized() && !form.isHiddenInTray());
-    form.findChild<QAction*>(QStringLiteral("ShowHide1"))->trigger();
-    QVERIFY(putAway());
-    form.findChild<QAction*>(QStringLiteral("ShowHide1"))->trigger();
+    QVERIFY(form.isVisible() && !form.isMinimized() && !tray.isHiddenInTray());
+    QCOMPARE(tray.image(), 0);
+    form.commands().action(Command::ShowHide)->trigger();
+    QVERIFY(form.isHidden());
+    form.commands().action(Command::ShowHide)->trigger();
+    QVERIFY(form.isVisible());
+    form.commands().button(Command::Hide)->click();
+    QVERIFY(form.isHidden());
+    form.RestoreFromTray();
+
+    // Without a tray the window is only minimised, so that it stays reachable.
+    tray.setAvailability([] { return false; });
+    form.HideToTray();
+    QVERIFY(form.isMinimized() && !tray.isHiddenInTray());
+    QCOMPARE(tray.image(), 0);
+    form.ToggleShowHide();
     QVERIFY(form.isVisible() && !form.isMinimized());
-    QCOMPARE(form.TrayIcon1()->toolTip(), QStringLiteral("Codicarta"));
     lib.close();
 }
 
@@ -597,9 +635,9 @@ void TestShell::messagesFollowTheLanguageMenu()
     Library lib({}, "missing.dat");
     TMainForm& form = lib.start();
     QCOMPARE(lib.prompts.asked.at(0).language, UiLanguage::English);
-    form.action(QStringLiteral("Chinese1"))->setChecked(true);
-    QVERIFY(!form.action(QStringLiteral("English1"))->isChecked());
-    form.OpenDocumentStore(QStringLiteral("missing.dat"));
+    form.commands().action(Command::UiLanguage, 0)->setChecked(true);
+    QVERIFY(!form.commands().action(Command::UiLanguage, 1)->isChecked());
+    form.session().open(QStringLiteral("missing.dat"));
     QCOMPARE(lib.prompts.asked.at(1).language, UiLanguage::Chinese);
     lib.close();
 }

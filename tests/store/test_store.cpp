@@ -1,5 +1,4 @@
 #include "common/Fixtures.h"
-#include "settings/SettingsFile.h"
 #include "store/Catalogue.h"
 #include "store/DocumentDataSet.h"
 #include "store/DocumentStore.h"
@@ -20,6 +19,9 @@ class TestStore : public QObject
 
 private slots:
     void catalogueFileRoundTrip();
+    void catalogueEditingKeepsCountsAndLimits();
+    void unreadableCatalogueIsNeverWrittenOver_data();
+    void unreadableCatalogueIsNeverWrittenOver();
     void catalogueReaderEdgeCases_data();
     void catalogueReaderEdgeCases();
     void placesFollowTheFilingRules_data();
@@ -39,7 +41,6 @@ private slots:
     void saveMakesTheBackupEqual();
 
     void dataSetFiltersMovesAndPosts();
-    void settingsDatabasePath();
     void seedingMakesAWorkingLibraryOnce();
 
 private:
@@ -51,17 +52,12 @@ void TestStore::catalogueFileRoundTrip()
 {
     Catalogue catalogue;
     for (int k = 0; k < 12; ++k) {
-        LanguageEntry& language = catalogue.languages[static_cast<size_t>(k)];
-        language.name = QStringLiteral("Lang %1 中文").arg(k);
-        language.synColor = k % 2 ? QStringLiteral("C/C++") : QStringLiteral("Normaltext");
-        language.categoryCount = k % 4;
-        for (int i = 0; i < language.categoryCount; ++i)
-            language.categories[static_cast<size_t>(i)] = QStringLiteral("Kind %1.%2").arg(k).arg(i);
+        QVERIFY(catalogue.insertLanguage(k, QStringLiteral("Lang %1 中文").arg(k),
+                                         k % 2 ? QStringLiteral("C/C++") : QStringLiteral("Normaltext")));
+        for (int i = 0; i < (k == 11 ? 12 : k % 4); ++i)
+            QVERIFY(catalogue.insertCategory(k, i, k == 11 ? QStringLiteral("K%1").arg(i)
+                                                           : QStringLiteral("Kind %1.%2").arg(k).arg(i)));
     }
-    catalogue.languageCount = 12;
-    catalogue.languages[11].categoryCount = 12;
-    for (int i = 0; i < 12; ++i)
-        catalogue.languages[11].categories[static_cast<size_t>(i)] = QStringLiteral("K%1").arg(i);
 
     const QByteArray text = catalogue.serialize();
     const QList<QByteArray> lines = text.split('\n');
@@ -75,16 +71,116 @@ void TestStore::catalogueFileRoundTrip()
 
     catalogue.write(path(QStringLiteral("Syntax.ini")));
     Catalogue back;
-    QVERIFY(back.read(path(QStringLiteral("Syntax.ini"))));
-    QCOMPARE(back.languageCount, catalogue.languageCount);
+    QCOMPARE(back.read(path(QStringLiteral("Syntax.ini"))), Catalogue::ReadStatus::Read);
+    QCOMPARE(back.languageCount(), catalogue.languageCount());
     for (int k = 0; k < 12; ++k) {
-        const auto& a = catalogue.languages[static_cast<size_t>(k)];
-        const auto& b = back.languages[static_cast<size_t>(k)];
-        QCOMPARE(b.name, a.name);
-        QCOMPARE(b.synColor, a.synColor);
-        QCOMPARE(b.categoryCount, a.categoryCount);
-        QCOMPARE(b.categories, a.categories);
+        QCOMPARE(back.language(k).name, catalogue.language(k).name);
+        QCOMPARE(back.language(k).synColor, catalogue.language(k).synColor);
+        QCOMPARE(back.language(k).categories, catalogue.language(k).categories);
     }
+}
+
+void TestStore::catalogueEditingKeepsCountsAndLimits()
+{
+    Catalogue catalogue;
+    catalogue.parse("[Syntax]\nLanguage[ 0]=A\nKind[ 0][ 0]=a1\nKind[ 0][ 1]=a2\nLanguage[ 1]=B\nLanguage[ 2]=C\n");
+    QSignalSpy inserted(&catalogue, &Catalogue::languageInserted);
+    QSignalSpy moved(&catalogue, &Catalogue::categoryMoved);
+    auto names = [&catalogue] {
+        QStringList out;
+        for (int k = 0; k < catalogue.languageCount(); ++k)
+            out << catalogue.language(k).name + u':' + catalogue.language(k).categories.join(u',');
+        return out.join(u' ');
+    };
+
+    QVERIFY(catalogue.insertLanguage(0, QStringLiteral("New Language"), QStringLiteral("Normaltext")));
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.at(0).at(0).toInt(), 0);
+    catalogue.moveCategory(1, 1, 0);
+    QCOMPARE(moved.size(), 1);
+    catalogue.renameCategory(1, 0, QStringLiteral("x"));
+    catalogue.removeLanguage(2);
+    catalogue.moveLanguage(2, 0);
+    QCOMPARE(names(), QStringLiteral("C: New Language: A:x,a1"));
+    // Out of range: nothing happens, nothing is announced.
+    catalogue.moveLanguage(0, 9);
+    catalogue.removeCategory(0, 0);
+    QCOMPARE(names(), QStringLiteral("C: New Language: A:x,a1"));
+    QCOMPARE(moved.size(), 1);
+
+    // The limits of 29 hold; the file numbers what remains without gaps.
+    while (catalogue.languageCount() < Catalogue::MaxLanguages)
+        QVERIFY(catalogue.insertLanguage(catalogue.languageCount(), QStringLiteral("L"), QString()));
+    QVERIFY(!catalogue.insertLanguage(0, QStringLiteral("30th"), QString()));
+    for (int i = catalogue.categoryCount(0); i < Catalogue::MaxCategories; ++i)
+        QVERIFY(catalogue.insertCategory(0, 0, QStringLiteral("k")));
+    QVERIFY(!catalogue.insertCategory(0, 0, QStringLiteral("30th")));
+    Catalogue back;
+    back.parse(catalogue.serialize());
+    QCOMPARE(back.languageCount(), Catalogue::MaxLanguages);
+    QCOMPARE(back.categoryCount(0), Catalogue::MaxCategories);
+
+    // The filing rule follows every change: the old last language no longer takes in strays.
+    Catalogue filing;
+    filing.parse("[Syntax]\nLanguage[ 0]=A\nKind[ 0][ 0]=x\nLanguage[ 1]=B\nKind[ 1][ 0]=y\n");
+    using Places = std::vector<Catalogue::Place>;
+    QVERIFY(filing.placesFor(QStringLiteral("Rust"), QStringLiteral("q")) == Places({{1, 0}}));
+    filing.moveLanguage(1, 0);
+    QVERIFY(filing.placesFor(QStringLiteral("Rust"), QStringLiteral("q")) == Places({{1, 0}}));
+    QVERIFY(filing.placesFor(QStringLiteral("B"), QStringLiteral("y")) == Places({{0, 0}}));
+}
+
+void TestStore::unreadableCatalogueIsNeverWrittenOver_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("folder");
+    QByteArray utf16;
+    for (const char c : QByteArray("[Syntax]\r\nLanguage[ 0]=C\r\n"))
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    QTest::newRow("a folder in its place") << QByteArray() << true;
+    QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\x03\0>\0", 16) << false;
+    QTest::newRow("UTF-16 from a Windows editor") << (QByteArray("\xff\xfe") + utf16) << false;
+}
+
+void TestStore::unreadableCatalogueIsNeverWrittenOver()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Syntax.ini"));
+    if (folder)
+        QDir(dir.path()).mkdir(QStringLiteral("Syntax.ini"));
+    else
+        fixtures::writeAll(file, content);
+
+    Catalogue catalogue;
+    QCOMPARE(catalogue.read(file), Catalogue::ReadStatus::Unreadable);
+    QVERIFY(!catalogue.readError().isEmpty());
+    QCOMPARE(catalogue.languageCount(), 0);
+    catalogue.insertLanguage(0, QStringLiteral("Added"), QStringLiteral("Text"));
+    QCOMPARE(catalogue.saveTo(file), Catalogue::WriteResult::KeptUnreadable);
+    if (!folder)
+        QCOMPARE(fixtures::readAll(file), content);
+
+    // A readable file is written only when its content changes; its permissions stay.
+    const QString good = dir.filePath(QStringLiteral("good.ini"));
+    fixtures::writeAll(good, "[Syntax]\nLanguage[ 0]=C\nSynColor[ 0]=C/C++\n");
+    QFile::setPermissions(good, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    Catalogue readable;
+    QCOMPARE(readable.read(good), Catalogue::ReadStatus::Read);
+    QCOMPARE(readable.saveTo(good), Catalogue::WriteResult::Unchanged);
+    readable.renameLanguage(0, QStringLiteral("C++"));
+    QCOMPARE(readable.saveTo(good), Catalogue::WriteResult::Written);
+    QCOMPARE(fixtures::readAll(good), QByteArray("[Syntax]\nLanguage[ 0]=C++\nSynColor[ 0]=C/C++\n"));
+    QCOMPARE(QFile::permissions(good) & 0x7777,
+             (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadUser |
+              QFileDevice::WriteUser) &
+                 0x7777);
+    // Missing and empty files are no catalogue to keep.
+    Catalogue empty;
+    QCOMPARE(empty.read(dir.filePath(QStringLiteral("none.ini"))), Catalogue::ReadStatus::Missing);
+    fixtures::writeAll(dir.filePath(QStringLiteral("empty.ini")), QByteArray());
+    QCOMPARE(empty.read(dir.filePath(QStringLiteral("empty.ini"))), Catalogue::ReadStatus::Read);
 }
 
 void TestStore::catalogueReaderEdgeCases_data()
@@ -127,12 +223,9 @@ void TestStore::catalogueReaderEdgeCases()
     Catalogue catalogue;
     catalogue.parse(file);
     QStringList got;
-    for (int k = 0; k < catalogue.languageCount; ++k) {
-        const auto& language = catalogue.languages[static_cast<size_t>(k)];
-        QStringList categories;
-        for (int i = 0; i < language.categoryCount; ++i)
-            categories << language.categories[static_cast<size_t>(i)];
-        got << language.name + u'|' + language.synColor + u'|' + categories.join(u',');
+    for (int k = 0; k < catalogue.languageCount(); ++k) {
+        const LanguageEntry& language = catalogue.language(k);
+        got << language.name + u'|' + language.synColor + u'|' + language.categories.join(u',');
     }
     QCOMPARE(got, languages);
 
@@ -184,18 +277,16 @@ void TestStore::placesFollowTheFilingRules()
     catalogue.parse("[Syntax]\nLanguage[ 0]=C\nKind[ 0][ 0]=Files\nKind[ 0][ 1]=Dup\nKind[ 0][ 2]=Dup\n"
                     "Kind[ 0][ 3]=Last\nLanguage[ 1]=Empty\nLanguage[ 2]=C\nKind[ 2][ 0]=Only\n"
                     "Language[ 3]=Misc\nKind[ 3][ 0]=Other\n");
-    QCOMPARE(catalogue.languageCount, 4);
+    QCOMPARE(catalogue.languageCount(), 4);
 
-    auto text = [](const std::vector<std::pair<int, int>>& list) {
+    auto text = [](const std::vector<Catalogue::Place>& list) {
         QStringList parts;
         for (const auto& [i, j] : list)
             parts << QStringLiteral("%1.%2").arg(i).arg(j);
         return parts.join(u' ');
     };
     QCOMPARE(text(catalogue.placesFor(syntax, kind)), places);
-    CataloguePlacer placer(catalogue);
-    QCOMPARE(text(placer.placesFor(syntax, kind)), places);
-    QCOMPARE(text(placer.placesFor(syntax, kind)), places); // answered from its memory the second time
+    QCOMPARE(text(catalogue.placesFor(syntax, kind)), places); // answered from its memory the second time
 }
 
 void TestStore::syntaxOfLanguage()
@@ -206,8 +297,8 @@ void TestStore::syntaxOfLanguage()
     QCOMPARE(catalogue.syntaxOfLanguage(QStringLiteral("delphi")), QStringLiteral("Wrong"));
     QCOMPARE(catalogue.syntaxOfLanguage(QStringLiteral("Pascal")), QStringLiteral("Wrong"));
     catalogue.setSyntaxOfLanguage(QStringLiteral("Delphi"), QStringLiteral("Python"));
-    QCOMPARE(catalogue.languages[0].synColor, QStringLiteral("Python"));
-    QCOMPARE(catalogue.languages[1].synColor, QStringLiteral("SQL"));
+    QCOMPARE(catalogue.language(0).synColor, QStringLiteral("Python"));
+    QCOMPARE(catalogue.language(1).synColor, QStringLiteral("SQL"));
 }
 
 void TestStore::backupPathRule_data()
@@ -454,21 +545,6 @@ void TestStore::dataSetFiltersMovesAndPosts()
     QVERIFY(set.eof());
     QCOMPARE(set.content(), QString());
     store.closeAndRestore();
-}
-
-void TestStore::settingsDatabasePath()
-{
-    const QString ini = path(QStringLiteral("Codicarta.ini"));
-    QByteArray lines;
-    for (int i = 1; i <= 10; ++i)
-        lines += "line" + QByteArray::number(i) + "\r\n";
-    fixtures::writeAll(ini, lines + "Database=/home/me/My Library/codicarta.dat\r\nSelectLanguage=Auto Select\r\n");
-    QCOMPARE(settingsfile::readDatabasePath(ini), QStringLiteral("/home/me/My Library/codicarta.dat"));
-    fixtures::writeAll(ini, lines + "Database=" + QByteArray(120, 'p') + "\n");
-    QCOMPARE(settingsfile::readDatabasePath(ini), QString(90, u'p'));
-    fixtures::writeAll(ini, lines);
-    QCOMPARE(settingsfile::readDatabasePath(ini), QString());
-    QCOMPARE(settingsfile::readDatabasePath(path(QStringLiteral("missing.ini"))), QString());
 }
 
 void TestStore::seedingMakesAWorkingLibraryOnce()

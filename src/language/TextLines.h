@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Line reading shared by the fixed-position text files beside the program (Codicarta.ini, Syntax.ini,
+// SynColor.ini): their values are found by line number and by character position within a line.
+namespace textlines {
+
+enum class FileStatus { Read, Missing, Unreadable };
+
+struct FileLines
+{
+    FileStatus status = FileStatus::Missing;
+    QStringList lines;
+    // Why the file could not be read, in the system's words; empty unless status is Unreadable.
+    QString error;
+};
+
+// Decodes the bytes (UTF-8, else GB18030) and splits them into lines at LF. A CR that ends a line, before
+// its LF or at the very end of the text, is dropped; a CR inside a line stays. A line end at the end of the
+// text does not start another, empty, line: "a\n" is one line, "" is none.
+QStringList split(const QByteArray& bytes);
+
+// Reads and splits a whole file. Missing when nothing exists at path; Unreadable, with the reason, when
+// something exists but cannot be opened or read (a folder, no permission, an I/O error).
+FileLines readFile(const QString& path);
+
+// The text of a line after a key of keyLength characters, at most maxLength characters of it; a negative
+// maxLength takes the rest of the line. Empty when the line is not longer than the key.
+QString valueAfter(const QString& line, int keyLength, int maxLength);
+
+} // namespace textlines

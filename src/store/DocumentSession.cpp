@@ -1,0 +1,328 @@
+#include "store/DocumentSession.h"
+
+#include "language/Prompts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using sqlite::StoreError;
+
+namespace {
+
+// Counts the session's own moves of the data set while it lives.
+class Operating
+{
+public:
+    explicit Operating(int& depth) : depth_(depth) { ++depth_; }
+    Operating(const Operating&) = delete;
+    Operating& operator=(const Operating&) = delete;
+    ~Operating() { --depth_; }
+
+private:
+    int& depth_;
+};
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+DocumentSession::DocumentSession(Prompts& prompts, QObject* parent)
+    : QObject(parent), prompts_(prompts), documents_(store_)
+{
+    connect(&documents_, &DocumentDataSet::aboutToPost, this, [this](bool userChange) {
+        if (userChange)
+            changed_ = true;
+    });
+    // Moves made by others (the search grid) bind the record they land on.
+    connect(&documents_, &DocumentDataSet::currentChanged, this, [this] {
+        if (operating_ == 0)
+            setBound(documents_.currentId());
+    });
+}
+
+void DocumentSession::setBound(qint64 id)
+{
+    if (id == boundId_)
+        return;
+    boundId_ = id;
+    emit boundRecordChanged(id);
+}
+
+void DocumentSession::dropDocuments()
+{
+    Operating operating(operating_);
+    documents_.cancel();
+    documents_.close();
+    setBound(0);
+}
+
+bool DocumentSession::open(const QString& path)
+{
+    const auto notFound = [&] {
+        prompts_.ShowBilingualMessage(QStringLiteral("File ") + path + QStringLiteral(" not found."),
+                                      QStringLiteral("文件 ") + path + QStringLiteral(" 不存在"), MessageLayout::Ok);
+        return false;
+    };
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return notFound();
+
+    Operating operating(operating_);
+    setBound(0);
+    try {
+        documents_.close();
+    } catch (const StoreError&) {
+        // The store is closed and returned to its saved state below; a pending edit goes with it.
+        documents_.cancel();
+        documents_.close();
+    }
+    documents_.setFilter(DocumentDataSet::Filter::none());
+
+    DocumentStore::OpenResult result = DocumentStore::OpenResult::NotFound;
+    try {
+        result = store_.open(path, [this, &path] { return askAboutLeftover(path); });
+        if (result != DocumentStore::OpenResult::NotFound)
+            documents_.open();
+    } catch (const StoreError& error) {
+        // The store that was open may still be open (it could not be closed): show its documents again.
+        if (store_.isOpen() && store_.path() != QFileInfo(path).absoluteFilePath())
+            documents_.open();
+        else if (store_.isOpen())
+            store_.closeAndRestore();
+        prompts_.showError(error.message());
+        emit storeChanged();
+        return false;
+    }
+    if (result == DocumentStore::OpenResult::NotFound) // gone between the look and the opening
+        return notFound();
+
+    changed_ = store_.hasLeftoverChanges();
+    if (result == DocumentStore::OpenResult::OpenedReadOnly) {
+        prompts_.ShowBilingualMessage(
+            QStringLiteral("The database ") + path +
+                QStringLiteral(" is read-only. It has been opened for reading, and the documents are locked.") +
+                QStringLiteral("\n\n") + store_.readOnlyReason(),
+            QStringLiteral("数据库 ") + path + QStringLiteral(" 是只读文件，已以只读方式打开，文档已锁定。") +
+                QStringLiteral("\n\n") + store_.readOnlyReason(),
+            MessageLayout::Ok);
+    } else if (!store_.backupError().isEmpty()) {
+        emit note(QStringLiteral("No backup could be taken: ") + store_.backupError());
+    }
+    emit storeChanged();
+    return true;
+}
+
+DocumentStore::LeftoverBackup DocumentSession::askAboutLeftover(const QString& path)
+{
+    const Answer answer = prompts_.ShowBilingualMessage(
+        QStringLiteral("Codicarta did not close normally the last time it used ") + path +
+            QStringLiteral(", and the documents hold changes that were not saved.\n"
+                           "Restore the last saved state? Yes drops those changes; No keeps them, not yet "
+                           "saved, so that you can save them."),
+        QStringLiteral("上次使用 ") + path +
+            QStringLiteral(" 时 Codicarta 没有正常关闭，文档中有未保存的修改。\n"
+                           "恢复到上次保存的状态吗? 选“是”放弃这些修改；选“否”保留它们（尚未保存），可以再保存。"),
+        MessageLayout::YesNo);
+    return answer == Answer::Yes ? DocumentStore::LeftoverBackup::Restore
+                                 : DocumentStore::LeftoverBackup::KeepChanges;
+}
+
+bool DocumentSession::verify()
+{
+    try {
+        store_.verify();
+        return true;
+    } catch (const StoreError& error) {
+        dropDocuments();
+        prompts_.showError(error.message());
+        emit storeChanged();
+        return false;
+    }
+}
+
+void DocumentSession::post()
+{
+    try {
+        documents_.moveBy(0);
+    } catch (const StoreError&) {
+        // A damaged file closes itself when it is to be written: nothing of it can be shown any more.
+        if (!store_.isOpen())
+            dropDocuments();
+        throw;
+    }
+}
+
+bool DocumentSession::bind(qint64 id)
+{
+    if (id == 0)
+        return false;
+    post();
+    Operating operating(operating_);
+    if (!store_.isOpen()) {
+        setBound(0);
+        return false;
+    }
+    documents_.setFilter(DocumentDataSet::Filter::byId(id));
+    if (!documents_.isOpen())
+        documents_.open();
+    const bool found = documents_.currentId() == id;
+    setBound(found ? id : 0);
+    return found;
+}
+
+void DocumentSession::resetDocuments()
+{
+    post();
+    Operating operating(operating_);
+    documents_.setFilter(DocumentDataSet::Filter::none());
+    if (documents_.isOpen())
+        documents_.refresh();
+    documents_.first();
+    setBound(0);
+}
+
+void DocumentSession::reopen()
+{
+    post();
+    Operating operating(operating_);
+    const qint64 id = boundId_;
+    if (documents_.isOpen())
+        documents_.refresh();
+    else if (store_.isOpen())
+        documents_.open();
+    setBound(id != 0 && documents_.currentId() == id ? id : 0);
+}
+
+void DocumentSession::setStoredPosition(int place, int xy)
+{
+    place_ = place;
+    xy_ = xy;
+}
+
+bool DocumentSession::save(int caretOffset, QString* error)
+{
+    place_ = documents_.recordNumber();
+    xy_ = caretOffset;
+    const qint64 id = boundId_;
+    try {
+        post();
+    } catch (const StoreError& failure) {
+        *error = failure.message();
+        return false;
+    }
+
+    Operating operating(operating_);
+    QString failure;
+    try {
+        documents_.close();
+        store_.saveBackup();
+    } catch (const StoreError& e) {
+        failure = e.message();
+    }
+    if (store_.isOpen()) {
+        try {
+            documents_.open();
+            if (id != 0 && documents_.currentId() != id)
+                documents_.setFilter(DocumentDataSet::Filter::byId(id));
+        } catch (const StoreError& e) {
+            if (failure.isEmpty())
+                failure = e.message();
+        }
+        setBound(id != 0 && documents_.currentId() == id ? id : 0);
+    } else {
+        dropDocuments();
+        emit storeChanged();
+    }
+    if (!failure.isEmpty()) {
+        *error = failure;
+        return false;
+    }
+    changed_ = false;
+    return true;
+}
+
+DocumentSession::Decision DocumentSession::askToSave(const std::function<bool()>& save)
+{
+    if (!changed_)
+        return Decision::GoOn;
+    Answer answer;
+    if (store_.isOpen() && !store_.isReadOnly() && !store_.hasValidBackup()) {
+        // Without a backup the changes are already the file's content: they cannot be dropped.
+        answer = prompts_.ShowBilingualMessage(
+            QStringLiteral("Save changes to the documents?\nNo backup of the last saved state could be taken, so "
+                           "the changes already written to ") +
+                native(store_.path()) +
+                QStringLiteral(" cannot be dropped: No goes on and keeps them in the file, Cancel stays."),
+            QStringLiteral("文档已经被修改，要保存么?\n未能备份上次保存的状态，已写入 ") + native(store_.path()) +
+                QStringLiteral(" 的修改无法放弃：选“否”继续并将修改保留在文件中，选“取消”留在这里。"),
+            MessageLayout::YesNoCancel);
+    } else {
+        answer = prompts_.ShowBilingualMessage(QStringLiteral("Save changes to the documents?"),
+                                               QStringLiteral("文档已经被修改，要保存么?"),
+                                               MessageLayout::YesNoCancel);
+    }
+    if (answer == Answer::Cancel)
+        return Decision::Stop;
+    if (answer == Answer::Yes)
+        return save() ? Decision::GoOn : Decision::Stop;
+    return Decision::GoOn;
+}
+
+DocumentSession::Decision DocumentSession::closeQuery(int caretOffset, const std::function<bool()>& save)
+{
+    place_ = documents_.recordNumber();
+    xy_ = caretOffset;
+    try {
+        post();
+    } catch (const StoreError& error) {
+        // The edit could not be written: the user decides whether to close without it.
+        const Answer answer = prompts_.ShowBilingualMessage(
+            QStringLiteral("The last edit could not be written. Close without it?\n\n") + error.message(),
+            QStringLiteral("最后的修改无法写入。不保存它而关闭吗?\n\n") + error.message(), MessageLayout::YesNo);
+        if (answer != Answer::Yes)
+            return Decision::Stop;
+        documents_.cancel();
+    }
+    {
+        Operating operating(operating_);
+        documents_.moveTo(place_);
+    }
+    return askToSave(save);
+}
+
+QStringList DocumentSession::close()
+{
+    QStringList problems;
+    Operating operating(operating_);
+    try {
+        documents_.edit();
+        documents_.post();
+    } catch (const StoreError&) {
+        // Closing returns the file to its last save below in any case.
+        documents_.cancel();
+    }
+    documents_.close();
+    setBound(0);
+    const QString path = store_.path();
+    const QString backup = store_.backupPath();
+    if (!store_.closeAndRestore())
+        problems << QStringLiteral("%1 could not be returned to its last saved state; its backup %2 stays beside it.")
+                        .arg(native(path), native(backup));
+    emit storeChanged();
+    return problems;
+}
+
+void DocumentSession::closeKeepingChanges()
+{
+    Operating operating(operating_);
+    try {
+        documents_.moveBy(0);
+    } catch (const StoreError&) {
+        documents_.cancel();
+    }
+    documents_.close();
+    setBound(0);
+    store_.closeKeepingBackup();
+}

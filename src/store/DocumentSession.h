@@ -1,0 +1,103 @@
+#pragma once
+
+#include "store/DocumentDataSet.h"
+#include "store/DocumentStore.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class Prompts;
+
+// The open library: the store with its backup, the one document data set, the document-changed flag
+// and the stored position (record number and caret offset). It is the only code that opens, saves,
+// asks to save, closes, switches or reopens the store.
+//
+// Invariant: the editor is bound to exactly one current record, or to none, and then it is empty and
+// locked. boundRecordChanged() tells the editor which; a bound record is always the data set's current
+// record, and edits are taken only while a record is bound.
+class DocumentSession : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Decision { GoOn, Stop };
+
+    explicit DocumentSession(Prompts& prompts, QObject* parent = nullptr);
+
+    DocumentStore& store() { return store_; }
+    const DocumentStore& store() const { return store_; }
+    DocumentDataSet& documents() { return documents_; }
+    bool isOpen() const { return store_.isOpen(); }
+
+    // Opens the store at path, closing the one that was open. Says why when it cannot (not found,
+    // another copy holds it, damaged), says so when it opens read-only, and asks what to do with a
+    // backup that a run which did not close left beside it. All documents, none bound.
+    bool open(const QString& path);
+    // Awaits the full check of the file begun at open; a damaged file is closed untouched and reported.
+    // Returns false when the store was closed.
+    bool verify();
+
+    // Makes the record with this id current and bound, posting the pending edit first (throws
+    // sqlite::StoreError when that fails, and then nothing changes). A record that is gone binds none.
+    bool bind(qint64 id);
+    qint64 boundId() const { return boundId_; }
+    // Writes the pending edit of the bound record. Throws sqlite::StoreError.
+    void post();
+    // All documents from the first, none bound: ready for a rebuild of the tree.
+    void resetDocuments();
+    // Reads the documents anew after the file was changed behind the data set (merge, compaction),
+    // keeping the filter and the bound record.
+    void reopen();
+
+    bool documentChanged() const { return changed_; }
+    void setDocumentChanged(bool changed) { changed_ = changed; }
+
+    // The stored position: the record number and the caret offset, remembered by saving and at the close
+    // query, written to the settings file and restored at start.
+    int place() const { return place_; }
+    int xy() const { return xy_; }
+    void setStoredPosition(int place, int xy);
+
+    // Makes the backup equal to the file: posts, closes, copies, reopens on the same record. Clears the
+    // flag on success; otherwise the reason is in *error and a pending edit stays pending.
+    bool save(int caretOffset, QString* error);
+
+    // The save prompt. save runs the whole save (the view's, which keeps the caret); it returns true
+    // when it saved. Where no backup exists the changes cannot be dropped, and the question says so.
+    Decision askToSave(const std::function<bool()>& save);
+
+    // The close query: remembers the position, posts (asking whether to close without an edit that cannot
+    // be written), returns to the remembered record and asks to save.
+    Decision closeQuery(int caretOffset, const std::function<bool()>& save);
+
+    // Closes for good: the file goes back to its last saved state and the backup is deleted. Returns what
+    // could not be done, one line each.
+    QStringList close();
+    // Ends without dropping anything: the pending edit is written and the backup stays, so that the next
+    // start offers to restore it.
+    void closeKeepingChanges();
+
+signals:
+    // The editor shows this record now (0: none; the editor is empty and locked).
+    void boundRecordChanged(qint64 id);
+    // A store was opened (read-only or not) or closed.
+    void storeChanged();
+    // A note for the status bar.
+    void note(const QString& text);
+
+private:
+    void setBound(qint64 id);
+    // Drops the data set after the store closed itself (a damaged file).
+    void dropDocuments();
+    DocumentStore::LeftoverBackup askAboutLeftover(const QString& path);
+
+    Prompts& prompts_;
+    DocumentStore store_;
+    DocumentDataSet documents_;
+    qint64 boundId_ = 0;
+    bool changed_ = false;
+    int place_ = 1;
+    int xy_ = 1;
+    int operating_ = 0; // while the session moves the data set itself, it binds explicitly
+};
