@@ -17,7 +17,7 @@ DocumentView::DocumentView(Parts parts, QObject* parent) : QObject(parent), p_(s
 {
     Timer2_ = new QTimer(this);
     Timer2_->setObjectName(QStringLiteral("Timer2"));
-    connect(Timer2_, &QTimer::timeout, this, [this] { runGuarded(p_.prompts, [this] { autoSaveTick(); }); });
+    connect(Timer2_, &QTimer::timeout, this, [this] { runGuarded(p_.prompts, [this] { Timer2Timer(); }); });
 
     DocumentSession& session = p_.session;
     connect(&session, &DocumentSession::boundRecordChanged, this, &DocumentView::showBoundRecord);
@@ -117,7 +117,7 @@ bool DocumentView::SaveDocuments()
     return save(false);
 }
 
-void DocumentView::autoSaveTick()
+void DocumentView::Timer2Timer()
 {
     // A tick waits while a modal window is up or a save is running; the next tick saves.
     if (saving_ || QApplication::activeModalWidget() || !p_.session.isOpen())

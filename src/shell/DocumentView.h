@@ -52,6 +52,8 @@ public:
     void setLocked(bool locked);
     bool isLocked() const { return locked_; }
 
+    // One tick of the auto-save timer: saves, unless a modal window is up or a save is running.
+    void Timer2Timer();
     // Auto-save every minutes when on and minutes > 0.
     void setAutoSave(bool on, int minutes);
     QTimer* autoSaveTimer() const { return Timer2_; }
@@ -59,7 +61,6 @@ public:
 private:
     void showBoundRecord(qint64 id);
     void SynEdit1Change();
-    void autoSaveTick();
     bool save(bool automatic);
     void applyEditorLock();
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -70,6 +70,42 @@ private:
     bool immutable_ = false;
 };
 
+// Makes a folder refuse new files while it lives, as read-only media or a folder of another user do: by
+// its permissions, and for root by the immutable attribute.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString& path) : path_(path)
+    {
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (::geteuid() == 0)
+            immutable_ = std::system(qPrintable(QStringLiteral("chattr +i '%1' 2>/dev/null").arg(path_))) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (immutable_)
+            std::system(qPrintable(QStringLiteral("chattr -i '%1'").arg(path_)));
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    bool applied() const { return ::geteuid() != 0 || immutable_; }
+
+private:
+    QString path_;
+    bool immutable_ = false;
+};
+
+// Makes every later change of a document fail inside SQLite, as a full or failing disk would.
+inline void refuseWrites(sqlite::Database& db)
+{
+    db.exec("CREATE TEMP TRIGGER refuse_writes BEFORE UPDATE ON data BEGIN SELECT RAISE(FAIL, 'disk I/O error'); "
+            "END");
+}
+
+inline void allowWrites(sqlite::Database& db)
+{
+    db.exec("DROP TRIGGER IF EXISTS temp.refuse_writes");
+}
+
 inline QString contentOf(const QString& path, qint64 id)
 {
     sqlite::Database db;

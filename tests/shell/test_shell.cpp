@@ -7,10 +7,14 @@
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
 #include "shell/StatusPanels.h"
+#include "shell/TerminationSignals.h"
 #include "shell/Tray.h"
 #include "store/CatalogueTree.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QDir>
 #include <QFileInfo>
 #include <QSystemTrayIcon>
@@ -19,6 +23,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <csignal>
 #include <memory>
 #include <unistd.h>
 
@@ -129,6 +134,16 @@ private slots:
     void damagedDatabaseIsReportedAndUntouched();
     void readOnlyDatabaseOpensLocked();
     void closingWhenTheEditCannotBeWritten();
+    void unreadableCatalogueIsKeptAndSaid();
+    void shortSettingsOpenTheDefaultLibrary();
+    void readOnlyFolderOpensForReading();
+    void failedPostKeepsTheOldDocument();
+    void autoSaveErrorsDoNotPileUp();
+    void closeWithoutBackupSaysSo();
+    void aRunThatDidNotCloseIsOfferedBack();
+    void windowFitsAnyScreen();
+    void commandTableDeclaresEveryCommand();
+    void characterKeysOpenTheNode();
     void hideAndRestoreFromTheTray();
     void messagesFollowTheLanguageMenu();
 };
@@ -523,6 +538,9 @@ void TestShell::missingDatabaseStillShowsTheCatalogue()
     QCOMPARE(form.TreeView1()->topLevelItemCount(), 4);
     QCOMPARE(lib.node("C", "Files")->childCount(), 0);
     form.commands().action(Command::Save)->trigger(); // nothing to save: says so, does not crash
+    QCOMPARE(lib.prompts.asked.size(), 2);
+    QVERIFY(lib.prompts.asked.at(1).english.contains(QStringLiteral("No database is open")));
+    QCOMPARE(lib.panel(0), QStringLiteral("Documents have not been saved."));
     QVERIFY(lib.close());
 }
 
@@ -574,26 +592,285 @@ void TestShell::closingWhenTheEditCannotBeWritten()
     TMainForm& form = lib.start();
     lib.open(lib.node("C", "Files", 0));
     lib.type(QStringLiteral("unwritten "));
-    {
-        // The file refuses writes from now on, as a full or failing disk would.
-        fixtures::ReadOnlyFile readOnly(lib.dbPath());
-        if (!readOnly.applied() || ::geteuid() != 0)
-            QSKIP("needs the immutable attribute to refuse writes to an open file");
-        QVERIFY(!form.documentView().SaveDocuments());
-        QCOMPARE(lib.prompts.asked.size(), 1);
-        QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The documents could not be saved")));
-        QVERIFY(form.session().documents().isEditing()); // the edit waits in the data set
+    // The file refuses writes from now on, as a full or failing disk would.
+    fixtures::refuseWrites(form.session().store().database());
+    QVERIFY(!form.documentView().SaveDocuments());
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    const auto& saveFailure = lib.prompts.asked.at(0);
+    QVERIFY(saveFailure.english.startsWith(QStringLiteral("The documents could not be saved.\n\n")));
+    QVERIFY(saveFailure.chinese.startsWith(QStringLiteral("文档保存失败。\n\n")));
+    QVERIFY(saveFailure.chinese.endsWith(QStringLiteral("disk I/O error")));
+    QVERIFY(form.session().documents().isEditing()); // the edit waits in the data set
 
-        lib.prompts.answers = {Answer::No};
-        QVERIFY(!lib.close());
-        QCOMPARE(lib.prompts.asked.size(), 2);
-        QVERIFY(lib.prompts.asked.at(1).english.startsWith(QStringLiteral("The last edit could not be written")));
-        QCOMPARE(form.SynEdit1()->text(), QStringLiteral("unwritten first"));
-    }
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(!lib.close());
+    QCOMPARE(lib.prompts.asked.size(), 2);
+    QVERIFY(lib.prompts.asked.at(1).english.startsWith(QStringLiteral("The last edit could not be written")));
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("unwritten first"));
+
     // Once the file takes writes again, the edit is written and saved.
+    fixtures::allowWrites(form.session().store().database());
     lib.prompts.answers = {Answer::Yes};
     QVERIFY(lib.close());
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("unwritten first"));
+}
+
+void TestShell::unreadableCatalogueIsKeptAndSaid()
+{
+    // Saved as UTF-16 by a Windows editor: no language can be read from it.
+    QByteArray utf16 = "\xff\xfe";
+    for (const char c : kCatalogue)
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    Library lib({{"C", "Files", "One", "x"}});
+    fixtures::writeAll(lib.dir.filePath(QStringLiteral("Syntax.ini")), utf16);
+    TMainForm& form = lib.start();
+    QVERIFY(lib.panel(0).contains(QStringLiteral("catalogue file Syntax.ini could not be read")));
+    QCOMPARE(form.TreeView1()->topLevelItemCount(), 0);
+    QVERIFY(lib.close());
+    QCOMPARE(fixtures::readAll(lib.dir.filePath(QStringLiteral("Syntax.ini"))), utf16);
+}
+
+void TestShell::shortSettingsOpenTheDefaultLibrary()
+{
+    Library lib({{"C", "Files", "One", "x"}});
+    QFile::rename(lib.dbPath(), lib.dir.filePath(QStringLiteral("codicarta.dat")));
+    fixtures::writeAll(lib.dir.filePath(QStringLiteral("Codicarta.ini")), "[Option]\n[Main]\nLanguage=English\n");
+    TMainForm& form = lib.start();
+    QVERIFY(lib.prompts.asked.isEmpty());
+    QVERIFY(form.session().isOpen());
+    QCOMPARE(lib.node("C", "Files")->childCount(), 1);
+    QVERIFY(lib.close());
+}
+
+void TestShell::readOnlyFolderOpensForReading()
+{
+    Library unchanged({{"C", "Files", "One", "x"}});
+    const QByteArray before = fixtures::readAll(unchanged.dbPath());
+    {
+        fixtures::ReadOnlyFolder readOnly(unchanged.dir.path());
+        if (!readOnly.applied())
+            QSKIP("this file system cannot make the folder read-only for this user");
+        TMainForm& form = unchanged.start();
+        QCOMPARE(unchanged.prompts.asked.size(), 1);
+        QVERIFY(unchanged.prompts.asked.at(0).english.contains(QStringLiteral("is read-only")));
+        QVERIFY(unchanged.prompts.asked.at(0).english.contains(QStringLiteral("no file can be made beside it")));
+        QVERIFY(!unchanged.prompts.asked.at(0).english.contains(QStringLiteral("another copy")));
+        QCOMPARE(unchanged.panel(5), QStringLiteral("ReadOnly"));
+        unchanged.open(unchanged.node("C", "Files", 0));
+        QCOMPARE(form.SynEdit1()->text(), QStringLiteral("x"));
+        // Nothing changed, so closing writes nothing and says nothing.
+        QVERIFY(unchanged.close());
+        QCOMPARE(unchanged.prompts.asked.size(), 1);
+    }
+    QCOMPARE(fixtures::readAll(unchanged.dbPath()), before);
+
+    // A change that cannot be written is said once, in one box, when closing.
+    Library changed({{"C", "Files", "One", "x"}});
+    fixtures::ReadOnlyFolder readOnly(changed.dir.path());
+    TMainForm& form = changed.start();
+    form.catalogue().renameLanguage(0, QStringLiteral("Renamed"));
+    QVERIFY(changed.close());
+    QCOMPARE(changed.prompts.asked.size(), 2);
+    QVERIFY(changed.prompts.asked.at(1).english.startsWith(QStringLiteral("Some changes could not be written")));
+    QVERIFY(changed.prompts.asked.at(1).english.contains(QStringLiteral("Syntax.ini")));
+    QCOMPARE(fixtures::readAll(changed.dir.filePath(QStringLiteral("Syntax.ini"))), kCatalogue);
+}
+
+void TestShell::failedPostKeepsTheOldDocument()
+{
+    Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
+    TMainForm& form = lib.start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.TreeView1()->expandAll();
+    QTreeWidgetItem* one = lib.node("C", "Files", 0);
+    QTreeWidgetItem* two = lib.node("C", "Files", 1);
+    lib.open(one);
+    lib.type(QStringLiteral("typed "));
+    fixtures::refuseWrites(form.session().store().database());
+
+    // A click on the second document: the edit cannot be written, so nothing moves.
+    QTest::mouseClick(form.TreeView1()->viewport(), Qt::LeftButton, {},
+                      form.TreeView1()->visualItemRect(two).center());
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The last edit could not be written")));
+    QCOMPARE(form.TreeView1()->currentItem(), one);
+    QCOMPARE(form.windowTitle(), QStringLiteral("One - Codicarta"));
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("typed first"));
+    QCOMPARE(form.session().boundId(), 1);
+
+    fixtures::allowWrites(form.session().store().database());
+    QTest::mouseClick(form.TreeView1()->viewport(), Qt::LeftButton, {},
+                      form.TreeView1()->visualItemRect(two).center());
+    QCOMPARE(form.TreeView1()->currentItem(), two);
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("second"));
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed first"));
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+}
+
+void TestShell::autoSaveErrorsDoNotPileUp()
+{
+    Library lib({{"C", "Files", "One", "first"}});
+    TMainForm& form = lib.start();
+    lib.open(lib.node("C", "Files", 0));
+    // The backup cannot be written: its name is taken by a folder.
+    QFile::remove(lib.dir.filePath(QStringLiteral("lib.bak")));
+    QDir(lib.dir.path()).mkdir(QStringLiteral("lib.bak"));
+    auto fire = [&form] { form.documentView().Timer2Timer(); };
+
+    for (int i = 0; i < 3; ++i)
+        fire();
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QCOMPARE(lib.panel(0), QStringLiteral("Documents have not been saved."));
+    lib.type(QStringLiteral("more "));
+    fire();
+    QCOMPARE(lib.prompts.asked.size(), 2);
+
+    // No tick runs while a modal window is up.
+    QDialog modal(&form);
+    modal.setModal(true);
+    modal.show();
+    QDir(lib.dir.path()).rmdir(QStringLiteral("lib.bak"));
+    fire();
+    QVERIFY(form.session().documentChanged() || form.session().documents().isEditing());
+    QVERIFY(!QFileInfo(lib.dir.filePath(QStringLiteral("lib.bak"))).exists());
+    modal.hide();
+    fire();
+    QVERIFY(!form.session().documentChanged());
+    QCOMPARE(lib.panel(0), QStringLiteral("Documents have been saved..."));
+    QVERIFY(lib.close());
+}
+
+void TestShell::closeWithoutBackupSaysSo()
+{
+    Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
+    QDir(lib.dir.path()).mkdir(QStringLiteral("lib.bak"));
+    TMainForm& form = lib.start();
+    QVERIFY(lib.panel(0).contains(QStringLiteral("No backup could be taken")));
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("kept "));
+    lib.open(lib.node("C", "Files", 1));
+
+    lib.prompts.answers = {Answer::Cancel};
+    QVERIFY(!lib.close());
+    QCOMPARE(lib.prompts.asked.at(0).layout, MessageLayout::YesNoCancel);
+    QVERIFY(lib.prompts.asked.at(0).english.contains(QStringLiteral("cannot be dropped")));
+    QVERIFY(form.session().isOpen());
+    // No: the program closes and says truthfully that the changes stay in the file.
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("kept first"));
+}
+
+void TestShell::aRunThatDidNotCloseIsOfferedBack()
+{
+    Library lib({{"C", "Files", "One", "saved"}, {"C", "Files", "Two", "second"}});
+    // Killed after an edit was written: the window is gone without closing, its backup stays.
+    lib.start();
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("unsaved "));
+    lib.open(lib.node("C", "Files", 1));
+    lib.form.reset();
+    QVERIFY(QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
+
+    lib.prompts.answers = {Answer::Yes};
+    lib.start();
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QVERIFY(lib.prompts.asked.at(0).english.contains(QStringLiteral("did not close normally")));
+    QCOMPARE(lib.prompts.asked.at(0).layout, MessageLayout::YesNo);
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("saved"));
+    QVERIFY(lib.close());
+
+    // Ended by SIGTERM while typing: the edit is written, the backup kept, and nothing is lost.
+    TMainForm& form = lib.start();
+    TerminationSignals termination;
+    connect(&termination, &TerminationSignals::terminationRequested, &form, &TMainForm::terminate);
+    QSignalSpy closed(&form, &TMainForm::closed);
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("typed "));
+    ::raise(SIGTERM);
+    QTRY_COMPARE(closed.size(), 1);
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed saved"));
+    QVERIFY(QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
+    QVERIFY(!QFileInfo::exists(lib.dbPath() + QStringLiteral(".lock")));
+    lib.form.reset();
+
+    // Keeping the changes leaves them unsaved: closing asks, and No returns to the saved state.
+    lib.prompts.asked.clear();
+    lib.prompts.answers = {Answer::No};
+    TMainForm& again = lib.start();
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed saved"));
+    QVERIFY(again.session().documentChanged());
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    QCOMPARE(lib.prompts.asked.size(), 2);
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("saved"));
+}
+
+void TestShell::windowFitsAnyScreen()
+{
+    Library lib({{"C", "Files", "One", "x"}});
+    TMainForm& form = lib.start();
+    const QString note = QStringLiteral("No backup could be taken: ") + QString(242, u'p');
+    form.StatusBar1()->setPanelText(StatusPanel::Message, note);
+    QVERIFY2(form.minimumSizeHint().width() < 900, qPrintable(QString::number(form.minimumSizeHint().width())));
+    QCOMPARE(form.StatusBar1()->panel(StatusPanel::Message)->toolTip(), note);
+    QVERIFY(lib.close());
+}
+
+void TestShell::commandTableDeclaresEveryCommand()
+{
+    Library lib({{"C", "Files", "One", "x"}});
+    TMainForm& form = lib.start();
+    CommandTable& commands = form.commands();
+    QSet<QString> names;
+    for (const ControlDef& def : CommandTable::definitions()) {
+        if (def.kind == ControlDef::Kind::Separator)
+            continue;
+        QVERIFY(def.objectName && *def.objectName);
+        QVERIFY2(!names.contains(QString::fromLatin1(def.objectName)), def.objectName);
+        names.insert(QString::fromLatin1(def.objectName));
+        QVERIFY2(form.findChild<QObject*>(QString::fromLatin1(def.objectName)), def.objectName);
+    }
+    for (int i = 0; i < static_cast<int>(Command::Count); ++i) {
+        const auto command = static_cast<Command>(i);
+        const QList<QObject*> controls = commands.controls(command);
+        QVERIFY2(!controls.isEmpty(), qPrintable(QString::number(i)));
+        // One state wherever the command appears: enabled only with a handler.
+        for (QObject* control : controls) {
+            const bool enabled = control->property("enabled").toBool();
+            QVERIFY2(enabled == commands.hasHandler(command), qPrintable(control->objectName()));
+        }
+    }
+    // Tool buttons whose commands are not built are disabled like their menu twins.
+    for (const Command command : {Command::ImportText, Command::Export, Command::Find, Command::Options}) {
+        QVERIFY(!commands.button(command)->isEnabled());
+        QVERIFY(!commands.action(command)->isEnabled());
+    }
+    QVERIFY(commands.button(Command::Save)->isEnabled());
+    QCOMPARE(commands.button(Command::Save)->toolTip(), QStringLiteral("Save document"));
+    QCOMPARE(commands.action(Command::Save)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(commands.actions(Command::Recent).last()->objectName(), QStringLiteral("R9"));
+    QVERIFY(lib.close());
+}
+
+void TestShell::characterKeysOpenTheNode()
+{
+    Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
+    TMainForm& form = lib.start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTreeWidget* tree = form.TreeView1();
+    tree->setFocus();
+    const std::pair<int, Qt::Key> keys[] = {{0, Qt::Key_Return}, {1, Qt::Key_Backspace}, {0, Qt::Key_Escape}};
+    for (const auto& [document, key] : keys) {
+        tree->setCurrentItem(lib.node("C", "Files", document));
+        QTest::keyClick(tree, key);
+        QCOMPARE(form.session().boundId(), qint64(document + 1));
+    }
+    QVERIFY(lib.close());
 }
 
 void TestShell::hideAndRestoreFromTheTray()

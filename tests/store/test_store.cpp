@@ -1,12 +1,15 @@
 #include "common/Fixtures.h"
 #include "store/Catalogue.h"
 #include "store/DocumentDataSet.h"
+#include "common/ScriptedPrompts.h"
+#include "store/DocumentSession.h"
 #include "store/DocumentStore.h"
 #include "store/LibrarySeeder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +42,11 @@ private slots:
     void readOnlyFileOpensReadOnlyAndIsNotRestored();
     void secondCopyCannotOpenALockedStore();
     void saveMakesTheBackupEqual();
+    void lockOnlyRefusesALiveCopy();
+    void leftoverBackupIsOfferedAtTheNextOpen();
+    void anotherStoreOpensOnlyAfterTheFirstClosed();
+    void sessionBindsOneRecordOrNone_data();
+    void sessionBindsOneRecordOrNone();
 
     void dataSetFiltersMovesAndPosts();
     void seedingMakesAWorkingLibraryOnce();
@@ -481,6 +489,182 @@ void TestStore::secondCopyCannotOpenALockedStore()
     first.saveBackup();
     QVERIFY(first.closeAndRestore());
     QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("first copy work"));
+}
+
+void TestStore::lockOnlyRefusesALiveCopy()
+{
+    QTemporaryDir sub;
+    const QString db = sub.filePath(QStringLiteral("lib.dat"));
+    fixtures::makeStore(db, {{"C", "Files", "One", "x"}});
+    const QByteArray before = fixtures::readAll(db);
+
+    // A lock left by a copy that is gone is taken over.
+    fixtures::writeAll(db + QStringLiteral(".lock"), "999999999\n" + QCoreApplication::applicationName().toUtf8() +
+                                                         "\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    {
+        DocumentStore store;
+        QCOMPARE(store.open(db), DocumentStore::OpenResult::Opened);
+        QVERIFY(store.closeAndRestore());
+    }
+
+    // A folder where no lock can be made: not "in use by another copy", but opened for reading, with
+    // the reason, and nothing is written beside the file or into it.
+    {
+        fixtures::ReadOnlyFolder readOnly(sub.path());
+        if (!readOnly.applied())
+            QSKIP("this file system cannot make the folder read-only for this user");
+        DocumentStore store;
+        QCOMPARE(store.open(db), DocumentStore::OpenResult::OpenedReadOnly);
+        QVERIFY(store.readOnlyReason().contains(QStringLiteral("no file can be made beside it")));
+        QVERIFY(!store.hasValidBackup());
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.saveBackup());
+        QVERIFY(store.closeAndRestore());
+    }
+    QCOMPARE(QDir(sub.path()).entryList(QDir::Files), QStringList{QStringLiteral("lib.dat")});
+    QCOMPARE(fixtures::readAll(db), before);
+}
+
+void TestStore::leftoverBackupIsOfferedAtTheNextOpen()
+{
+    const QString db = path(QStringLiteral("crash.dat"));
+    fixtures::makeStore(db, {{"C", "Files", "One", "saved"}});
+    auto crashAfterEdit = [&] {
+        DocumentStore store;
+        store.open(db);
+        store.database().exec("UPDATE data SET content = 'unsaved' WHERE id = 1");
+        // The run ends without closing: the backup stays beside the file.
+    };
+
+    crashAfterEdit();
+    int asked = 0;
+    {
+        DocumentStore store;
+        store.open(db, [&] {
+            ++asked;
+            return DocumentStore::LeftoverBackup::Restore;
+        });
+        QCOMPARE(asked, 1);
+        QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("saved"));
+        QVERIFY(!store.hasLeftoverChanges());
+        QVERIFY(store.closeAndRestore());
+    }
+
+    crashAfterEdit();
+    {
+        DocumentStore store;
+        store.open(db, [&] {
+            ++asked;
+            return DocumentStore::LeftoverBackup::KeepChanges;
+        });
+        QCOMPARE(asked, 2);
+        QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("unsaved"));
+        // The changes are kept but not saved: the backup is still the last saved state.
+        QVERIFY(store.hasLeftoverChanges());
+        QVERIFY(store.hasValidBackup());
+        QVERIFY(store.closeAndRestore());
+    }
+    QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("saved"));
+
+    // A backup equal to the file (ended right after a save) asks nothing.
+    {
+        DocumentStore store;
+        store.open(db);
+    }
+    DocumentStore store;
+    store.open(db, [&] {
+        ++asked;
+        return DocumentStore::LeftoverBackup::Restore;
+    });
+    QCOMPARE(asked, 2);
+    QVERIFY(store.closeAndRestore());
+}
+
+void TestStore::anotherStoreOpensOnlyAfterTheFirstClosed()
+{
+    const QString first = path(QStringLiteral("first.dat"));
+    const QString second = path(QStringLiteral("second.dat"));
+    fixtures::makeStore(first, {{"C", "Files", "One", "x"}});
+    fixtures::makeStore(second, {});
+    DocumentStore store;
+    store.open(first);
+    {
+        // A statement still running keeps the first file busy: it cannot be closed and restored.
+        auto busy = store.database().prepare("SELECT id FROM data");
+        QVERIFY(busy.step());
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.open(second));
+        QVERIFY(store.isOpen());
+        QCOMPARE(store.path(), first);
+        QVERIFY(QFileInfo::exists(first + QStringLiteral(".lock")));
+        QVERIFY(!QFileInfo::exists(second + QStringLiteral(".lock")));
+    }
+    QCOMPARE(store.open(second), DocumentStore::OpenResult::Opened);
+    QVERIFY(!QFileInfo::exists(first + QStringLiteral(".lock")));
+    QVERIFY(store.closeAndRestore());
+}
+
+void TestStore::sessionBindsOneRecordOrNone_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<qint64>("bound");
+    QTest::newRow("open") << "open" << qint64(0);
+    QTest::newRow("bind") << "bind" << qint64(2);
+    QTest::newRow("save") << "save" << qint64(2);
+    QTest::newRow("failed save") << "failed save" << qint64(2);
+    QTest::newRow("switch") << "switch" << qint64(0);
+    QTest::newRow("reopen") << "reopen" << qint64(2);
+    QTest::newRow("record gone") << "record gone" << qint64(0);
+    QTest::newRow("close") << "close" << qint64(0);
+}
+
+void TestStore::sessionBindsOneRecordOrNone()
+{
+    QFETCH(QString, operation);
+    QFETCH(qint64, bound);
+    QTemporaryDir sub;
+    const QString db = sub.filePath(QStringLiteral("lib.dat"));
+    const QString other = sub.filePath(QStringLiteral("other.dat"));
+    fixtures::makeStore(db, {{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
+    fixtures::makeStore(other, {{"C", "Files", "Other", "o"}});
+
+    ScriptedPrompts prompts;
+    DocumentSession session(prompts);
+    QList<qint64> shown;
+    connect(&session, &DocumentSession::boundRecordChanged, &session, [&](qint64 id) { shown << id; });
+    QVERIFY(session.open(db));
+    if (operation != QStringLiteral("open"))
+        QVERIFY(session.bind(2));
+    QString error;
+    if (operation == QStringLiteral("save")) {
+        session.documents().setPendingContent(QStringLiteral("edited"));
+        QVERIFY(session.save(0, &error));
+        QVERIFY(!session.documentChanged());
+    } else if (operation == QStringLiteral("failed save")) {
+        session.documents().setPendingContent(QStringLiteral("edited"));
+        fixtures::refuseWrites(session.store().database());
+        QVERIFY(!session.save(0, &error));
+        QVERIFY(error.contains(QStringLiteral("disk I/O error")));
+        QVERIFY(session.documents().isEditing()); // the edit waits
+        fixtures::allowWrites(session.store().database());
+    } else if (operation == QStringLiteral("switch")) {
+        QVERIFY(session.open(other));
+        QCOMPARE(session.store().path(), other);
+    } else if (operation == QStringLiteral("reopen")) {
+        session.store().database().exec("INSERT INTO data(syntax, kind, title, content) VALUES('C','Files','New','n')");
+        session.reopen();
+    } else if (operation == QStringLiteral("record gone")) {
+        session.store().database().exec("DELETE FROM data WHERE id = 1");
+        QVERIFY(!session.bind(1));
+    } else if (operation == QStringLiteral("close")) {
+        QVERIFY(session.close().isEmpty());
+    }
+
+    // The invariant: one bound record, the data set's current one, or none; the editor was told.
+    QCOMPARE(session.boundId(), bound);
+    if (bound != 0)
+        QCOMPARE(session.documents().currentId(), bound);
+    QCOMPARE(shown.isEmpty() ? qint64(0) : shown.last(), bound);
+    QVERIFY(prompts.errors.isEmpty());
+    session.close();
 }
 
 void TestStore::saveMakesTheBackupEqual()
