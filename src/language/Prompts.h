@@ -40,8 +40,7 @@ private:
 
 // Runs one command or event handler at the boundary to Qt: an error it throws is shown in the error box
 // and goes no further, so no exception unwinds through Qt code. Returns false when it failed.
-template <class Operation>
-bool runGuarded(Prompts& prompts, Operation&& operation) noexcept
+template <class Operation> bool runGuarded(Prompts& prompts, Operation&& operation) noexcept
 {
     try {
         operation();

@@ -265,7 +265,9 @@ void CommandTable::build()
     std::array<QActionGroup*, static_cast<size_t>(Command::Count)> groups{};
     QStyle* style = window_.style();
     for (const ControlDef& def : definitions()) {
-        QToolBar* bar = def.place == P::MainToolBar ? mainToolBar_ : def.place == P::TreeToolBar ? treeToolBar_ : nullptr;
+        QToolBar* bar = def.place == P::MainToolBar   ? mainToolBar_
+                        : def.place == P::TreeToolBar ? treeToolBar_
+                                                      : nullptr;
         QMenu* menu = menus_[static_cast<size_t>(def.place)];
         if (def.kind == Kind::Separator) {
             if (bar)

@@ -74,7 +74,8 @@ bool DocumentView::OpenTreeNode(QTreeWidgetItem* node)
         if (SelectDocumentRecord(node)) {
             p_.window.setWindowTitle(node->text(0) + QStringLiteral(" - Codicarta"));
         } else {
-            p_.setPanel(StatusPanel::Message, QStringLiteral("The document \"%1\" no longer exists.").arg(node->text(0)));
+            p_.setPanel(StatusPanel::Message,
+                        QStringLiteral("The document \"%1\" no longer exists.").arg(node->text(0)));
         }
         // The recent list records the document here once it exists.
     }

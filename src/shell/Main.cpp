@@ -38,8 +38,7 @@ const QString kHomePage = QStringLiteral("https://codicarta.org/");
 
 } // namespace
 
-TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
-    : QMainWindow(parent), prompts_(prompts), session_(prompts)
+TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(prompts), session_(prompts)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Codicarta"));
@@ -180,13 +179,15 @@ void TMainForm::FormCreate()
         const QStringList seeded = libraryseeder::seedIfFirstStart(
             startDirectory_, libraryseeder::findDataDir(QCoreApplication::applicationDirPath()));
         if (!seeded.isEmpty())
-            notes_ << QStringLiteral("A new library has been set up in %1.").arg(QDir::toNativeSeparators(startDirectory_));
+            notes_ << QStringLiteral("A new library has been set up in %1.")
+                          .arg(QDir::toNativeSeparators(startDirectory_));
     });
 
     const settingsfile::ReadResult read = settingsfile::read(kSettingsFile);
     settings_ = read.settings;
     if (read.status == textlines::FileStatus::Unreadable)
-        notes_ << QStringLiteral("%1 could not be read (%2): the default settings are used.").arg(kSettingsFile, read.error);
+        notes_ << QStringLiteral("%1 could not be read (%2): the default settings are used.")
+                      .arg(kSettingsFile, read.error);
     makeStartDirectoryCurrent();
     const Catalogue::ReadStatus catalogue = catalogue_.read(kCatalogueFile);
     if (catalogue == Catalogue::ReadStatus::Unreadable)
@@ -283,8 +284,9 @@ void TMainForm::CodicartaHelp1Click()
 {
     const QString help = QDir(startDirectory_).filePath(kHelpFile);
     if (!QFileInfo::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        StatusBar1_->setPanelText(StatusPanel::Message, QStringLiteral("The help file %1 could not be opened.")
-                                                            .arg(QDir::toNativeSeparators(help)));
+        StatusBar1_->setPanelText(
+            StatusPanel::Message,
+            QStringLiteral("The help file %1 could not be opened.").arg(QDir::toNativeSeparators(help)));
 }
 
 void TMainForm::HomePage1Click()
@@ -334,9 +336,9 @@ void TMainForm::FormClose()
     makeStartDirectoryCurrent();
     problems << writeSettingsFiles();
     if (!problems.isEmpty())
-        prompts_.ShowBilingualMessage(QStringLiteral("Some changes could not be written:\n\n") +
-                                          problems.join(u'\n'),
-                                      QStringLiteral("部分修改无法写入:\n\n") + problems.join(u'\n'), MessageLayout::Ok);
+        prompts_.ShowBilingualMessage(QStringLiteral("Some changes could not be written:\n\n") + problems.join(u'\n'),
+                                      QStringLiteral("部分修改无法写入:\n\n") + problems.join(u'\n'),
+                                      MessageLayout::Ok);
     tray_->hide();
 }
 

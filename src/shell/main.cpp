@@ -1,7 +1,7 @@
+#include "shell/Main.h"
 #include "language/QtPrompts.h"
 #include "shell/Application.h"
 #include "shell/Logo.h"
-#include "shell/Main.h"
 #include "shell/TerminationSignals.h"
 
 #include <memory>

@@ -125,8 +125,7 @@ DocumentStore::LeftoverBackup DocumentSession::askAboutLeftover(const QString& p
             QStringLiteral(" 时 Codicarta 没有正常关闭，文档中有未保存的修改。\n"
                            "恢复到上次保存的状态吗? 选“是”放弃这些修改；选“否”保留它们（尚未保存），可以再保存。"),
         MessageLayout::YesNo);
-    return answer == Answer::Yes ? DocumentStore::LeftoverBackup::Restore
-                                 : DocumentStore::LeftoverBackup::KeepChanges;
+    return answer == Answer::Yes ? DocumentStore::LeftoverBackup::Restore : DocumentStore::LeftoverBackup::KeepChanges;
 }
 
 bool DocumentSession::verify()
@@ -260,8 +259,7 @@ DocumentSession::Decision DocumentSession::askToSave(const std::function<bool()>
             MessageLayout::YesNoCancel);
     } else {
         answer = prompts_.ShowBilingualMessage(QStringLiteral("Save changes to the documents?"),
-                                               QStringLiteral("文档已经被修改，要保存么?"),
-                                               MessageLayout::YesNoCancel);
+                                               QStringLiteral("文档已经被修改，要保存么?"), MessageLayout::YesNoCancel);
     }
     if (answer == Answer::Cancel)
         return Decision::Stop;

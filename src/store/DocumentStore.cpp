@@ -282,15 +282,8 @@ bool DocumentStore::closeAndRestore()
             ok = false;
         }
     }
-    if (ok) {
-        releaseLock();
-        path_.clear();
-        backupPath_.clear();
-        backupValid_ = false;
-        readOnly_ = false;
-        readOnlyReason_.clear();
-        leftoverChanges_ = false;
-    }
+    if (ok)
+        forget();
     return ok;
 }
 
@@ -300,6 +293,12 @@ bool DocumentStore::closeKeepingBackup()
         return true;
     if (!db_.close())
         return false;
+    forget();
+    return true;
+}
+
+void DocumentStore::forget()
+{
     releaseLock();
     path_.clear();
     backupPath_.clear();
@@ -307,7 +306,6 @@ bool DocumentStore::closeKeepingBackup()
     readOnly_ = false;
     readOnlyReason_.clear();
     leftoverChanges_ = false;
-    return true;
 }
 
 void DocumentStore::releaseLock()

@@ -79,6 +79,8 @@ private:
     void closeConnection();
     void writeBackup(safefile::Sync sync);
     void releaseLock();
+    // No file is open any more: the lock is released and the state cleared.
+    void forget();
     void takeBackup(const LeftoverQuestion& leftover);
 
     sqlite::Database db_;

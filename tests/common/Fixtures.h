@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <cstdlib>
 #include <unistd.h>
@@ -46,53 +47,35 @@ inline void writeAll(const QString& path, const QByteArray& data)
         file.write(data);
 }
 
-// Makes a file read-only for the current user while it lives: by its permissions, and for root (whom
-// permissions do not stop) by the immutable attribute where the file system has one.
-class ReadOnlyFile
+// Makes a file read-only, or a folder refuse new files, for the current user while it lives, as
+// read-only media or another user's folder do: by its permissions, and for root (whom permissions do not
+// stop) by the immutable attribute where the file system has one.
+class ReadOnlyPath
 {
 public:
-    explicit ReadOnlyFile(const QString& path) : path_(path)
+    explicit ReadOnlyPath(const QString& path) : path_(path), folder_(QFileInfo(path).isDir())
     {
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        QFile::setPermissions(path_, folder_ ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                             : QFileDevice::ReadOwner | QFileDevice::ReadGroup);
         if (::geteuid() == 0)
             immutable_ = std::system(qPrintable(QStringLiteral("chattr +i '%1' 2>/dev/null").arg(path_))) == 0;
     }
-    ~ReadOnlyFile()
+    ~ReadOnlyPath()
     {
         if (immutable_)
             std::system(qPrintable(QStringLiteral("chattr -i '%1'").arg(path_)));
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         (folder_ ? QFileDevice::ExeOwner : QFileDevice::Permissions()));
     }
     bool applied() const { return ::geteuid() != 0 || immutable_; }
 
 private:
     QString path_;
+    bool folder_;
     bool immutable_ = false;
 };
-
-// Makes a folder refuse new files while it lives, as read-only media or a folder of another user do: by
-// its permissions, and for root by the immutable attribute.
-class ReadOnlyFolder
-{
-public:
-    explicit ReadOnlyFolder(const QString& path) : path_(path)
-    {
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (::geteuid() == 0)
-            immutable_ = std::system(qPrintable(QStringLiteral("chattr +i '%1' 2>/dev/null").arg(path_))) == 0;
-    }
-    ~ReadOnlyFolder()
-    {
-        if (immutable_)
-            std::system(qPrintable(QStringLiteral("chattr -i '%1'").arg(path_)));
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    bool applied() const { return ::geteuid() != 0 || immutable_; }
-
-private:
-    QString path_;
-    bool immutable_ = false;
-};
+using ReadOnlyFile = ReadOnlyPath;
+using ReadOnlyFolder = ReadOnlyPath;
 
 // Makes every later change of a document fail inside SQLite, as a full or failing disk would.
 inline void refuseWrites(sqlite::Database& db)

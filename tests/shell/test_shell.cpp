@@ -13,15 +13,15 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QLabel>
-#include <QSignalSpy>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <csignal>
 #include <memory>
@@ -690,8 +690,7 @@ void TestShell::failedPostKeepsTheOldDocument()
     fixtures::refuseWrites(form.session().store().database());
 
     // A click on the second document: the edit cannot be written, so nothing moves.
-    QTest::mouseClick(form.TreeView1()->viewport(), Qt::LeftButton, {},
-                      form.TreeView1()->visualItemRect(two).center());
+    QTest::mouseClick(form.TreeView1()->viewport(), Qt::LeftButton, {}, form.TreeView1()->visualItemRect(two).center());
     QCOMPARE(lib.prompts.asked.size(), 1);
     QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The last edit could not be written")));
     QCOMPARE(form.TreeView1()->currentItem(), one);
@@ -700,8 +699,7 @@ void TestShell::failedPostKeepsTheOldDocument()
     QCOMPARE(form.session().boundId(), 1);
 
     fixtures::allowWrites(form.session().store().database());
-    QTest::mouseClick(form.TreeView1()->viewport(), Qt::LeftButton, {},
-                      form.TreeView1()->visualItemRect(two).center());
+    QTest::mouseClick(form.TreeView1()->viewport(), Qt::LeftButton, {}, form.TreeView1()->visualItemRect(two).center());
     QCOMPARE(form.TreeView1()->currentItem(), two);
     QCOMPARE(form.SynEdit1()->text(), QStringLiteral("second"));
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed first"));

@@ -1,7 +1,7 @@
 #include "common/Fixtures.h"
+#include "common/ScriptedPrompts.h"
 #include "store/Catalogue.h"
 #include "store/DocumentDataSet.h"
-#include "common/ScriptedPrompts.h"
 #include "store/DocumentSession.h"
 #include "store/DocumentStore.h"
 #include "store/LibrarySeeder.h"
@@ -63,8 +63,8 @@ void TestStore::catalogueFileRoundTrip()
         QVERIFY(catalogue.insertLanguage(k, QStringLiteral("Lang %1 中文").arg(k),
                                          k % 2 ? QStringLiteral("C/C++") : QStringLiteral("Normaltext")));
         for (int i = 0; i < (k == 11 ? 12 : k % 4); ++i)
-            QVERIFY(catalogue.insertCategory(k, i, k == 11 ? QStringLiteral("K%1").arg(i)
-                                                           : QStringLiteral("Kind %1.%2").arg(k).arg(i)));
+            QVERIFY(catalogue.insertCategory(
+                k, i, k == 11 ? QStringLiteral("K%1").arg(i) : QStringLiteral("Kind %1.%2").arg(k).arg(i)));
     }
 
     const QByteArray text = catalogue.serialize();
@@ -146,7 +146,10 @@ void TestStore::unreadableCatalogueIsNeverWrittenOver_data()
     for (const char c : QByteArray("[Syntax]\r\nLanguage[ 0]=C\r\n"))
         utf16 += QByteArray(1, c) + QByteArray(1, '\0');
     QTest::newRow("a folder in its place") << QByteArray() << true;
-    QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\x03\0>\0", 16) << false;
+    QTest::newRow("binary") << QByteArray("\x7f"
+                                          "ELF\x02\x01\x01\0\0\0\x03\0>\0",
+                                          16)
+                            << false;
     QTest::newRow("UTF-16 from a Windows editor") << (QByteArray("\xff\xfe") + utf16) << false;
 }
 
