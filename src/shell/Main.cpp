@@ -6,25 +6,23 @@
 #include "shell/About.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
+#include "shell/HelpLinks.h"
 #include "shell/HotKey.h"
+#include "shell/LeftPane.h"
 #include "shell/StatusPanels.h"
 #include "shell/Tray.h"
+#include "store/CatalogueEditor.h"
 #include "store/CatalogueTree.h"
 #include "store/LibrarySeeder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QSplitter>
-#include <QTabWidget>
 #include <QTimer>
-#include <QToolBar>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using sqlite::StoreError;
@@ -33,8 +31,6 @@ namespace {
 
 const QString kSettingsFile = QStringLiteral("Codicarta.ini");
 const QString kCatalogueFile = QStringLiteral("Syntax.ini");
-const QString kHelpFile = QStringLiteral("help/Codicarta.html");
-const QString kHomePage = QStringLiteral("https://codicarta.org/");
 
 } // namespace
 
@@ -79,7 +75,10 @@ void TMainForm::setupUi()
     Splitter1_->setObjectName(QStringLiteral("Splitter1"));
     Splitter1_->setHandleWidth(8);
     Splitter1_->setChildrenCollapsible(false);
-    Splitter1_->addWidget(setupLeftPane());
+    auto* leftPane = new LeftPane(commands_->toolBar(Place::TreeToolBar), this);
+    suiPageControl1_ = leftPane->pages();
+    TreeView1_ = leftPane->tree();
+    Splitter1_->addWidget(leftPane);
     auto* editorPanel = new QWidget(Splitter1_);
     editorPanel->setObjectName(QStringLiteral("suiImagePanel2"));
     auto* editorLayout = new QVBoxLayout(editorPanel);
@@ -102,44 +101,18 @@ void TMainForm::setupUi()
     catalogueTree_->setBuilding(true);
     view_ = new DocumentView(
         DocumentView::Parts{*this, *TreeView1_, session_, *SynEdit1_, prompts_, setPanel,
-                            [this](DocumentView::TreeButtons mode) { treeButtonMode_ = static_cast<int>(mode); },
+                            [this](DocumentView::TreeButtons mode) {
+                                treeButtonMode_ = static_cast<int>(mode);
+                                commands_->refresh();
+                            },
                             [this] { syntax_->ChooseHighlighter(); },
                             [this](bool locked) { commands_->setChecked(Command::ReadOnly, locked); }},
         this);
-}
-
-QWidget* TMainForm::setupLeftPane()
-{
-    auto* pane = new QWidget(this);
-    pane->setObjectName(QStringLiteral("suiImagePanel1"));
-    pane->setMinimumWidth(120);
-    auto* paneLayout = new QVBoxLayout(pane);
-    paneLayout->setContentsMargins(0, 0, 0, 0);
-    suiPageControl1_ = new QTabWidget(pane);
-    suiPageControl1_->setObjectName(QStringLiteral("suiPageControl1"));
-    paneLayout->addWidget(suiPageControl1_);
-
-    auto* index = new QWidget;
-    index->setObjectName(QStringLiteral("TabSheet1"));
-    auto* indexLayout = new QVBoxLayout(index);
-    indexLayout->setContentsMargins(2, 2, 2, 2);
-    indexLayout->setSpacing(2);
-    indexLayout->addWidget(commands_->toolBar(Place::TreeToolBar));
-    TreeView1_ = new QTreeWidget(index);
-    TreeView1_->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1_->setHeaderHidden(true);
-    TreeView1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    TreeView1_->setSortingEnabled(false);
-    TreeView1_->setUniformRowHeights(true);
-    indexLayout->addWidget(TreeView1_);
-    suiPageControl1_->addTab(index, QStringLiteral("Index"));
-
-    auto* searchTab = new QWidget;
-    searchTab->setObjectName(QStringLiteral("TabSheet2"));
-    suiPageControl1_->addTab(searchTab, QStringLiteral("Search"));
-    // The Search tab's filter and grid are not built yet.
-    suiPageControl1_->setTabEnabled(1, false);
-    return pane;
+    catalogueEditor_ = new CatalogueEditor(
+        CatalogueEditor::Parts{*TreeView1_, catalogue_, *catalogueTree_, session_, prompts_,
+                               [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }},
+        this);
+    catalogueEditor_->setContextMenu(commands_->menu(Place::TreeMenu));
 }
 
 void TMainForm::wireCommands()
@@ -149,12 +122,25 @@ void TMainForm::wireCommands()
     c.setHandler(Command::Save, [this] { view_->SaveDocuments(); });
     c.setHandler(Command::ReadOnly, [this] { view_->ReadOnly1Click(); });
     c.setHandler(Command::SyntaxSelect, CommandTable::Handler([this](int entry) { syntax_->selectEntry(entry); }));
+    // Catalogue editing: the tree tool buttons follow the node that was made current.
+    CatalogueEditor& e = *catalogueEditor_;
+    const auto node = [this] { return treeButtonMode_ != static_cast<int>(DocumentView::TreeButtons::None); };
+    const auto nodeWithChildren = [this] { return treeButtonMode_ == static_cast<int>(DocumentView::TreeButtons::All); };
+    c.setHandler(Command::AddLanguage, [&e] { e.addLanguage(); });
+    c.setHandler(Command::AddCategory, [&e] { e.addCategory(); }, node);
+    c.setHandler(Command::AddDocument, [&e] { e.addDocument(); }, node);
+    c.setHandler(Command::AddSibling, [&e] { e.addSibling(); }, node);
+    c.setHandler(Command::AddChild, [&e] { e.addChild(); }, nodeWithChildren);
+    c.setHandler(Command::Rename, [&e] { e.rename(); }, node);
+    c.setHandler(Command::Delete, [&e] { e.deleteSelected(); }, node);
+    c.setHandler(Command::MoveUp, [&e] { e.moveUp(); }, node);
+    c.setHandler(Command::MoveDown, [&e] { e.moveDown(); }, node);
     c.setHandler(Command::Hide, [this] { HideToTray(); });
     c.setHandler(Command::Exit, [this] { close(); });
     c.setHandler(Command::ShowHide, [this] { ToggleShowHide(); });
     c.setHandler(Command::About, [this] { showAbout(); });
-    c.setHandler(Command::Help, [this] { CodicartaHelp1Click(); });
-    c.setHandler(Command::HomePage, [this] { HomePage1Click(); });
+    c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_)); });
+    c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
     c.menu(Place::SettingSyntaxSelect)->setDefaultAction(c.action(Command::SyntaxSelect, 0));
     c.menu(Place::FileRecently)->setEnabled(false);
 }
@@ -169,8 +155,14 @@ void TMainForm::makeStartDirectoryCurrent()
 
 void TMainForm::addNote(const QString& note)
 {
+    // Start-up notes are said together once the library is open; later ones at once.
+    if (note.isEmpty())
+        return;
+    if (treeBuilt_) {
+        StatusBar1_->setPanelText(StatusPanel::Message, note);
+        return;
+    }
     notes_ << note;
-    StatusBar1_->setPanelText(StatusPanel::Message, notes_.join(QStringLiteral("  ")));
 }
 
 void TMainForm::FormCreate()
@@ -278,20 +270,6 @@ void TMainForm::showAbout()
     if (!AboutForm_)
         AboutForm_ = new TAboutForm(this);
     AboutForm_->exec();
-}
-
-void TMainForm::CodicartaHelp1Click()
-{
-    const QString help = QDir(startDirectory_).filePath(kHelpFile);
-    if (!QFileInfo::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        StatusBar1_->setPanelText(
-            StatusPanel::Message,
-            QStringLiteral("The help file %1 could not be opened.").arg(QDir::toNativeSeparators(help)));
-}
-
-void TMainForm::HomePage1Click()
-{
-    QDesktopServices::openUrl(QUrl(kHomePage));
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 
+class CatalogueEditor;
 class CatalogueTree;
 class CodeEditor;
 class CommandTable;
@@ -55,6 +56,7 @@ public:
     DocumentSession& session() { return session_; }
     Catalogue& catalogue() { return catalogue_; }
     CatalogueTree& catalogueTree() { return *catalogueTree_; }
+    CatalogueEditor& catalogueEditor() { return *catalogueEditor_; }
     DocumentView& documentView() { return *view_; }
     SyntaxSelection& syntaxSelection() { return *syntax_; }
     HighlighterTable& highlighters() { return *highlighters_; }
@@ -78,7 +80,6 @@ protected:
 
 private:
     void setupUi();
-    QWidget* setupLeftPane();
     void wireCommands();
     void applySettings(const Settings& settings);
     void addNote(const QString& note);
@@ -88,8 +89,6 @@ private:
     void FormClose();
     QStringList writeSettingsFiles();
     void showAbout();
-    void CodicartaHelp1Click();
-    void HomePage1Click();
     void makeStartDirectoryCurrent();
 
     Prompts& prompts_;
@@ -99,6 +98,7 @@ private:
     std::unique_ptr<HighlighterTable> highlighters_;
     CommandTable* commands_ = nullptr;
     CatalogueTree* catalogueTree_ = nullptr;
+    CatalogueEditor* catalogueEditor_ = nullptr;
     DocumentView* view_ = nullptr;
     SyntaxSelection* syntax_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;

@@ -55,8 +55,7 @@ void CatalogueTree::followCatalogue()
             [this](int i) { tree_.insertTopLevelItem(i, makeLanguageNode(i)); });
     connect(&catalogue_, &Catalogue::languageRemoved, this, [this](int i) { delete tree_.takeTopLevelItem(i); });
     connect(&catalogue_, &Catalogue::languageMoved, this, [this](int from, int to) {
-        QTreeWidgetItem* node = tree_.takeTopLevelItem(from);
-        tree_.insertTopLevelItem(to, node);
+        reinsert(tree_.topLevelItem(from), [this, to](QTreeWidgetItem* node) { tree_.insertTopLevelItem(to, node); });
     });
     connect(&catalogue_, &Catalogue::languageRenamed, this,
             [this](int i) { tree_.topLevelItem(i)->setText(0, catalogue_.languageName(i)); });
@@ -65,11 +64,42 @@ void CatalogueTree::followCatalogue()
     connect(&catalogue_, &Catalogue::categoryRemoved, this,
             [this](int i, int j) { delete languageNode(i)->takeChild(j); });
     connect(&catalogue_, &Catalogue::categoryMoved, this, [this](int i, int from, int to) {
-        QTreeWidgetItem* node = languageNode(i)->takeChild(from);
-        languageNode(i)->insertChild(to, node);
+        reinsert(categoryNode(i, from), [this, i, to](QTreeWidgetItem* node) { languageNode(i)->insertChild(to, node); });
     });
     connect(&catalogue_, &Catalogue::categoryRenamed, this,
             [this](int i, int j) { categoryNode(i, j)->setText(0, catalogue_.categoryName(i, j)); });
+}
+
+QTreeWidgetItem* CatalogueTree::makeDocumentNode(const QString& title, qint64 id) const
+{
+    auto* item = new QTreeWidgetItem(QStringList{title});
+    item->setIcon(0, images_[4]);
+    item->setData(0, IdRole, id);
+    return item;
+}
+
+void CatalogueTree::reinsert(QTreeWidgetItem* node, const std::function<void(QTreeWidgetItem*)>& insert)
+{
+    // Only languages and categories have children whose expansion the view would forget.
+    QList<QTreeWidgetItem*> expanded;
+    if (node->isExpanded())
+        expanded << node;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (node->child(i)->isExpanded())
+            expanded << node->child(i);
+    }
+    const bool current = tree_.currentItem() == node;
+    const bool selected = node->isSelected();
+    if (QTreeWidgetItem* parent = node->parent())
+        parent->takeChild(parent->indexOfChild(node));
+    else
+        tree_.takeTopLevelItem(tree_.indexOfTopLevelItem(node));
+    insert(node);
+    for (QTreeWidgetItem* item : std::as_const(expanded))
+        item->setExpanded(true);
+    if (current)
+        tree_.setCurrentItem(node, 0, QItemSelectionModel::NoUpdate);
+    node->setSelected(selected);
 }
 
 void CatalogueTree::updateImage(QTreeWidgetItem* item, bool expanded)
@@ -105,9 +135,7 @@ void CatalogueTree::BuildCatalogueTree()
     if (dataSet.isOpen()) {
         for (const DocumentRow& row : dataSet.rows()) {
             for (const auto& [i, j] : catalogue_.placesFor(row.syntax, row.kind)) {
-                auto* item = new QTreeWidgetItem(QStringList{row.title});
-                item->setIcon(0, images_[4]);
-                item->setData(0, IdRole, row.id);
+                QTreeWidgetItem* item = makeDocumentNode(row.title, row.id);
                 documents[static_cast<size_t>(i)][static_cast<size_t>(j)].append(item);
             }
         }

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <functional>
 
 class Catalogue;
 class DocumentSession;
@@ -36,6 +37,11 @@ public:
     QTreeWidgetItem* languageNode(int language) const;
     QTreeWidgetItem* categoryNode(int language, int category) const;
     const QIcon& image(int index) const { return images_[index]; }
+    // A document node for the tree: its title, its picture and its record id.
+    QTreeWidgetItem* makeDocumentNode(const QString& title, qint64 id) const;
+    // Takes a node out of the tree and puts it back at another place, keeping its own and its
+    // descendants' expansion and its selection.
+    void reinsert(QTreeWidgetItem* node, const std::function<void(QTreeWidgetItem*)>& insert);
 
 private:
     void followCatalogue();

@@ -3,6 +3,7 @@
 #include "store/DocumentStore.h"
 
 #include <QHash>
+#include <QSet>
 
 using sqlite::StoreError;
 
@@ -197,4 +198,35 @@ void DocumentDataSet::cancel()
     userChange_ = false;
     pending_.clear();
     pendingSource_ = nullptr;
+}
+
+void DocumentDataSet::updateRows(const QSet<qint64>& ids, const std::function<void(DocumentRow&)>& change)
+{
+    for (DocumentRow& row : rows_) {
+        if (ids.contains(row.id))
+            change(row);
+    }
+}
+
+void DocumentDataSet::dropRows(const QList<qint64>& ids)
+{
+    if (!open_)
+        return;
+    const QSet<qint64> gone(ids.begin(), ids.end());
+    const qint64 current = currentId();
+    if (gone.contains(current))
+        cancel();
+    int before = 0; // rows dropped before the cursor
+    for (int i = 0; i < cursor_ && i < recordCount(); ++i)
+        before += gone.contains(rows_[static_cast<size_t>(i)].id) ? 1 : 0;
+    std::erase_if(rows_, [&gone](const DocumentRow& row) { return gone.contains(row.id); });
+    const int moved = cursor_ < 0 ? -1 : std::min(cursor_ - before, recordCount() - 1);
+    const bool changed = gone.contains(current);
+    cursor_ = rows_.empty() ? -1 : std::max(moved, 0);
+    if (gone.contains(contentId_)) {
+        contentId_ = 0;
+        content_.clear();
+    }
+    if (changed)
+        emit currentChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -73,6 +74,11 @@ public:
     void post();
     // Drops the pending edit of the current record.
     void cancel();
+
+    // Keeps the rows in step with changes written to the store beside the data set: a row's light
+    // columns changed, or rows were deleted (the cursor stays on its record, or moves to the next).
+    void updateRows(const QSet<qint64>& ids, const std::function<void(DocumentRow&)>& change);
+    void dropRows(const QList<qint64>& ids);
 
 signals:
     // The current record changed, or the data set was opened or reopened.

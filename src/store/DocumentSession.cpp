@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 using sqlite::StoreError;
 
@@ -323,4 +324,77 @@ void DocumentSession::closeKeepingChanges()
     documents_.close();
     setBound(0);
     store_.closeKeepingBackup();
+}
+
+qint64 DocumentSession::addDocument(const QString& syntax, const QString& kind)
+{
+    post();
+    if (!store_.isOpen())
+        throw StoreError(QStringLiteral("No database is open."));
+    store_.verify();
+    auto insert = store_.database().prepare(
+        "INSERT INTO data(keywords, syntax, kind, title, content) VALUES('', ?1, ?2, ?3, '')");
+    insert.bind(1, syntax).bind(2, kind).bind(3, QStringLiteral("New Document"));
+    insert.run();
+    // Ids only grow and this program is the only writer: the newest id is the new document's.
+    auto newest = store_.database().prepare("SELECT id FROM data ORDER BY id DESC LIMIT 1");
+    const qint64 id = newest.step() ? newest.integer(0) : 0;
+    changed_ = true;
+    return id;
+}
+
+void DocumentSession::deleteDocuments(const QList<qint64>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    post();
+    store_.verify();
+    {
+        sqlite::Transaction transaction(store_.database());
+        auto remove = store_.database().prepare("DELETE FROM data WHERE id = ?1");
+        for (const qint64 id : ids) {
+            remove.bind(1, id);
+            remove.run();
+            remove.reset();
+        }
+        transaction.commit();
+    }
+    changed_ = true;
+    Operating operating(operating_);
+    documents_.dropRows(ids);
+    if (ids.contains(boundId_))
+        setBound(0);
+}
+
+void DocumentSession::setField(const QList<qint64>& ids, Field field, const QString& value, const QString* onlyWhere)
+{
+    if (ids.isEmpty())
+        return;
+    post();
+    store_.verify();
+    static const char* const plain[] = {"UPDATE data SET title = ?1 WHERE id = ?2",
+                                        "UPDATE data SET syntax = ?1 WHERE id = ?2",
+                                        "UPDATE data SET kind = ?1 WHERE id = ?2"};
+    static const char* const guarded[] = {"UPDATE data SET title = ?1 WHERE id = ?2 AND title = ?3",
+                                          "UPDATE data SET syntax = ?1 WHERE id = ?2 AND syntax = ?3",
+                                          "UPDATE data SET kind = ?1 WHERE id = ?2 AND kind = ?3"};
+    const int column = static_cast<int>(field);
+    {
+        sqlite::Transaction transaction(store_.database());
+        auto update = store_.database().prepare(onlyWhere ? guarded[column] : plain[column]);
+        for (const qint64 id : ids) {
+            update.bind(1, value).bind(2, id);
+            if (onlyWhere)
+                update.bind(3, *onlyWhere);
+            update.run();
+            update.reset();
+        }
+        transaction.commit();
+    }
+    changed_ = true;
+    documents_.updateRows(QSet<qint64>(ids.begin(), ids.end()), [&](DocumentRow& row) {
+        QString& held = field == Field::Title ? row.title : field == Field::Syntax ? row.syntax : row.kind;
+        if (!onlyWhere || held == *onlyWhere)
+            held = value;
+    });
 }

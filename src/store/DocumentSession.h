@@ -50,6 +50,15 @@ public:
     // keeping the filter and the bound record.
     void reopen();
 
+    // Changes to documents beside the editor, each written at once (binding every value) and marking
+    // the library changed. A pending edit is posted first. Throw sqlite::StoreError.
+    enum class Field { Title, Syntax, Kind };
+    // A new empty document of this language and category, titled "New Document"; returns its id.
+    qint64 addDocument(const QString& syntax, const QString& kind);
+    void deleteDocuments(const QList<qint64>& ids);
+    // Sets the field of these records to value; with onlyWhere, only in those whose field holds it.
+    void setField(const QList<qint64>& ids, Field field, const QString& value, const QString* onlyWhere = nullptr);
+
     bool documentChanged() const { return changed_; }
     void setDocumentChanged(bool changed) { changed_ = changed; }
 

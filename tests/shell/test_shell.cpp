@@ -836,11 +836,11 @@ void TestShell::commandTableDeclaresEveryCommand()
         const auto command = static_cast<Command>(i);
         const QList<QObject*> controls = commands.controls(command);
         QVERIFY2(!controls.isEmpty(), qPrintable(QString::number(i)));
-        // One state wherever the command appears: enabled only with a handler.
-        for (QObject* control : controls) {
-            const bool enabled = control->property("enabled").toBool();
-            QVERIFY2(enabled == commands.hasHandler(command), qPrintable(control->objectName()));
-        }
+        // One state wherever the command appears, and enabled only with a handler.
+        const bool enabled = controls.first()->property("enabled").toBool();
+        QVERIFY2(!enabled || commands.hasHandler(command), qPrintable(controls.first()->objectName()));
+        for (QObject* control : controls)
+            QVERIFY2(control->property("enabled").toBool() == enabled, qPrintable(control->objectName()));
     }
     // Tool buttons whose commands are not built are disabled like their menu twins.
     for (const Command command : {Command::ImportText, Command::Export, Command::Find, Command::Options}) {
