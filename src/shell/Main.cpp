@@ -99,19 +99,19 @@ void TMainForm::setupUi()
 
     catalogueTree_ = new CatalogueTree(*TreeView1_, catalogue_, session_, this);
     catalogueTree_->setBuilding(true);
-    view_ = new DocumentView(
-        DocumentView::Parts{*this, *TreeView1_, session_, *SynEdit1_, prompts_, setPanel,
-                            [this](DocumentView::TreeButtons mode) {
-                                treeButtonMode_ = static_cast<int>(mode);
-                                commands_->refresh();
-                            },
-                            [this] { syntax_->ChooseHighlighter(); },
-                            [this](bool locked) { commands_->setChecked(Command::ReadOnly, locked); }},
-        this);
-    catalogueEditor_ = new CatalogueEditor(
-        CatalogueEditor::Parts{*TreeView1_, catalogue_, *catalogueTree_, session_, prompts_,
-                               [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }},
-        this);
+    view_ =
+        new DocumentView(DocumentView::Parts{*this, *TreeView1_, session_, *SynEdit1_, prompts_, setPanel,
+                                             [this](DocumentView::TreeButtons mode) {
+                                                 treeButtonMode_ = static_cast<int>(mode);
+                                                 commands_->refresh();
+                                             },
+                                             [this] { syntax_->ChooseHighlighter(); },
+                                             [this](bool locked) { commands_->setChecked(Command::ReadOnly, locked); }},
+                         this);
+    catalogueEditor_ =
+        new CatalogueEditor(CatalogueEditor::Parts{*TreeView1_, catalogue_, *catalogueTree_, session_, prompts_,
+                                                   [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }},
+                            this);
     catalogueEditor_->setContextMenu(commands_->menu(Place::TreeMenu));
 }
 
@@ -125,16 +125,26 @@ void TMainForm::wireCommands()
     // Catalogue editing: the tree tool buttons follow the node that was made current.
     CatalogueEditor& e = *catalogueEditor_;
     const auto node = [this] { return treeButtonMode_ != static_cast<int>(DocumentView::TreeButtons::None); };
-    const auto nodeWithChildren = [this] { return treeButtonMode_ == static_cast<int>(DocumentView::TreeButtons::All); };
+    const auto nodeWithChildren = [this] {
+        return treeButtonMode_ == static_cast<int>(DocumentView::TreeButtons::All);
+    };
     c.setHandler(Command::AddLanguage, [&e] { e.addLanguage(); });
-    c.setHandler(Command::AddCategory, [&e] { e.addCategory(); }, node);
-    c.setHandler(Command::AddDocument, [&e] { e.addDocument(); }, node);
-    c.setHandler(Command::AddSibling, [&e] { e.addSibling(); }, node);
-    c.setHandler(Command::AddChild, [&e] { e.addChild(); }, nodeWithChildren);
-    c.setHandler(Command::Rename, [&e] { e.rename(); }, node);
-    c.setHandler(Command::Delete, [&e] { e.deleteSelected(); }, node);
-    c.setHandler(Command::MoveUp, [&e] { e.moveUp(); }, node);
-    c.setHandler(Command::MoveDown, [&e] { e.moveDown(); }, node);
+    c.setHandler(
+        Command::AddCategory, [&e] { e.addCategory(); }, node);
+    c.setHandler(
+        Command::AddDocument, [&e] { e.addDocument(); }, node);
+    c.setHandler(
+        Command::AddSibling, [&e] { e.addSibling(); }, node);
+    c.setHandler(
+        Command::AddChild, [&e] { e.addChild(); }, nodeWithChildren);
+    c.setHandler(
+        Command::Rename, [&e] { e.rename(); }, node);
+    c.setHandler(
+        Command::Delete, [&e] { e.deleteSelected(); }, node);
+    c.setHandler(
+        Command::MoveUp, [&e] { e.moveUp(); }, node);
+    c.setHandler(
+        Command::MoveDown, [&e] { e.moveDown(); }, node);
     c.setHandler(Command::Hide, [this] { HideToTray(); });
     c.setHandler(Command::Exit, [this] { close(); });
     c.setHandler(Command::ShowHide, [this] { ToggleShowHide(); });

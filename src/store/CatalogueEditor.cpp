@@ -62,9 +62,8 @@ CatalogueEditor::CatalogueEditor(Parts parts, QObject* parent) : QObject(parent)
 void CatalogueEditor::setContextMenu(QMenu* menu)
 {
     p_.tree.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&p_.tree, &QWidget::customContextMenuRequested, menu, [this, menu](const QPoint& at) {
-        menu->popup(p_.tree.viewport()->mapToGlobal(at));
-    });
+    connect(&p_.tree, &QWidget::customContextMenuRequested, menu,
+            [this, menu](const QPoint& at) { menu->popup(p_.tree.viewport()->mapToGlobal(at)); });
 }
 
 void CatalogueEditor::say(const QString& english, const QString& chinese)
@@ -343,9 +342,8 @@ void CatalogueEditor::moveBy(int step)
         break;
     default:
         // The order of documents is the tree's alone; the next build lists them by id again.
-        p_.catalogueTree.reinsert(node, [parent = node->parent(), to](QTreeWidgetItem* moved) {
-            parent->insertChild(to, moved);
-        });
+        p_.catalogueTree.reinsert(
+            node, [parent = node->parent(), to](QTreeWidgetItem* moved) { parent->insertChild(to, moved); });
         break;
     }
     p_.tree.scrollToItem(node);

@@ -64,7 +64,8 @@ void CatalogueTree::followCatalogue()
     connect(&catalogue_, &Catalogue::categoryRemoved, this,
             [this](int i, int j) { delete languageNode(i)->takeChild(j); });
     connect(&catalogue_, &Catalogue::categoryMoved, this, [this](int i, int from, int to) {
-        reinsert(categoryNode(i, from), [this, i, to](QTreeWidgetItem* node) { languageNode(i)->insertChild(to, node); });
+        reinsert(categoryNode(i, from),
+                 [this, i, to](QTreeWidgetItem* node) { languageNode(i)->insertChild(to, node); });
     });
     connect(&catalogue_, &Catalogue::categoryRenamed, this,
             [this](int i, int j) { categoryNode(i, j)->setText(0, catalogue_.categoryName(i, j)); });

@@ -1,0 +1,346 @@
+#include "common/LibraryFixture.h"
+#include "shell/Commands.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueEditor.h"
+#include "store/CatalogueTree.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+// Shaping the catalogue in the tree of the real main window.
+class TestCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addLanguageAndCategoryAtTheTop();
+    void addDocumentGoesToTheTopOfItsCategory();
+    void renameStoresNamesAsTyped_data();
+    void renameStoresNamesAsTyped();
+    void deleteRemovesExactlyItsDocuments();
+    void dragFilesDocumentsAndCategories();
+    void movesLastOnlyWhereTheyAreStored();
+    void limitsAndMissingTargetsAreSaid();
+    void treeButtonsFollowTheNode();
+
+private:
+    static QString titleOf(const QString& db, qint64 id) { return field(db, id, "title"); }
+    static QString field(const QString& db, qint64 id, const char* column)
+    {
+        sqlite::Database connection;
+        connection.open(db, sqlite::Database::Mode::ReadOnly);
+        auto query = connection.prepare("SELECT title, syntax, kind FROM data WHERE id = ?1");
+        query.bind(1, id);
+        if (!query.step())
+            return QStringLiteral("<gone>");
+        const QByteArray name(column);
+        return query.text(name == "title" ? 0 : name == "syntax" ? 1 : 2);
+    }
+    static int rowCount(const QString& db)
+    {
+        sqlite::Database connection;
+        connection.open(db, sqlite::Database::Mode::ReadOnly);
+        auto query = connection.prepare("SELECT count(*) FROM data");
+        return query.step() ? static_cast<int>(query.integer(0)) : -1;
+    }
+    // Types text into the open in-place editor and confirms it, as a user does.
+    static void confirmEdit(TMainForm& form, const QString& text)
+    {
+        auto* editor = form.TreeView1()->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The view commits and closes the editor from the event loop.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void cancelEdit(TMainForm& form)
+    {
+        auto* editor = form.TreeView1()->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+void TestCatalogue::addLanguageAndCategoryAtTheTop()
+{
+    Library lib({{"C", "Files", "One", "x"}});
+    TMainForm& form = lib.start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.commands().action(Command::AddLanguage)->trigger();
+    QTreeWidget* tree = form.TreeView1();
+    QCOMPARE(tree->topLevelItemCount(), 5);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("New Language"));
+    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("C"));
+    QCOMPARE(form.catalogue().language(0).synColor, QStringLiteral("Normaltext"));
+    QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+    QVERIFY(form.session().documentChanged());
+    confirmEdit(form, QStringLiteral("Rust"));
+    QCOMPARE(form.catalogue().languageName(0), QStringLiteral("Rust"));
+
+    // A category comes first in the focused language; documents stay where they were.
+    lib.open(lib.node("C", "Files", 0));
+    form.commands().action(Command::AddCategory)->trigger();
+    QCOMPARE(lib.node("C")->child(0)->text(0), QStringLiteral("New Class"));
+    cancelEdit(form);
+    QCOMPARE(lib.node("C", "Files")->childCount(), 1);
+    QCOMPARE(form.catalogue().categoryCount(1), 5);
+
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    const QByteArray written = fixtures::readAll(lib.dir.filePath(QStringLiteral("Syntax.ini")));
+    QVERIFY(written.startsWith("[Syntax]\nLanguage[ 0]=Rust\nSynColor[ 0]=Normaltext\nLanguage[ 1]=C\n"
+                               "SynColor[ 1]=C/C++\nKind[ 1][ 0]=New Class\nKind[ 1][ 1]=Files\n"));
+}
+
+void TestCatalogue::addDocumentGoesToTheTopOfItsCategory()
+{
+    Library lib({{"C", "Misc", "Old", "x"}});
+    TMainForm& form = lib.start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // A language focused: its last category takes the document.
+    lib.open(lib.node("C"));
+    form.commands().action(Command::AddDocument)->trigger();
+    QTreeWidgetItem* added = lib.node("C", "Misc", 0);
+    QCOMPARE(added->text(0), QStringLiteral("New document"));
+    QCOMPARE(lib.node("C", "Misc", 1)->text(0), QStringLiteral("Old"));
+    const qint64 id = CatalogueTree::documentIdOf(added);
+    QCOMPARE(id, qint64(2));
+    QCOMPARE(form.session().boundId(), id);
+    QCOMPARE(form.windowTitle(), QStringLiteral("New document - Codicarta"));
+    // Cancelled: the stored title stays "New Document" while the node reads "New document".
+    cancelEdit(form);
+    QCOMPARE(titleOf(lib.dbPath(), id), QStringLiteral("New Document"));
+    QCOMPARE(field(lib.dbPath(), id, "syntax"), QStringLiteral("C"));
+    QCOMPARE(field(lib.dbPath(), id, "kind"), QStringLiteral("Misc"));
+    QCOMPARE(added->text(0), QStringLiteral("New document"));
+
+    // Typing goes into the new document; a document focused adds beside it.
+    lib.type(QStringLiteral("fresh text"));
+    form.commands().button(Command::AddSibling)->click();
+    confirmEdit(form, QStringLiteral("Third"));
+    QCOMPARE(lib.node("C", "Misc", 0)->text(0), QStringLiteral("Third"));
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), id), QStringLiteral("fresh text"));
+    QCOMPARE(titleOf(lib.dbPath(), 3), QStringLiteral("Third"));
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+}
+
+void TestCatalogue::renameStoresNamesAsTyped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("apostrophe and quotes") << QStringLiteral("it's \"quoted\"");
+    QTest::newRow("brackets, percent, backslash") << QStringLiteral("[x] 100% _a_ C:\\path");
+    QTest::newRow("Chinese") << QStringLiteral("字符串处理");
+    QTest::newRow("long") << QString(200, u'w');
+}
+
+void TestCatalogue::renameStoresNamesAsTyped()
+{
+    QFETCH(QString, name);
+    Library lib({{"C", "Files", "One", "x"}, {"C", "Dup", "Two", "y"}, {"Query", "Joins", "Three", "z"}});
+    TMainForm& form = lib.start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    // A document: its stored title, exactly.
+    lib.open(lib.node("C", "Files", 0));
+    form.commands().button(Command::Rename)->click();
+    confirmEdit(form, name);
+    QCOMPARE(titleOf(lib.dbPath(), 1), name);
+    QCOMPARE(lib.node("C", "Files", 0)->text(0), name);
+
+    // A language and a category: the catalogue, and the documents filed under them, which therefore stay
+    // where they are after a restart. Catalogue names keep at most 86 characters, as the file holds them.
+    const QString stored = name.left(Catalogue::MaxNameLength);
+    lib.open(lib.node("Query"));
+    form.commands().action(Command::Rename)->trigger();
+    confirmEdit(form, name);
+    QCOMPARE(form.catalogue().languageName(1), stored);
+    QCOMPARE(field(lib.dbPath(), 3, "syntax"), stored);
+    lib.open(form.TreeView1()->topLevelItem(0)->child(1)); // C › Dup, the first of two
+    form.commands().action(Command::Rename)->trigger();
+    confirmEdit(form, name);
+    QCOMPARE(form.catalogue().categoryName(0, 1), stored);
+    QCOMPARE(field(lib.dbPath(), 2, "kind"), stored);
+    QCOMPARE(field(lib.dbPath(), 1, "kind"), QStringLiteral("Files"));
+
+    // An empty name is refused and the old one stays.
+    lib.open(lib.node("C"));
+    form.commands().action(Command::Rename)->trigger();
+    confirmEdit(form, QStringLiteral("  "));
+    QCOMPARE(form.catalogue().languageName(0), QStringLiteral("C"));
+    QCOMPARE(lib.node("C")->text(0), QStringLiteral("C"));
+    QVERIFY(lib.prompts.asked.last().english.contains(QStringLiteral("cannot be empty")));
+
+    lib.prompts.answers = {Answer::Yes};
+    QVERIFY(lib.close());
+    lib.form.reset();
+    lib.start();
+    QCOMPARE(lib.node(stored, stored.isEmpty() ? QString() : QStringLiteral("Joins"), 0)->text(0),
+             QStringLiteral("Three"));
+    QVERIFY(lib.close());
+}
+
+void TestCatalogue::deleteRemovesExactlyItsDocuments()
+{
+    Library lib({{"C", "Files", "F1", "1"},
+                 {"C", "Files", "F2", "2"},
+                 {"C", "Files", "F3", "3"},
+                 {"C", "Files", "F4", "4"},
+                 {"C", "Misc", "M1", "5"},
+                 {"Query", "Joins", "J1", "6"},
+                 {"Query", "Joins", "J2", "7"}});
+    TMainForm& form = lib.start();
+    // The third document of a category: every other one still opens its own record.
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("posted "));
+    lib.open(lib.node("C", "Files", 2));
+    form.commands().action(Command::Delete)->trigger();
+    QCOMPARE(titleOf(lib.dbPath(), 3), QStringLiteral("<gone>"));
+    QCOMPARE(lib.node("C", "Files")->childCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        lib.open(lib.node("C", "Files", i));
+        QCOMPARE(form.SynEdit1()->text(), i == 0 ? QStringLiteral("posted 1") : QString::number(i == 1 ? 2 : 4));
+    }
+    // A category: exactly its documents go; the category after it keeps its records and nodes.
+    lib.open(lib.node("C", "Files"));
+    form.commands().action(Command::Delete)->trigger();
+    QCOMPARE(rowCount(lib.dbPath()), 3);
+    QCOMPARE(lib.node("C")->childCount(), 3);
+    lib.open(lib.node("C", "Misc", 0));
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("5"));
+    // A multi-selection across levels acts on the focused node's level: two languages here.
+    QTreeWidget* tree = form.TreeView1();
+    lib.node("C", "Misc", 0)->setSelected(true);
+    lib.node("Notes")->setSelected(true);
+    tree->setCurrentItem(lib.node("Query"), 0, QItemSelectionModel::Select);
+    form.commands().action(Command::Delete)->trigger();
+    QCOMPARE(rowCount(lib.dbPath()), 1);
+    QCOMPARE(form.catalogue().languageCount(), 2);
+    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Empty"));
+    QVERIFY(form.session().documentChanged());
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    QCOMPARE(rowCount(lib.dbPath()), 7); // not saved: closing returned the library to its last save
+}
+
+void TestCatalogue::dragFilesDocumentsAndCategories()
+{
+    Library lib({{"C", "Files", "F1", "1"}, {"C", "Misc", "M1", "2"}, {"Query", "Joins", "J1", "3"}});
+    TMainForm& form = lib.start();
+    CatalogueEditor& editor = form.catalogueEditor();
+
+    // Only one level down: a document on a category, a category on a language.
+    lib.open(lib.node("C", "Files", 0));
+    QVERIFY(!editor.canDrop(lib.node("Query")));
+    QVERIFY(!editor.canDrop(lib.node("C", "Misc", 0)));
+    QVERIFY(editor.canDrop(lib.node("Query", "Joins")));
+    editor.dropOn(lib.node("Query", "Joins"));
+    QCOMPARE(lib.node("Query", "Joins", 0)->text(0), QStringLiteral("F1"));
+    QCOMPARE(lib.node("C", "Files")->childCount(), 0);
+    QCOMPARE(field(lib.dbPath(), 1, "syntax"), QStringLiteral("Query"));
+    QCOMPARE(field(lib.dbPath(), 1, "kind"), QStringLiteral("Joins"));
+
+    lib.open(lib.node("C", "Misc"));
+    QVERIFY(!editor.canDrop(lib.node("C", "Files")));
+    QVERIFY(editor.canDrop(lib.node("Notes")));
+    editor.dropOn(lib.node("Notes"));
+    QCOMPARE(lib.node("Notes")->child(0)->text(0), QStringLiteral("Misc"));
+    QCOMPARE(lib.node("Notes", "Misc", 0)->text(0), QStringLiteral("M1"));
+    QCOMPARE(form.catalogue().categoryCount(0), 3);
+    QCOMPARE(field(lib.dbPath(), 2, "syntax"), QStringLiteral("Notes"));
+    QCOMPARE(field(lib.dbPath(), 2, "kind"), QStringLiteral("Misc"));
+    QVERIFY(form.session().documentChanged());
+
+    // After a save and a restart everything is where it was dropped.
+    lib.prompts.answers = {Answer::Yes};
+    QVERIFY(lib.close());
+    lib.form.reset();
+    lib.start();
+    QCOMPARE(lib.node("Query", "Joins")->childCount(), 2);
+    QCOMPARE(lib.node("Notes", "Misc", 0)->text(0), QStringLiteral("M1"));
+    QVERIFY(lib.close());
+}
+
+void TestCatalogue::movesLastOnlyWhereTheyAreStored()
+{
+    Library lib({{"C", "Files", "F1", "1"}, {"C", "Files", "F2", "2"}});
+    TMainForm& form = lib.start();
+    lib.open(lib.node("C", "Files", 1));
+    form.commands().action(Command::MoveUp)->trigger();
+    QCOMPARE(lib.node("C", "Files", 0)->text(0), QStringLiteral("F2"));
+    form.commands().action(Command::MoveUp)->trigger(); // at the top: nothing happens
+    QCOMPARE(lib.node("C", "Files", 0)->text(0), QStringLiteral("F2"));
+    lib.open(lib.node("Query"));
+    form.commands().action(Command::MoveUp)->trigger();
+    lib.open(lib.node("C", "Misc"));
+    form.commands().action(Command::MoveDown)->trigger(); // the last: nothing happens
+    form.commands().action(Command::MoveUp)->trigger();
+    QCOMPARE(form.catalogue().languageName(0), QStringLiteral("Query"));
+    QCOMPARE(form.catalogue().language(1).categories, (QStringList{QStringLiteral("Files"), QStringLiteral("Dup"),
+                                                                   QStringLiteral("Misc"), QStringLiteral("Dup")}));
+    QVERIFY(!form.session().documentChanged());
+    QVERIFY(lib.close());
+
+    // Languages and categories keep their order through the catalogue file; documents are listed by id.
+    lib.form.reset();
+    lib.start();
+    QCOMPARE(lib.form->TreeView1()->topLevelItem(0)->text(0), QStringLiteral("Query"));
+    QCOMPARE(lib.node("C")->child(2)->text(0), QStringLiteral("Misc"));
+    QCOMPARE(lib.node("C", "Files", 0)->text(0), QStringLiteral("F1"));
+    QVERIFY(lib.close());
+}
+
+void TestCatalogue::limitsAndMissingTargetsAreSaid()
+{
+    Library lib({{"C", "Files", "F1", "1"}});
+    TMainForm& form = lib.start();
+    // A document needs a category.
+    lib.open(lib.node("Empty"));
+    form.commands().action(Command::AddDocument)->trigger();
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QVERIFY(lib.prompts.asked.at(0).english.contains(QStringLiteral("no category")));
+    QCOMPARE(rowCount(lib.dbPath()), 1);
+    // The 30th language is refused with a word, and nothing changes.
+    while (form.catalogue().languageCount() < Catalogue::MaxLanguages)
+        form.catalogue().insertLanguage(form.catalogue().languageCount(), QStringLiteral("L"), QString());
+    form.commands().action(Command::AddLanguage)->trigger();
+    QCOMPARE(lib.prompts.asked.size(), 2);
+    QVERIFY(lib.prompts.asked.at(1).english.contains(QStringLiteral("at most 29 languages")));
+    QCOMPARE(form.TreeView1()->topLevelItemCount(), Catalogue::MaxLanguages);
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+}
+
+void TestCatalogue::treeButtonsFollowTheNode()
+{
+    Library lib({{"C", "Files", "F1", "1"}});
+    TMainForm& form = lib.start();
+    CommandTable& commands = form.commands();
+    const Command buttons[] = {Command::AddSibling, Command::AddChild, Command::Rename,
+                               Command::Delete,     Command::MoveUp,   Command::MoveDown};
+    auto states = [&] {
+        QString out;
+        for (const Command command : buttons)
+            out += commands.button(command)->isEnabled() ? u'1' : u'0';
+        return out;
+    };
+    QCOMPARE(states(), QStringLiteral("000000"));
+    lib.open(lib.node("C"));
+    QCOMPARE(states(), QStringLiteral("111111"));
+    lib.open(lib.node("C", "Files", 0));
+    QCOMPARE(states(), QStringLiteral("101111"));
+    lib.open(nullptr);
+    QCOMPARE(states(), QStringLiteral("000000"));
+    QVERIFY(lib.close());
+}
+
+QTEST_MAIN(TestCatalogue)
+#include "test_catalogue.moc"
