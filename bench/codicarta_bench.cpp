@@ -8,6 +8,7 @@
 #include "language/Prompts.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
+#include "store/CatalogueEditor.h"
 #include "store/CatalogueTree.h"
 #include "store/Sqlite.h"
 
@@ -233,6 +234,52 @@ void benchSave(const QString& dir, int k, int runs)
                 static_cast<double>(size) / 1e6, median(saves), median(copies), median(saves) / median(copies));
 }
 
+// Catalogue editing on the whole tree: each operation complete, tree updated.
+void benchEditing(const QString& dir, int k, int runs)
+{
+    Session session(dir);
+    TMainForm& form = *session.form;
+    form.FormCreate();
+    CatalogueEditor& editor = form.catalogueEditor();
+    QTreeWidget* tree = form.TreeView1();
+    std::vector<double> add, rename, remove, move, drag;
+    for (int i = 0; i < runs; ++i) {
+        QTreeWidgetItem* language = tree->topLevelItem(i + 1);
+        QTreeWidgetItem* category = language->child(1);
+        QElapsedTimer timer;
+
+        form.documentView().OpenTreeNode(category);
+        timer.start();
+        editor.addDocument();
+        add.push_back(ms(timer));
+
+        QTreeWidgetItem* document = category->child(1);
+        form.documentView().OpenTreeNode(document);
+        editor.rename();
+        timer.start();
+        document->setText(0, QStringLiteral("Renamed %1").arg(i));
+        rename.push_back(ms(timer));
+
+        form.documentView().OpenTreeNode(language);
+        timer.start();
+        editor.moveDown();
+        move.push_back(ms(timer));
+
+        form.documentView().OpenTreeNode(category->child(2));
+        timer.start();
+        editor.dropOn(language->child(0));
+        drag.push_back(ms(timer));
+
+        form.documentView().OpenTreeNode(category);
+        timer.start();
+        editor.deleteSelected();
+        remove.push_back(ms(timer));
+    }
+    std::printf("catalogue editing K=%d: add document %.1f ms, rename %.1f ms, move language %.1f ms, "
+                "drag document %.1f ms, delete category of %d documents %.1f ms (medians of %d)\n",
+                k, median(add), median(rename), median(move), median(drag), k, median(remove), runs);
+}
+
 int memoryProbe(const QString& dir)
 {
     Session session(dir);
@@ -286,6 +333,7 @@ int main(int argc, char* argv[])
         const QString dir = ensureLibrary(libs, k);
         benchStart(dir, k, runs);
         benchSelect(dir, k, smoke ? 10 : 200);
+        benchEditing(dir, k, smoke ? 1 : 7);
         QProcess probe;
         probe.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-probe"), dir});
         probe.waitForFinished(600000);
