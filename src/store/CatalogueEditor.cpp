@@ -429,11 +429,14 @@ bool CatalogueEditor::eventFilter(QObject* watched, QEvent* event)
             drag->ignore();
             return true;
         }
-        if (event->type() == QEvent::DragEnter)
-            Timer1_->start();
         dragMove(drag->position().toPoint());
-        if (canDrop(p_.tree.itemAt(drag->position().toPoint()))) {
-            drag->setDropAction(Qt::CopyAction);
+        drag->setDropAction(Qt::CopyAction);
+        if (event->type() == QEvent::DragEnter) {
+            // The drag is taken in whatever lies under it at first, so that its moves keep coming;
+            // each move then says whether a drop is allowed there.
+            Timer1_->start();
+            drag->accept();
+        } else if (canDrop(p_.tree.itemAt(drag->position().toPoint()))) {
             drag->accept();
         } else {
             drag->ignore();
