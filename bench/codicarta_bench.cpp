@@ -30,6 +30,8 @@ class SilentPrompts : public Prompts
 {
 public:
     void showError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+    QString getOpenFileName(const QString&) override { return QString(); }
+    QString getSaveFileName(const QString&) override { return QString(); }
 
 protected:
     Answer ask(UiLanguage, const QString& english, const QString&, MessageLayout) override

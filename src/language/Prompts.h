@@ -27,6 +27,11 @@ public:
     // The error box for a failure no handler dealt with; the program goes on afterwards.
     virtual void showError(const QString& text) = 0;
 
+    // The file-open and file-save dialogs; an empty name when the user cancels. The save dialog does not
+    // ask about an existing file: the caller does.
+    virtual QString getOpenFileName(const QString& filter) = 0;
+    virtual QString getSaveFileName(const QString& filter) = 0;
+
     // Where the current interface language is read at the moment a message is shown.
     void setLanguageSource(std::function<UiLanguage()> source) { languageSource_ = std::move(source); }
     UiLanguage language() const { return languageSource_ ? languageSource_() : UiLanguage::English; }

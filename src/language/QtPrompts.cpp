@@ -1,6 +1,7 @@
 #include "language/QtPrompts.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -116,4 +117,15 @@ Answer QtPrompts::ask(UiLanguage language, const QString& english, const QString
 void QtPrompts::showError(const QString& text)
 {
     QMessageBox::critical(parent_, QApplication::applicationName(), text);
+}
+
+QString QtPrompts::getOpenFileName(const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent_, QString(), QString(), filter);
+}
+
+QString QtPrompts::getSaveFileName(const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent_, QString(), QString(), filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }

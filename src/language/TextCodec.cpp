@@ -3,16 +3,19 @@
 #include <QStringDecoder>
 #include <cerrno>
 #include <iconv.h>
+#include <optional>
 
 namespace textcodec {
 
 namespace {
 
-QString fromGb18030(const QByteArray& bytes)
+// Decodes GB18030; an invalid or cut sequence becomes a replacement character, or, when strict, makes
+// the whole decoding fail.
+std::optional<QString> fromGb18030(const QByteArray& bytes, bool strict)
 {
     iconv_t cd = iconv_open("UTF-8", "GB18030");
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return QString::fromLatin1(bytes);
+        return strict ? std::nullopt : std::optional<QString>(QString::fromLatin1(bytes));
     QByteArray out(bytes.size() * 2 + 16, Qt::Uninitialized);
     char* in = const_cast<char*>(bytes.constData());
     size_t inLeft = static_cast<size_t>(bytes.size());
@@ -27,6 +30,10 @@ QString fromGb18030(const QByteArray& bytes)
             outPtr = out.data() + used;
             outLeft = static_cast<size_t>(out.size() - used);
         } else {
+            if (strict) {
+                iconv_close(cd);
+                return std::nullopt;
+            }
             // An invalid or cut sequence: keep the byte as a replacement character and go on.
             ++in;
             --inLeft;
@@ -55,7 +62,18 @@ QString decode(const QByteArray& bytes)
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    return fromGb18030(bytes);
+    return *fromGb18030(bytes, false);
+}
+
+QString decodeForImport(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    if (std::optional<QString> gb = fromGb18030(bytes, true))
+        return *gb;
+    return QString::fromLatin1(bytes);
 }
 
 } // namespace textcodec

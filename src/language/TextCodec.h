@@ -9,4 +9,8 @@ namespace textcodec {
 // Decodes UTF-8 (with or without a byte-order mark); bytes that are not valid UTF-8 are read as GB18030.
 QString decode(const QByteArray& bytes);
 
+// Decodes a text file of any origin without losing a byte: valid UTF-8 as it is, else GB18030 where every
+// byte sequence is valid in it, else Latin-1 (every byte one character).
+QString decodeForImport(const QByteArray& bytes);
+
 } // namespace textcodec

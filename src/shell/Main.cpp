@@ -3,12 +3,15 @@
 #include "editor/CodeEditor.h"
 #include "editor/HighlighterTable.h"
 #include "editor/SyntaxSelection.h"
+#include "exchange/TextExchange.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
+#include "shell/DropTarget.h"
 #include "shell/HelpLinks.h"
 #include "shell/HotKey.h"
 #include "shell/LeftPane.h"
+#include "shell/PopBtn.h"
 #include "shell/StatusPanels.h"
 #include "shell/Tray.h"
 #include "store/CatalogueEditor.h"
@@ -25,16 +28,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-using sqlite::StoreError;
-
-namespace {
-
-const QString kSettingsFile = QStringLiteral("Codicarta.ini");
-const QString kCatalogueFile = QStringLiteral("Syntax.ini");
-
-} // namespace
-
-TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(prompts), session_(prompts)
+TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
+    : QMainWindow(parent), prompts_(prompts), session_(prompts), files_(catalogue_)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Codicarta"));
@@ -48,6 +43,11 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QMainWindow(parent), p
     firstPaint_ = true;
 
     tray_ = new TrayIcon(*this, commands_->menu(Place::TrayMenu));
+    PopForm_ = std::make_unique<TPopForm>(commands_->menu(Place::TrayMenu));
+    connect(PopForm_.get(), &TPopForm::doubleClicked, this, &TMainForm::ToggleShowHide);
+    PopForm_->dropTarget().OnDropText = [this](const QString& text, const QPoint&, Qt::KeyboardModifiers) {
+        runGuarded(prompts_, [&] { textExchange_->dropOnPopWindow(text); });
+    };
     setWindowState(windowState() | Qt::WindowMaximized);
     hotKey_ = new GlobalHotKey(this);
     connect(hotKey_, &GlobalHotKey::activated, this, &TMainForm::ToggleShowHide);
@@ -113,6 +113,15 @@ void TMainForm::setupUi()
                                                    [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }},
                             this);
     catalogueEditor_->setContextMenu(commands_->menu(Place::TreeMenu));
+    textExchange_ = new TextExchange(TextExchange::Parts{*SynEdit1_, session_, *catalogueEditor_, prompts_, setPanel,
+                                                         [this] { return view_->isLocked(); },
+                                                         [this] { return settings_.document; },
+                                                         [this] { return settings_.position; }},
+                                     this);
+    auto* editorDrop = new TMyDropTarget(*SynEdit1_, SynEdit1_->viewport());
+    editorDrop->OnDropText = [this](const QString& text, const QPoint&, Qt::KeyboardModifiers) {
+        runGuarded(prompts_, [&] { textExchange_->dropOnEditor(text); });
+    };
 }
 
 void TMainForm::wireCommands()
@@ -145,6 +154,9 @@ void TMainForm::wireCommands()
         Command::MoveUp, [&e] { e.moveUp(); }, node);
     c.setHandler(
         Command::MoveDown, [&e] { e.moveDown(); }, node);
+    c.setHandler(Command::ImportText, [this] { textExchange_->ImportTextFile(); });
+    c.setHandler(Command::Export, [this] { textExchange_->ExportDocumentFile(); });
+    c.setHandler(Command::TogglePopWindow, [this] { TogglePopWindow(); });
     c.setHandler(Command::Hide, [this] { HideToTray(); });
     c.setHandler(Command::Exit, [this] { close(); });
     c.setHandler(Command::ShowHide, [this] { ToggleShowHide(); });
@@ -185,19 +197,9 @@ void TMainForm::FormCreate()
                           .arg(QDir::toNativeSeparators(startDirectory_));
     });
 
-    const settingsfile::ReadResult read = settingsfile::read(kSettingsFile);
-    settings_ = read.settings;
-    if (read.status == textlines::FileStatus::Unreadable)
-        notes_ << QStringLiteral("%1 could not be read (%2): the default settings are used.")
-                      .arg(kSettingsFile, read.error);
+    notes_ << files_.readSettings(settings_);
     makeStartDirectoryCurrent();
-    const Catalogue::ReadStatus catalogue = catalogue_.read(kCatalogueFile);
-    if (catalogue == Catalogue::ReadStatus::Unreadable)
-        notes_ << QStringLiteral("The catalogue file %1 could not be read (%2): the catalogue is empty, and the file "
-                                 "is left as it is.")
-                      .arg(kCatalogueFile, catalogue_.readError());
-    else if (catalogue == Catalogue::ReadStatus::Missing)
-        notes_ << QStringLiteral("The catalogue file %1 was not found: the catalogue is empty.").arg(kCatalogueFile);
+    notes_ << files_.readCatalogue();
     session_.open(settings_.database);
     catalogueTree_->BuildCatalogueTree();
     treeBuilt_ = true;
@@ -228,7 +230,9 @@ void TMainForm::FirstPaintTasks()
     // The login dialog that guards such a database comes with the access controls.
     loginRequired_ = !session_.store().loginCode().isEmpty();
     makeStartDirectoryCurrent();
-    applySettings(settingsfile::read(kSettingsFile).settings);
+    Settings settings;
+    files_.readSettings(settings);
+    applySettings(settings);
     raise();
     activateWindow();
 }
@@ -237,7 +241,16 @@ void TMainForm::applySettings(const Settings& settings)
 {
     settings_ = settings;
     syntax_->setSelection(settings.selectLanguage);
+    PopForm_->move(settings.popWindowLeft, settings.popWindowTop);
+    PopForm_->setVisible(settings.popWindow);
+    commands_->setChecked(Command::TogglePopWindow, settings.popWindow);
     view_->setAutoSave(settings.autoSave, settings.saveMinute);
+}
+
+void TMainForm::TogglePopWindow()
+{
+    PopForm_->setVisible(!PopForm_->isVisible());
+    commands_->setChecked(Command::TogglePopWindow, PopForm_->isVisible());
 }
 
 UiLanguage TMainForm::uiLanguage() const
@@ -322,25 +335,13 @@ void TMainForm::FormClose()
     QStringList problems = session_.close();
     hotKey_->unregisterHotKey();
     makeStartDirectoryCurrent();
-    problems << writeSettingsFiles();
+    problems << files_.writeAll();
     if (!problems.isEmpty())
         prompts_.ShowBilingualMessage(QStringLiteral("Some changes could not be written:\n\n") + problems.join(u'\n'),
                                       QStringLiteral("部分修改无法写入:\n\n") + problems.join(u'\n'),
                                       MessageLayout::Ok);
     tray_->hide();
-}
-
-QStringList TMainForm::writeSettingsFiles()
-{
-    // Codicarta.ini and SynColor.ini are left as they are until their writers exist. A file that was
-    // present but unreadable at start, or that already holds what would be written, is not touched.
-    QStringList problems;
-    try {
-        catalogue_.saveTo(kCatalogueFile);
-    } catch (const StoreError& error) {
-        problems << error.message();
-    }
-    return problems;
+    PopForm_->hide();
 }
 
 void TMainForm::terminate()
@@ -352,9 +353,10 @@ void TMainForm::terminate()
         session_.closeKeepingChanges();
         hotKey_->unregisterHotKey();
         makeStartDirectoryCurrent();
-        writeSettingsFiles();
+        files_.writeAll();
     });
     closed_ = true;
     tray_->hide();
+    PopForm_->hide();
     emit closed();
 }

@@ -2,6 +2,7 @@
 
 #include "language/Prompts.h"
 #include "settings/Settings.h"
+#include "settings/SettingsFiles.h"
 #include "store/Catalogue.h"
 #include "store/DocumentSession.h"
 
@@ -21,6 +22,8 @@ class QSplitter;
 class QTabWidget;
 class QTreeWidget;
 class StatusPanels;
+class TextExchange;
+class TPopForm;
 class SyntaxSelection;
 class TAboutForm;
 class TrayIcon;
@@ -57,6 +60,10 @@ public:
     Catalogue& catalogue() { return catalogue_; }
     CatalogueTree& catalogueTree() { return *catalogueTree_; }
     CatalogueEditor& catalogueEditor() { return *catalogueEditor_; }
+    TextExchange& textExchange() { return *textExchange_; }
+    TPopForm* PopForm() const { return PopForm_.get(); }
+    // Shows or hides the pop window; both Pop Window menu items follow.
+    void TogglePopWindow();
     DocumentView& documentView() { return *view_; }
     SyntaxSelection& syntaxSelection() { return *syntax_; }
     HighlighterTable& highlighters() { return *highlighters_; }
@@ -87,18 +94,20 @@ private:
 
     bool FormCloseQuery();
     void FormClose();
-    QStringList writeSettingsFiles();
     void showAbout();
     void makeStartDirectoryCurrent();
 
     Prompts& prompts_;
     Catalogue catalogue_;
     DocumentSession session_;
+    SettingsFiles files_;
     Settings settings_;
     std::unique_ptr<HighlighterTable> highlighters_;
     CommandTable* commands_ = nullptr;
     CatalogueTree* catalogueTree_ = nullptr;
     CatalogueEditor* catalogueEditor_ = nullptr;
+    TextExchange* textExchange_ = nullptr;
+    std::unique_ptr<TPopForm> PopForm_;
     DocumentView* view_ = nullptr;
     SyntaxSelection* syntax_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;

@@ -21,9 +21,21 @@ public:
     QList<Asked> asked;
     QStringList errors;
 
+    // Answers of the file dialogs, in order; an empty name (or none left) cancels.
+    QStringList fileNames;
+    int fileDialogs = 0;
+
     void showError(const QString& text) override { errors << text; }
+    QString getOpenFileName(const QString&) override { return nextFileName(); }
+    QString getSaveFileName(const QString&) override { return nextFileName(); }
 
 protected:
+    QString nextFileName()
+    {
+        ++fileDialogs;
+        return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+    }
+
     Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) override
     {
         asked.push_back({language, english, chinese, layout});

@@ -763,9 +763,10 @@ void TestShell::commandTableDeclaresEveryCommand()
             QVERIFY2(control->property("enabled").toBool() == enabled, qPrintable(control->objectName()));
     }
     // Tool buttons whose commands are not built are disabled like their menu twins.
-    for (const Command command : {Command::ImportText, Command::Export, Command::Find, Command::Options}) {
+    for (const Command command : {Command::ImportDatabase, Command::SyntaxColor, Command::Options}) {
         QVERIFY(!commands.button(command)->isEnabled());
-        QVERIFY(!commands.action(command)->isEnabled());
+        for (QAction* action : commands.actions(command))
+            QVERIFY(!action->isEnabled());
     }
     QVERIFY(commands.button(Command::Save)->isEnabled());
     QCOMPARE(commands.button(Command::Save)->toolTip(), QStringLiteral("Save document"));

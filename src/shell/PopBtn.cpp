@@ -1,0 +1,57 @@
+#include "shell/PopBtn.h"
+
+#include "shell/DropTarget.h"
+
+#include <QContextMenuEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWindow>
+
+TPopForm::TPopForm(QMenu* trayMenu)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), trayMenu_(trayMenu)
+{
+    setObjectName(QStringLiteral("PopForm"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QStringLiteral("Codicarta"));
+    Image1_ = new QLabel(this);
+    Image1_->setObjectName(QStringLiteral("Image1"));
+    Image1_->setPixmap(QIcon(QStringLiteral(":/icons/default.svg")).pixmap(36, 36));
+    Image1_->setFixedSize(36, 36);
+    Image1_->setToolTip(QStringLiteral("Codicarta"));
+    Image1_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(36, 36);
+    setToolTip(QStringLiteral("Codicarta"));
+    setStyleSheet(QStringLiteral("TPopForm { background: black; }"));
+    setWindowOpacity(95.0 / 255.0);
+    dropTarget_ = new TMyDropTarget(*this);
+}
+
+void TPopForm::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The window manager moves it where it can; elsewhere the window follows the pointer itself.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    grab_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void TPopForm::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton && !grab_.isNull())
+        move(event->globalPosition().toPoint() - grab_);
+}
+
+void TPopForm::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
+void TPopForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (trayMenu_)
+        trayMenu_->popup(event->globalPos());
+}
