@@ -14,7 +14,12 @@ TMyDropTarget::TMyDropTarget(QWidget& target, QWidget* eventWidget) : QObject(&t
 
 bool TMyDropTarget::acceptsText(const QMimeData* data)
 {
-    if (!data || !data->hasText())
+    // Qt counts links as text too: plain text must be offered as such.
+    if (!data)
+        return false;
+    const QStringList formats = data->formats();
+    if (std::none_of(formats.cbegin(), formats.cend(),
+                     [](const QString& format) { return format.startsWith(QLatin1String("text/plain")); }))
         return false;
     // A file manager offers the files' paths as text too: files are not text to file.
     if (data->hasUrls()) {
