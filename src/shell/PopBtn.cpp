@@ -2,6 +2,7 @@
 
 #include "shell/DropTarget.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QIcon>
 #include <QLabel>
@@ -30,18 +31,24 @@ TPopForm::TPopForm(QMenu* trayMenu)
 
 void TPopForm::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    // The window manager moves it where it can; elsewhere the window follows the pointer itself.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    grab_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    if (event->button() == Qt::LeftButton)
+        grab_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }
 
 void TPopForm::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() & Qt::LeftButton && !grab_.isNull())
-        move(event->globalPosition().toPoint() - grab_);
+    if (!(event->buttons() & Qt::LeftButton) || grab_.isNull())
+        return;
+    const QPoint target = event->globalPosition().toPoint() - grab_;
+    if ((target - pos()).manhattanLength() < QApplication::startDragDistance())
+        return;
+    // Once the pointer really moves, the window manager moves the window where it can (a press alone
+    // must stay a click, so that a double click works); elsewhere the window follows the pointer itself.
+    if (windowHandle() && windowHandle()->startSystemMove()) {
+        grab_ = QPoint();
+        return;
+    }
+    move(target);
 }
 
 void TPopForm::mouseDoubleClickEvent(QMouseEvent* event)
