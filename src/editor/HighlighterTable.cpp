@@ -2,6 +2,7 @@
 
 #include "editor/CodeEditor.h"
 
+#include <QSet>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qscilexercsharp.h>
@@ -808,4 +809,25 @@ void HighlighterTable::setBaseFont(const QFont& font)
 {
     baseFont_ = font;
     applyAllAttributes();
+}
+
+void HighlighterTable::setPaperAndText(const QColor& paper, const QColor& text)
+{
+    for (int i = 0; i < count(); ++i) {
+        Highlighter& h = at(i);
+        QsciLexer& lexer = *h.lexer();
+        lexer.setDefaultPaper(paper);
+        lexer.setDefaultColor(text);
+        lexer.setColor(text, QsciScintillaBase::STYLE_DEFAULT);
+        // Every style takes the paper, except those of a class with a background of its own.
+        QSet<int> own;
+        for (int c = 0; c < TokenClassCount; ++c) {
+            if (h.attribute(TokenClass(c)).background != syncolor::None)
+                own.unite(QSet<int>(h.styles(TokenClass(c)).cbegin(), h.styles(TokenClass(c)).cend()));
+        }
+        for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style) {
+            if (!own.contains(style) && (style == QsciScintillaBase::STYLE_DEFAULT || !lexer.description(style).isEmpty()))
+                lexer.setPaper(paper, style);
+        }
+    }
 }

@@ -111,6 +111,9 @@ public:
     // Every style of every lexer takes this font; bold, italic and underline still come from the attributes.
     void setBaseFont(const QFont& font);
     const QFont& baseFont() const { return baseFont_; }
+    // The editor's background and text colour: every style without a background of its own takes the
+    // paper.
+    void setPaperAndText(const QColor& paper, const QColor& text);
 
 private:
     void addBuiltIns();

@@ -1,13 +1,19 @@
 #include "settings/SettingsFiles.h"
 
 #include "store/Catalogue.h"
+#include "store/SafeFile.h"
 #include "store/Sqlite.h"
+
+#include <QFile>
 
 QStringList SettingsFiles::readSettings(Settings& settings)
 {
     const settingsfile::ReadResult read = settingsfile::read(SettingsFile);
     settings = read.settings;
-    if (read.status == textlines::FileStatus::Unreadable)
+    keepSettings_ = read.status == textlines::FileStatus::Unreadable;
+    if (read.status == textlines::FileStatus::Read)
+        read_ = read.settings;
+    if (keepSettings_)
         return {
             QStringLiteral("%1 could not be read (%2): the default settings are used.").arg(SettingsFile, read.error)};
     return {};
@@ -27,14 +33,41 @@ QStringList SettingsFiles::readCatalogue()
     }
 }
 
-QStringList SettingsFiles::writeAll()
+namespace {
+
+// Writes content unless the file already holds it.
+void writeIfChanged(const QString& fileName, const QByteArray& content)
 {
-    // Codicarta.ini and SynColor.ini are left as they are until their writers exist.
+    QFile existing(fileName);
+    if (existing.open(QIODevice::ReadOnly) && existing.size() == content.size() && existing.readAll() == content)
+        return;
+    safefile::writeFile(fileName, content);
+}
+
+} // namespace
+
+QStringList SettingsFiles::writeAll(const Settings& settings, const QByteArray& colours)
+{
     QStringList problems;
-    try {
-        catalogue_.saveTo(CatalogueFile);
-    } catch (const sqlite::StoreError& error) {
-        problems << error.message();
+    const auto attempt = [&problems](const auto& write) {
+        try {
+            write();
+        } catch (const sqlite::StoreError& error) {
+            problems << error.message();
+        }
+    };
+    if (!keepSettings_ && read_ != settings) {
+        // Where only the remembered caret place moved, a file that cannot be written is not worth a word.
+        Settings positionOnly = read_.value_or(Settings());
+        positionOnly.place = settings.place;
+        positionOnly.xy = settings.xy;
+        const qsizetype before = problems.size();
+        attempt([&] { writeIfChanged(SettingsFile, settingsfile::serialize(settings)); });
+        if (read_ && positionOnly == settings && problems.size() > before)
+            problems.removeLast();
     }
+    attempt([&] { catalogue_.saveTo(CatalogueFile); });
+    if (!keepColours_)
+        attempt([&] { writeIfChanged(ColourFile, colours); });
     return problems;
 }

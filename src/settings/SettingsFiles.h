@@ -4,17 +4,20 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class Catalogue;
 
 // The settings files beside the program, read at start and written at shutdown in the start folder:
-// Codicarta.ini (the settings) and Syntax.ini (the catalogue). A file that was present but could not be
-// read is never written over, and a file that already holds what would be written is left untouched.
+// Codicarta.ini (the settings), Syntax.ini (the catalogue) and SynColor.ini (the highlighters' colours).
+// A file that was present but could not be read is never written over, and a file that already holds
+// what would be written is left untouched.
 class SettingsFiles
 {
 public:
     static inline const QString SettingsFile = QStringLiteral("Codicarta.ini");
     static inline const QString CatalogueFile = QStringLiteral("Syntax.ini");
+    static inline const QString ColourFile = QStringLiteral("SynColor.ini");
 
     explicit SettingsFiles(Catalogue& catalogue) : catalogue_(catalogue) {}
 
@@ -22,9 +25,16 @@ public:
     QStringList readSettings(Settings& settings);
     // Reads the catalogue file into the catalogue; returns the notes about it.
     QStringList readCatalogue();
-    // Writes what changed; returns what could not be written, one line each.
-    QStringList writeAll();
+    // The colour file was present but could not be read.
+    void keepColourFile() { keepColours_ = true; }
+    // Writes, in this order, the settings, the catalogue and the colour file's content; returns what
+    // could not be written, one line each.
+    QStringList writeAll(const Settings& settings, const QByteArray& colours);
 
 private:
     Catalogue& catalogue_;
+    bool keepSettings_ = false;
+    // The values the settings file held when it was read: unchanged values are not written again.
+    std::optional<Settings> read_;
+    bool keepColours_ = false;
 };

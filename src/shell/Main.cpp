@@ -2,8 +2,11 @@
 
 #include "editor/CodeEditor.h"
 #include "editor/HighlighterTable.h"
+#include "editor/SynColorFile.h"
 #include "editor/SyntaxSelection.h"
+#include "exchange/RecentList.h"
 #include "exchange/TextExchange.h"
+#include "settings/ViewToggles.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
@@ -12,6 +15,7 @@
 #include "shell/HotKey.h"
 #include "shell/LeftPane.h"
 #include "shell/PopBtn.h"
+#include "shell/SettingsBinding.h"
 #include "shell/StatusPanels.h"
 #include "shell/Tray.h"
 #include "store/CatalogueEditor.h"
@@ -25,6 +29,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -48,6 +53,16 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
     PopForm_->dropTarget().OnDropText = [this](const QString& text, const QPoint&, Qt::KeyboardModifiers) {
         runGuarded(prompts_, [&] { textExchange_->dropOnPopWindow(text); });
     };
+    const Command marks[] = {Command::ToggleToolBar,   Command::ToggleStatusBar,   Command::ToggleTitleView,
+                             Command::TogglePopWindow, Command::ToggleLineNumbers, Command::ToggleRecently};
+    viewToggles_ = new ViewToggles(
+        ViewToggles::Parts{*commands_->toolBar(Place::MainToolBar), *StatusBar1_, *Splitter1_->widget(0), *PopForm_,
+                           *SynEdit1_, *commands_->menu(Place::FileRecently),
+                           [this, marks](ViewToggles::Element e, bool on) { commands_->setChecked(marks[e], on); }},
+        this);
+    recentList_ = new RecentList(
+        commands_->actions(Command::Recent), *TreeView1_,
+        [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }, this);
     setWindowState(windowState() | Qt::WindowMaximized);
     hotKey_ = new GlobalHotKey(this);
     connect(hotKey_, &GlobalHotKey::activated, this, &TMainForm::ToggleShowHide);
@@ -156,7 +171,15 @@ void TMainForm::wireCommands()
         Command::MoveDown, [&e] { e.moveDown(); }, node);
     c.setHandler(Command::ImportText, [this] { textExchange_->ImportTextFile(); });
     c.setHandler(Command::Export, [this] { textExchange_->ExportDocumentFile(); });
-    c.setHandler(Command::TogglePopWindow, [this] { TogglePopWindow(); });
+    const std::pair<Command, ViewToggles::Element> toggles[] = {
+        {Command::ToggleToolBar, ViewToggles::ToolBar},         {Command::ToggleStatusBar, ViewToggles::StatusBar},
+        {Command::ToggleTitleView, ViewToggles::TitleView},     {Command::TogglePopWindow, ViewToggles::PopWindow},
+        {Command::ToggleLineNumbers, ViewToggles::LineNumbers}, {Command::ToggleRecently, ViewToggles::Recently}};
+    for (const auto& [command, element] : toggles)
+        c.setHandler(command, [this, element] { viewToggles_->toggle(element); });
+    c.setHandler(Command::Recent, CommandTable::Handler([this](int n) {
+                     recentList_->OpenRecentDocument(commands_->action(Command::Recent, n)->text());
+                 }));
     c.setHandler(Command::Hide, [this] { HideToTray(); });
     c.setHandler(Command::Exit, [this] { close(); });
     c.setHandler(Command::ShowHide, [this] { ToggleShowHide(); });
@@ -164,7 +187,6 @@ void TMainForm::wireCommands()
     c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_)); });
     c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
     c.menu(Place::SettingSyntaxSelect)->setDefaultAction(c.action(Command::SyntaxSelect, 0));
-    c.menu(Place::FileRecently)->setEnabled(false);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -200,6 +222,12 @@ void TMainForm::FormCreate()
     notes_ << files_.readSettings(settings_);
     makeStartDirectoryCurrent();
     notes_ << files_.readCatalogue();
+    if (!syncolorfile::LoadSynColor(*highlighters_, SettingsFiles::ColourFile, prompts_)) {
+        files_.keepColourFile();
+        notes_ << QStringLiteral("The colour file %1 could not be read: the built-in colours are used, and the file "
+                                 "is left as it is.")
+                      .arg(SettingsFiles::ColourFile);
+    }
     session_.open(settings_.database);
     catalogueTree_->BuildCatalogueTree();
     treeBuilt_ = true;
@@ -218,6 +246,7 @@ void TMainForm::rebuildTree()
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    wasShown_ = true;
     if (firstPaint_)
         QTimer::singleShot(0, this, [this] { runGuarded(prompts_, [this] { FirstPaintTasks(); }); });
 }
@@ -230,27 +259,11 @@ void TMainForm::FirstPaintTasks()
     // The login dialog that guards such a database comes with the access controls.
     loginRequired_ = !session_.store().loginCode().isEmpty();
     makeStartDirectoryCurrent();
-    Settings settings;
-    files_.readSettings(settings);
-    applySettings(settings);
+    files_.readSettings(settings_);
+    settingsbinding::ReadSettings(*this, settings_);
+    recentList_->OpenRecentDocument(commands_->action(Command::Recent, 0)->text());
     raise();
     activateWindow();
-}
-
-void TMainForm::applySettings(const Settings& settings)
-{
-    settings_ = settings;
-    syntax_->setSelection(settings.selectLanguage);
-    PopForm_->move(settings.popWindowLeft, settings.popWindowTop);
-    PopForm_->setVisible(settings.popWindow);
-    commands_->setChecked(Command::TogglePopWindow, settings.popWindow);
-    view_->setAutoSave(settings.autoSave, settings.saveMinute);
-}
-
-void TMainForm::TogglePopWindow()
-{
-    PopForm_->setVisible(!PopForm_->isVisible());
-    commands_->setChecked(Command::TogglePopWindow, PopForm_->isVisible());
 }
 
 UiLanguage TMainForm::uiLanguage() const
@@ -332,10 +345,12 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::FormClose()
 {
+    // The settings as the window holds them, taken while the library is still open.
+    const Settings now = settingsbinding::collect(*this, settings_);
     QStringList problems = session_.close();
     hotKey_->unregisterHotKey();
     makeStartDirectoryCurrent();
-    problems << files_.writeAll();
+    problems << files_.writeAll(now, syncolorfile::serialize(*highlighters_));
     if (!problems.isEmpty())
         prompts_.ShowBilingualMessage(QStringLiteral("Some changes could not be written:\n\n") + problems.join(u'\n'),
                                       QStringLiteral("部分修改无法写入:\n\n") + problems.join(u'\n'),
@@ -350,10 +365,11 @@ void TMainForm::terminate()
         return;
     closing_ = true;
     runGuarded(prompts_, [this] {
+        const Settings now = settingsbinding::collect(*this, settings_);
         session_.closeKeepingChanges();
         hotKey_->unregisterHotKey();
         makeStartDirectoryCurrent();
-        files_.writeAll();
+        files_.writeAll(now, syncolorfile::serialize(*highlighters_));
     });
     closed_ = true;
     tray_->hide();

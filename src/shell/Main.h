@@ -23,6 +23,9 @@ class QTabWidget;
 class QTreeWidget;
 class StatusPanels;
 class TextExchange;
+class RecentList;
+class ViewToggles;
+class QSplitter;
 class TPopForm;
 class SyntaxSelection;
 class TAboutForm;
@@ -52,6 +55,8 @@ public:
 
     QString startDirectory() const { return startDirectory_; }
     bool hotKeyRegistered() const;
+    // The window has been on screen, so its parts have been laid out.
+    bool wasShown() const { return wasShown_; }
     bool loginRequired() const { return loginRequired_; }
     UiLanguage uiLanguage() const;
     const Settings& settings() const { return settings_; }
@@ -62,8 +67,9 @@ public:
     CatalogueEditor& catalogueEditor() { return *catalogueEditor_; }
     TextExchange& textExchange() { return *textExchange_; }
     TPopForm* PopForm() const { return PopForm_.get(); }
-    // Shows or hides the pop window; both Pop Window menu items follow.
-    void TogglePopWindow();
+    ViewToggles& viewToggles() { return *viewToggles_; }
+    RecentList& recentList() { return *recentList_; }
+    QSplitter* Splitter1() const { return Splitter1_; }
     DocumentView& documentView() { return *view_; }
     SyntaxSelection& syntaxSelection() { return *syntax_; }
     HighlighterTable& highlighters() { return *highlighters_; }
@@ -88,7 +94,6 @@ protected:
 private:
     void setupUi();
     void wireCommands();
-    void applySettings(const Settings& settings);
     void addNote(const QString& note);
     void rebuildTree();
 
@@ -107,6 +112,8 @@ private:
     CatalogueTree* catalogueTree_ = nullptr;
     CatalogueEditor* catalogueEditor_ = nullptr;
     TextExchange* textExchange_ = nullptr;
+    ViewToggles* viewToggles_ = nullptr;
+    RecentList* recentList_ = nullptr;
     std::unique_ptr<TPopForm> PopForm_;
     DocumentView* view_ = nullptr;
     SyntaxSelection* syntax_ = nullptr;
@@ -124,6 +131,7 @@ private:
     QStringList notes_; // start-up notes, said together in the status bar
     QString startDirectory_;
     bool firstPaint_ = true;
+    bool wasShown_ = false;
     bool treeBuilt_ = false;
     bool closing_ = false;
     bool closed_ = false;

@@ -105,8 +105,11 @@ void TestShell::startShowsTheCatalogueTreeAndCloseRestoresTheFile()
     const QByteArray written = fixtures::readAll(lib.dir.filePath(QStringLiteral("Syntax.ini")));
     QVERIFY(written.startsWith("[Syntax]\nLanguage[ 0]=C\nSynColor[ 0]=C/C++\nKind[ 0][ 0]=Files\n"));
     QVERIFY(written.contains("Language[ 3]=Notes\n"));
-    // The settings file this program does not write yet is untouched.
-    QCOMPARE(fixtures::readAll(lib.dir.filePath(QStringLiteral("Codicarta.ini"))), settingsFile("lib.dat"));
+    // The settings file is written whole, with the place of the caret in the document last shown.
+    const QList<QByteArray> settings = fixtures::readAll(lib.dir.filePath(QStringLiteral("Codicarta.ini"))).split('\n');
+    QCOMPARE(settings.size(), 62);
+    QCOMPARE(settings.at(10), QByteArray("Database=lib.dat"));
+    QCOMPARE(settings.at(18), QByteArray("Xy=0"));
 }
 
 void TestShell::treeFilingRules()
@@ -576,9 +579,8 @@ void TestShell::readOnlyFolderOpensForReading()
         QVERIFY(unchanged.prompts.asked.at(0).english.contains(QStringLiteral("no file can be made beside it")));
         QVERIFY(!unchanged.prompts.asked.at(0).english.contains(QStringLiteral("another copy")));
         QCOMPARE(unchanged.panel(5), QStringLiteral("ReadOnly"));
-        unchanged.open(unchanged.node("C", "Files", 0));
-        QCOMPARE(form.SynEdit1()->text(), QStringLiteral("x"));
-        // Nothing changed, so closing writes nothing and says nothing.
+        QCOMPARE(form.TreeView1()->topLevelItemCount(), 4);
+        // Nothing changed (not even the recent list), so closing writes nothing and says nothing.
         QVERIFY(unchanged.close());
         QCOMPARE(unchanged.prompts.asked.size(), 1);
     }
