@@ -27,6 +27,9 @@ public:
     // The error box for a failure no handler dealt with; the program goes on afterwards.
     virtual void showError(const QString& text) = 0;
 
+    // The save dialog: the file chosen, or an empty text when the user cancels.
+    virtual QString askSaveFileName(const QString& caption, const QString& suggested, const QString& filter) = 0;
+
     // Where the current interface language is read at the moment a message is shown.
     void setLanguageSource(std::function<UiLanguage()> source) { languageSource_ = std::move(source); }
     UiLanguage language() const { return languageSource_ ? languageSource_() : UiLanguage::English; }

@@ -1,6 +1,7 @@
 #include "language/QtPrompts.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -116,4 +117,9 @@ Answer QtPrompts::ask(UiLanguage language, const QString& english, const QString
 void QtPrompts::showError(const QString& text)
 {
     QMessageBox::critical(parent_, QApplication::applicationName(), text);
+}
+
+QString QtPrompts::askSaveFileName(const QString& caption, const QString& suggested, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent_, caption, suggested, filter);
 }

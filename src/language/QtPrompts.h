@@ -39,6 +39,7 @@ public:
     explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
     void showError(const QString& text) override;
+    QString askSaveFileName(const QString& caption, const QString& suggested, const QString& filter) override;
 
 protected:
     Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) override;

@@ -3,6 +3,7 @@
 #include "editor/CodeEditor.h"
 #include "editor/HighlighterTable.h"
 #include "editor/SyntaxSelection.h"
+#include "language/UiLanguageSwitch.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
@@ -46,6 +47,9 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QMainWindow(parent), p
     startDirectory_ = QDir::currentPath();
     makeStartDirectoryCurrent();
     firstPaint_ = true;
+    AboutForm_ = new TAboutForm(this);
+    languages_ = new UiLanguageSwitch(*this, prompts_, startDirectory_);
+    languages_->registerWindow(AboutForm_);
 
     tray_ = new TrayIcon(*this, commands_->menu(Place::TrayMenu));
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -122,6 +126,9 @@ void TMainForm::wireCommands()
     c.setHandler(Command::Save, [this] { view_->SaveDocuments(); });
     c.setHandler(Command::ReadOnly, [this] { view_->ReadOnly1Click(); });
     c.setHandler(Command::SyntaxSelect, CommandTable::Handler([this](int entry) { syntax_->selectEntry(entry); }));
+    c.setHandler(Command::UiLanguage, CommandTable::Handler([this](int entry) {
+                     ApplyUiLanguage(entry == 0 ? UiLanguage::Chinese : UiLanguage::English);
+                 }));
     // Catalogue editing: the tree tool buttons follow the node that was made current.
     CatalogueEditor& e = *catalogueEditor_;
     const auto node = [this] { return treeButtonMode_ != static_cast<int>(DocumentView::TreeButtons::None); };
@@ -168,11 +175,11 @@ void TMainForm::addNote(const QString& note)
 void TMainForm::FormCreate()
 {
     runGuarded(prompts_, [this] {
-        const QStringList seeded = libraryseeder::seedIfFirstStart(
-            startDirectory_, libraryseeder::findDataDir(QCoreApplication::applicationDirPath()));
-        if (!seeded.isEmpty())
+        const QString data = libraryseeder::findDataDir(QCoreApplication::applicationDirPath());
+        if (!libraryseeder::seedIfFirstStart(startDirectory_, data).isEmpty())
             notes_ << QStringLiteral("A new library has been set up in %1.")
                           .arg(QDir::toNativeSeparators(startDirectory_));
+        libraryseeder::addMissingFiles(startDirectory_, data, QStringLiteral("lng"));
     });
 
     const settingsfile::ReadResult read = settingsfile::read(kSettingsFile);
@@ -226,6 +233,8 @@ void TMainForm::FirstPaintTasks()
 void TMainForm::applySettings(const Settings& settings)
 {
     settings_ = settings;
+    if (settings.language == QStringLiteral("English") || settings.language == QStringLiteral("Chinese"))
+        ApplyUiLanguage(settings.language == QStringLiteral("English") ? UiLanguage::English : UiLanguage::Chinese);
     syntax_->setSelection(settings.selectLanguage);
     view_->setAutoSave(settings.autoSave, settings.saveMinute);
 }
@@ -233,6 +242,12 @@ void TMainForm::applySettings(const Settings& settings)
 UiLanguage TMainForm::uiLanguage() const
 {
     return commands_->isChecked(Command::UiLanguage, 1) ? UiLanguage::English : UiLanguage::Chinese;
+}
+
+void TMainForm::ApplyUiLanguage(UiLanguage language)
+{
+    commands_->setCheckedEntry(Command::UiLanguage, language == UiLanguage::Chinese ? 0 : 1);
+    languages_->apply(language);
 }
 
 bool TMainForm::hotKeyRegistered() const
@@ -267,8 +282,6 @@ void TMainForm::changeEvent(QEvent* event)
 
 void TMainForm::showAbout()
 {
-    if (!AboutForm_)
-        AboutForm_ = new TAboutForm(this);
     AboutForm_->exec();
 }
 

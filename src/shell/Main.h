@@ -24,6 +24,7 @@ class StatusPanels;
 class SyntaxSelection;
 class TAboutForm;
 class TrayIcon;
+class UiLanguageSwitch;
 
 // The main window: the composition root. It owns the library session, the catalogue and the windows'
 // parts, builds the widgets, and wires every command to the object that does the work.
@@ -50,7 +51,10 @@ public:
     QString startDirectory() const { return startDirectory_; }
     bool hotKeyRegistered() const;
     bool loginRequired() const { return loginRequired_; }
+    // The interface language: the check of View > Language > English or Chinese.
     UiLanguage uiLanguage() const;
+    // Checks the language's menu entry and lays its language files over every window.
+    void ApplyUiLanguage(UiLanguage language);
     const Settings& settings() const { return settings_; }
 
     DocumentSession& session() { return session_; }
@@ -62,6 +66,8 @@ public:
     HighlighterTable& highlighters() { return *highlighters_; }
     CommandTable& commands() { return *commands_; }
     TrayIcon& tray() { return *tray_; }
+    UiLanguageSwitch& languages() { return *languages_; }
+    TAboutForm* AboutForm() const { return AboutForm_; }
     QTreeWidget* TreeView1() const { return TreeView1_; }
     CodeEditor* SynEdit1() const { return SynEdit1_; }
     StatusPanels* StatusBar1() const { return StatusBar1_; }
@@ -103,6 +109,7 @@ private:
     SyntaxSelection* syntax_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;
     TrayIcon* tray_ = nullptr;
+    UiLanguageSwitch* languages_ = nullptr;
 
     QTabWidget* suiPageControl1_ = nullptr;
     QTreeWidget* TreeView1_ = nullptr;

@@ -20,8 +20,16 @@ public:
     QList<Answer> answers;
     QList<Asked> asked;
     QStringList errors;
+    // Answers of the save dialog, in order; an empty one (or none left) cancels it.
+    QStringList saveFileNames;
+    QStringList saveCaptions;
 
     void showError(const QString& text) override { errors << text; }
+    QString askSaveFileName(const QString& caption, const QString&, const QString&) override
+    {
+        saveCaptions << caption;
+        return saveFileNames.isEmpty() ? QString() : saveFileNames.takeFirst();
+    }
 
 protected:
     Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) override
