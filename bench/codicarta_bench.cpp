@@ -10,6 +10,7 @@
 #include "shell/Main.h"
 #include "store/CatalogueEditor.h"
 #include "store/CatalogueTree.h"
+#include "store/LibrarySeeder.h"
 #include "store/Sqlite.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ class SilentPrompts : public Prompts
 public:
     void showError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
     QString getOpenFileName(const QString&) override { return QString(); }
-    QString getSaveFileName(const QString&) override { return QString(); }
+    QString getSaveFileName(const QString&, const QString&, const QString&) override { return QString(); }
 
 protected:
     Answer ask(UiLanguage, const QString& english, const QString&, MessageLayout) override
@@ -282,6 +283,29 @@ void benchEditing(const QString& dir, int k, int runs)
                 k, median(add), median(rename), median(move), median(drag), k, median(remove), runs);
 }
 
+// Switching the interface language: every window's language file read and laid over it.
+void benchLanguage(const QString& dir, int runs)
+{
+    const QString data = libraryseeder::findDataDir(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    const int files = static_cast<int>(libraryseeder::addMissingFiles(dir, data, QStringLiteral("lng")).size() +
+                                       QDir(dir + QStringLiteral("/lng")).entryList(QDir::Files).size());
+    Session session(dir);
+    TMainForm& form = *session.form;
+    form.FormCreate();
+    std::vector<double> chinese, english;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        form.ApplyUiLanguage(UiLanguage::Chinese);
+        chinese.push_back(ms(timer));
+        timer.restart();
+        form.ApplyUiLanguage(UiLanguage::English);
+        english.push_back(ms(timer));
+    }
+    std::printf("switch language (lng files found: %s): Chinese median %.2f ms, English median %.2f ms, %d runs\n",
+                files > 0 ? "yes" : "no", median(chinese), median(english), runs);
+}
+
 int memoryProbe(const QString& dir)
 {
     Session session(dir);
@@ -344,6 +368,7 @@ int main(int argc, char* argv[])
         if (!smoke || k == ks.last())
             benchSave(dir, k, smoke ? 1 : 3);
     }
+    benchLanguage(ensureLibrary(libs, ks.first()), smoke ? 1 : 20);
     benchBigDocument(ensureBigLibrary(libs), smoke ? 1 : 5);
     if (smoke)
         QDir(libs).removeRecursively();

@@ -30,7 +30,8 @@ public:
     // The file-open and file-save dialogs; an empty name when the user cancels. The save dialog does not
     // ask about an existing file: the caller does.
     virtual QString getOpenFileName(const QString& filter) = 0;
-    virtual QString getSaveFileName(const QString& filter) = 0;
+    virtual QString getSaveFileName(const QString& filter, const QString& caption = QString(),
+                                    const QString& suggested = QString()) = 0;
 
     // Where the current interface language is read at the moment a message is shown.
     void setLanguageSource(std::function<UiLanguage()> source) { languageSource_ = std::move(source); }

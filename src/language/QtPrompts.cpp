@@ -124,8 +124,8 @@ QString QtPrompts::getOpenFileName(const QString& filter)
     return QFileDialog::getOpenFileName(parent_, QString(), QString(), filter);
 }
 
-QString QtPrompts::getSaveFileName(const QString& filter)
+QString QtPrompts::getSaveFileName(const QString& filter, const QString& caption, const QString& suggested)
 {
-    return QFileDialog::getSaveFileName(parent_, QString(), QString(), filter, nullptr,
+    return QFileDialog::getSaveFileName(parent_, caption, suggested, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }

@@ -40,7 +40,7 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
     void showError(const QString& text) override;
     QString getOpenFileName(const QString& filter) override;
-    QString getSaveFileName(const QString& filter) override;
+    QString getSaveFileName(const QString& filter, const QString& caption, const QString& suggested) override;
 
 protected:
     Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) override;

@@ -7,6 +7,7 @@
 #include "exchange/RecentList.h"
 #include "exchange/TextExchange.h"
 #include "settings/ViewToggles.h"
+#include "language/UiLanguageSwitch.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
@@ -46,6 +47,9 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
     startDirectory_ = QDir::currentPath();
     makeStartDirectoryCurrent();
     firstPaint_ = true;
+    AboutForm_ = new TAboutForm(this);
+    languages_ = new UiLanguageSwitch(*this, prompts_, startDirectory_);
+    languages_->registerWindow(AboutForm_);
 
     tray_ = new TrayIcon(*this, commands_->menu(Place::TrayMenu));
     PopForm_ = std::make_unique<TPopForm>(commands_->menu(Place::TrayMenu));
@@ -146,6 +150,9 @@ void TMainForm::wireCommands()
     c.setHandler(Command::Save, [this] { view_->SaveDocuments(); });
     c.setHandler(Command::ReadOnly, [this] { view_->ReadOnly1Click(); });
     c.setHandler(Command::SyntaxSelect, CommandTable::Handler([this](int entry) { syntax_->selectEntry(entry); }));
+    c.setHandler(Command::UiLanguage, CommandTable::Handler([this](int entry) {
+                     ApplyUiLanguage(entry == 0 ? UiLanguage::Chinese : UiLanguage::English);
+                 }));
     // Catalogue editing: the tree tool buttons follow the node that was made current.
     CatalogueEditor& e = *catalogueEditor_;
     const auto node = [this] { return treeButtonMode_ != static_cast<int>(DocumentView::TreeButtons::None); };
@@ -212,11 +219,11 @@ void TMainForm::addNote(const QString& note)
 void TMainForm::FormCreate()
 {
     runGuarded(prompts_, [this] {
-        const QStringList seeded = libraryseeder::seedIfFirstStart(
-            startDirectory_, libraryseeder::findDataDir(QCoreApplication::applicationDirPath()));
-        if (!seeded.isEmpty())
+        const QString data = libraryseeder::findDataDir(QCoreApplication::applicationDirPath());
+        if (!libraryseeder::seedIfFirstStart(startDirectory_, data).isEmpty())
             notes_ << QStringLiteral("A new library has been set up in %1.")
                           .arg(QDir::toNativeSeparators(startDirectory_));
+        libraryseeder::addMissingFiles(startDirectory_, data, QStringLiteral("lng"));
     });
 
     notes_ << files_.readSettings(settings_);
@@ -271,6 +278,12 @@ UiLanguage TMainForm::uiLanguage() const
     return commands_->isChecked(Command::UiLanguage, 1) ? UiLanguage::English : UiLanguage::Chinese;
 }
 
+void TMainForm::ApplyUiLanguage(UiLanguage language)
+{
+    commands_->setCheckedEntry(Command::UiLanguage, language == UiLanguage::Chinese ? 0 : 1);
+    languages_->apply(language);
+}
+
 bool TMainForm::hotKeyRegistered() const
 {
     return hotKey_->isRegistered();
@@ -303,8 +316,6 @@ void TMainForm::changeEvent(QEvent* event)
 
 void TMainForm::showAbout()
 {
-    if (!AboutForm_)
-        AboutForm_ = new TAboutForm(this);
     AboutForm_->exec();
 }
 

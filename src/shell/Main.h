@@ -30,6 +30,7 @@ class TPopForm;
 class SyntaxSelection;
 class TAboutForm;
 class TrayIcon;
+class UiLanguageSwitch;
 
 // The main window: the composition root. It owns the library session, the catalogue and the windows'
 // parts, builds the widgets, and wires every command to the object that does the work.
@@ -58,7 +59,10 @@ public:
     // The window has been on screen, so its parts have been laid out.
     bool wasShown() const { return wasShown_; }
     bool loginRequired() const { return loginRequired_; }
+    // The interface language: the check of View > Language > English or Chinese.
     UiLanguage uiLanguage() const;
+    // Checks the language's menu entry and lays its language files over every window.
+    void ApplyUiLanguage(UiLanguage language);
     const Settings& settings() const { return settings_; }
 
     DocumentSession& session() { return session_; }
@@ -75,6 +79,8 @@ public:
     HighlighterTable& highlighters() { return *highlighters_; }
     CommandTable& commands() { return *commands_; }
     TrayIcon& tray() { return *tray_; }
+    UiLanguageSwitch& languages() { return *languages_; }
+    TAboutForm* AboutForm() const { return AboutForm_; }
     QTreeWidget* TreeView1() const { return TreeView1_; }
     CodeEditor* SynEdit1() const { return SynEdit1_; }
     StatusPanels* StatusBar1() const { return StatusBar1_; }
@@ -119,6 +125,7 @@ private:
     SyntaxSelection* syntax_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;
     TrayIcon* tray_ = nullptr;
+    UiLanguageSwitch* languages_ = nullptr;
 
     QTabWidget* suiPageControl1_ = nullptr;
     QTreeWidget* TreeView1_ = nullptr;

@@ -60,7 +60,7 @@ void ReadSettings(TMainForm& form, const Settings& settings)
 {
     CommandTable& commands = form.commands();
     if (settings.language == QStringLiteral("English") || settings.language == QStringLiteral("Chinese"))
-        commands.setCheckedEntry(Command::UiLanguage, settings.language == QStringLiteral("English") ? 1 : 0);
+        form.ApplyUiLanguage(settings.language == QStringLiteral("English") ? UiLanguage::English : UiLanguage::Chinese);
     for (int skin = 0; skin < 5; ++skin) {
         if (settings.skin == QLatin1String(kSkins[skin])) {
             commands.setCheckedEntry(Command::Skin, skin);

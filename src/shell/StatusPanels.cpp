@@ -37,7 +37,6 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent)
     const char* texts[PanelCount] = {"", "Syntax:Auto Select", "Line 1", "Array 1", "Insert", "Writable", ""};
     for (int i = 0; i < PanelCount; ++i) {
         panels_[i] = i == 0 ? new ElidedLabel(this) : new QLabel(QString::fromLatin1(texts[i]), this);
-        panels_[i]->setObjectName(QStringLiteral("Panels%1").arg(i));
         panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panels_[i]->setAlignment(i == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         if (i == 0) {

@@ -79,6 +79,23 @@ QStringList seedIfFirstStart(const QString& startDir, const QString& dataDir)
     return created;
 }
 
+QStringList addMissingFiles(const QString& startDir, const QString& dataDir, const QString& folder)
+{
+    QStringList created;
+    const QString source = QDir(dataDir).filePath(folder);
+    if (dataDir.isEmpty() || !QFileInfo(source).isDir())
+        return created;
+    const QString target = QDir(startDir).filePath(folder);
+    if (!QDir().mkpath(target))
+        return created;
+    try {
+        copyTree(source, target, created, folder + u'/');
+    } catch (const sqlite::StoreError&) {
+        // A read-only library goes on with the files it has.
+    }
+    return created;
+}
+
 int writeSampleLibrary(const QString& samplesDir, const QString& databasePath)
 {
     const QString temp = databasePath + QStringLiteral(".seed");

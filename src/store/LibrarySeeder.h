@@ -14,6 +14,11 @@ QString findDataDir(const QString& applicationDir);
 // sqlite::StoreError when a file cannot be made.
 QStringList seedIfFirstStart(const QString& startDir, const QString& dataDir);
 
+// Copies the files of dataDir/folder that startDir/folder lacks, so that a library made by an older
+// version gains files shipped since (the language files of new windows). Never replaces a file; a
+// folder that cannot be written keeps what it has. Returns the paths it created, relative to startDir.
+QStringList addMissingFiles(const QString& startDir, const QString& dataDir, const QString& folder);
+
 // Builds a store file from a samples folder laid out as <language>/<category>/<title>.txt.
 int writeSampleLibrary(const QString& samplesDir, const QString& databasePath);
 

@@ -20,6 +20,8 @@ public:
     QList<Answer> answers;
     QList<Asked> asked;
     QStringList errors;
+    // Captions the save dialog was opened with.
+    QStringList saveCaptions;
 
     // Answers of the file dialogs, in order; an empty name (or none left) cancels.
     QStringList fileNames;
@@ -27,7 +29,11 @@ public:
 
     void showError(const QString& text) override { errors << text; }
     QString getOpenFileName(const QString&) override { return nextFileName(); }
-    QString getSaveFileName(const QString&) override { return nextFileName(); }
+    QString getSaveFileName(const QString&, const QString& caption, const QString&) override
+    {
+        saveCaptions << caption;
+        return nextFileName();
+    }
 
 protected:
     QString nextFileName()

@@ -1,10 +1,216 @@
+#include "common/Fixtures.h"
 #include "common/ScriptedPrompts.h"
+#include "language/IniFile.h"
+#include "language/Mldesignutil.h"
+#include "language/Multilanguages.h"
 #include "language/QtPrompts.h"
+#include "language/QtPropertyAccess.h"
 #include "language/TextCodec.h"
+#include "language/UiLanguageSwitch.h"
+#include "shell/About.h"
+#include "shell/Commands.h"
+#include "shell/Main.h"
+#include "shell/StatusPanels.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <Qsci/qsciscintilla.h>
+#include <memory>
+
+namespace {
+
+// A window with one control of each kind that language files reach, and a dialog it owns, which is a
+// window of its own.
+struct TestForm
+{
+    TestForm()
+    {
+        window.setObjectName(QStringLiteral("TestForm"));
+        window.setWindowTitle(QStringLiteral("Test"));
+        auto* bar = new QMenuBar(&window);
+        menu = bar->addMenu(QStringLiteral("&File"));
+        menu->setObjectName(QStringLiteral("File1"));
+        option = menu->addAction(QStringLiteral("&Option..."));
+        option->setObjectName(QStringLiteral("Option2"));
+        menu->addSeparator()->setObjectName(QStringLiteral("N1"));
+        toolButton = named<QToolButton>("ToolButton4");
+        toolButton->setToolTip(QStringLiteral("Save document"));
+        button = named<QPushButton>("Button1");
+        button->setText(QStringLiteral("OK"));
+        label = named<QLabel>("Label1");
+        label->setText(QStringLiteral("Name"));
+        group = named<QGroupBox>("GroupBox1");
+        group->setTitle(QStringLiteral("Drag text to"));
+        edit = named<QLineEdit>("SnEdit1");
+        edit->setText(QStringLiteral("keyword"));
+        labeledEdit = named<QLineEdit>("LabeledEdit1");
+        editLabel = named<QLabel>("EditCaption");
+        editLabel->setText(QStringLiteral("User:"));
+        editLabel->setBuddy(labeledEdit);
+        list = named<QListWidget>("ListBox1");
+        list->addItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four"),
+                        QStringLiteral("five")});
+        combo = named<QComboBox>("ComboBox1");
+        combo->addItems({QStringLiteral("Current"), QStringLiteral("New")});
+        memo = named<QPlainTextEdit>("Memo1");
+        memo->setPlainText(QStringLiteral("first\nsecond"));
+        status = named<QStatusBar>("StatusBar1");
+        for (const char* text : {"Ready", "Syntax", "Line 1"})
+            new QLabel(QString::fromLatin1(text), status);
+        tabs = named<QTabWidget>("suiPageControl1");
+        for (const char* name : {"TabSheet1", "TabSheet2"}) {
+            auto* page = new QWidget;
+            page->setObjectName(QString::fromLatin1(name));
+            tabs->addTab(page, QString::fromLatin1(name).replace(QStringLiteral("TabSheet"), QStringLiteral("Page ")));
+        }
+        editor = named<QsciScintilla>("SynEdit1");
+        editor->setText(QStringLiteral("the document"));
+        child = new QDialog(&window);
+        child->setObjectName(QStringLiteral("ChildForm"));
+        child->setWindowTitle(QStringLiteral("Child"));
+        childButton = new QPushButton(QStringLiteral("Close"), child);
+        childButton->setObjectName(QStringLiteral("Button2"));
+    }
+
+    template <class W> W* named(const char* name)
+    {
+        auto* widget = new W(&window);
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    }
+
+    // Every text a language file could change, by a short name.
+    QMap<QString, QString> texts() const
+    {
+        QMap<QString, QString> t;
+        t[QStringLiteral("window")] = window.windowTitle();
+        t[QStringLiteral("window hint")] = window.toolTip();
+        t[QStringLiteral("menu")] = menu->title();
+        t[QStringLiteral("action")] = option->text();
+        t[QStringLiteral("tool hint")] = toolButton->toolTip();
+        t[QStringLiteral("button")] = button->text();
+        t[QStringLiteral("button hint")] = button->toolTip();
+        t[QStringLiteral("label")] = label->text();
+        t[QStringLiteral("group")] = group->title();
+        t[QStringLiteral("edit")] = edit->text();
+        t[QStringLiteral("edit label")] = editLabel->text();
+        for (int i = 0; i < list->count(); ++i)
+            t[QStringLiteral("list %1").arg(i)] = list->item(i)->text();
+        for (int i = 0; i < combo->count(); ++i)
+            t[QStringLiteral("combo %1").arg(i)] = combo->itemText(i);
+        t[QStringLiteral("memo")] = memo->toPlainText();
+        const QList<QLabel*> panels = status->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        for (int i = 0; i < panels.size(); ++i)
+            t[QStringLiteral("panel %1").arg(i)] = panels.at(i)->text();
+        t[QStringLiteral("simple text")] = status->property("SimpleText").toString();
+        t[QStringLiteral("tab 0")] = tabs->tabText(0);
+        t[QStringLiteral("tab 1")] = tabs->tabText(1);
+        t[QStringLiteral("editor")] = editor->text();
+        t[QStringLiteral("child")] = child->windowTitle();
+        t[QStringLiteral("child button")] = childButton->text();
+        return t;
+    }
+
+    QWidget window;
+    QMenu* menu;
+    QAction* option;
+    QToolButton* toolButton;
+    QPushButton* button;
+    QLabel* label;
+    QGroupBox* group;
+    QLineEdit* edit;
+    QLineEdit* labeledEdit;
+    QLabel* editLabel;
+    QListWidget* list;
+    QComboBox* combo;
+    QPlainTextEdit* memo;
+    QStatusBar* status;
+    QTabWidget* tabs;
+    QsciScintilla* editor;
+    QDialog* child;
+    QPushButton* childButton;
+};
+
+const LanguageFont kDesignFont{QStringLiteral("Microsoft Sans Serif"), 9, 0};
+
+// A start folder with settings naming the language, an empty catalogue and a one-document library, and
+// the main window on it. The shipped language files reach it the way they reach any library.
+class MainWindowLibrary
+{
+public:
+    explicit MainWindowLibrary(const QByteArray& language = "English")
+    {
+        fixtures::writeAll(dir.filePath(QStringLiteral("Codicarta.ini")),
+                           "[Option]\n[Main]\nLanguage=" + language +
+                               "\nSkin=WinXP\nReadOnly=0\nWordWrap=1\nSplitterLeft=220\nPopWindowTop=205\n"
+                               "PopWindowLeft=666\n[Database]\nDatabase=lib.dat\nSelectLanguage=Auto Select\n");
+        fixtures::writeAll(dir.filePath(QStringLiteral("Syntax.ini")),
+                           "[Syntax]\nLanguage[ 0]=C\nSynColor[ 0]=C/C++\n");
+        fixtures::makeStore(dir.filePath(QStringLiteral("lib.dat")), {{"C", "Files", "Open a file", "fopen"}});
+    }
+
+    TMainForm& start()
+    {
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        form = std::make_unique<TMainForm>(prompts);
+        form->FormCreate();
+        form->FirstPaintTasks();
+        QDir::setCurrent(previous);
+        return *form;
+    }
+
+    QString lng(const QString& name) const { return dir.filePath(QStringLiteral("lng/") + name); }
+
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    std::unique_ptr<TMainForm> form;
+};
+
+// The text at a key "Component.Property" of a window, read the way the language files write it.
+QString textAt(QtPropertyAccess& access, QWidget* window, const QString& key)
+{
+    const qsizetype dot = key.indexOf(u'.');
+    const QString name = key.left(dot);
+    const QString property = key.mid(dot + 1);
+    if (name == window->objectName())
+        return access.text(PropertyNode{window}, property);
+    for (QObject* component : access.components(window)) {
+        if (component->objectName() == name)
+            return access.text(PropertyNode{component}, property);
+    }
+    return QStringLiteral("<no control %1>").arg(name);
+}
+
+QStringList keysOf(const QList<IniFile::Entry>& entries)
+{
+    QStringList keys;
+    for (const IniFile::Entry& entry : entries)
+        keys << entry.key;
+    return keys;
+}
+
+} // namespace
 
 class TestLanguage : public QObject
 {
@@ -17,6 +223,28 @@ private slots:
     void buttonsAnswerByPositionAndClosingIsCancel();
     void languageIsReadWhenTheMessageIsShown();
     void legacyTextIsDecoded();
+
+    void pathForms_data();
+    void pathForms();
+    void fileForms_data();
+    void fileForms();
+    void charsetLookup_data();
+    void charsetLookup();
+    void fontOfTheFile_data();
+    void fontOfTheFile();
+    void sameFileTwiceReadsOnce();
+    void savedFileReadsBack();
+    void savingKeepsOtherEntries();
+
+    void chineseThenEnglishFollowTheFiles();
+    void shippedFilesMatchTheWindows_data();
+    void shippedFilesMatchTheWindows();
+    void storedLanguageIsAppliedAtStart_data();
+    void storedLanguageIsAppliedAtStart();
+    void withoutLanguageFilesOnlyMessagesChange();
+    void aLibrarysOwnFilesAreKept();
+    void developerCommandWritesTheFiles_data();
+    void developerCommandWritesTheFiles();
 };
 
 void TestLanguage::messageBoxLayouts_data()
@@ -122,6 +350,489 @@ void TestLanguage::legacyTextIsDecoded()
     QCOMPARE(textcodec::decode("plain"), QStringLiteral("plain"));
     QCOMPARE(textcodec::decode("\xEF\xBB\xBF\xE4\xB8\xAD"), QStringLiteral("中"));
     QCOMPARE(textcodec::decode("\xD6\xD0\xCE\xC4"), QStringLiteral("中文"));
+}
+
+void TestLanguage::pathForms_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("changed"); // the text that changes, or none
+    QTest::addColumn<QString>("value");
+
+    const auto row = [](const char* name, const char* entry, const char* changed, const char* value) {
+        QTest::newRow(name) << QByteArray(entry) << QString::fromLatin1(changed) << QString::fromUtf8(value);
+    };
+    row("window caption", "TestForm.Caption=测试", "window", "测试");
+    row("menu caption", "File1.Caption=文件(&F)", "menu", "文件(&F)");
+    row("action caption", "Option2.Caption=选项(&O)...", "action", "选项(&O)...");
+    row("tool button hint", "ToolButton4.Hint=保存文档", "tool hint", "保存文档");
+    row("button caption", "Button1.Caption=确定", "button", "确定");
+    row("label caption", "Label1.Caption=名称", "label", "名称");
+    row("group box caption", "GroupBox1.Caption=拖放到", "group", "拖放到");
+    row("edit text", "SnEdit1.Text=关键字", "edit", "关键字");
+    row("tab page caption", "TabSheet2.Caption=搜索", "tab 1", "搜索");
+    row("object property", "LabeledEdit1.EditLabel.Caption=用户:", "edit label", "用户:");
+    row("list line", "ListBox1.Items.Strings[3]=四", "list 3", "四");
+    row("list line, any word", "ListBox1.Items.Whatever[0]=一", "list 0", "一");
+    row("combo box line", "ComboBox1.Items.Strings[1]=新建", "combo 1", "新建");
+    row("memo line", "Memo1.Lines.String[1]=第二", "memo", "first\n第二");
+    row("collection item", "StatusBar1.Panels.Panels[2].Text=第 1 行", "panel 2", "第 1 行");
+    row("status bar simple text", "StatusBar1.SimpleText=就绪", "simple text", "就绪");
+    row("keys in any letter case", "toolbutton4.HINT=保存", "tool hint", "保存");
+    row("value trimmed", "Button1.Caption=   好   ", "button", "好");
+
+    row("list index beyond the list", "ListBox1.Items.Strings[7]=x", "", "");
+    row("list index below 0", "ListBox1.Items.Strings[-1]=x", "", "");
+    row("list index not a number", "ListBox1.Items.Strings[x]=x", "", "");
+    row("list without index", "ListBox1.Items.Strings=x", "", "");
+    row("collection index beyond", "StatusBar1.Panels.Panels[3].Text=x", "", "");
+    row("collection item property unknown", "StatusBar1.Panels.Panels[0].Colour=x", "", "");
+    row("unknown component", "Nobody.Caption=x", "", "");
+    row("unknown property", "Button1.Colour=x", "", "");
+    row("property of a property that is text", "Button1.Caption.Text=x", "", "");
+    row("window property other than Caption", "TestForm.Hint=x", "", "");
+    row("empty value", "Button1.Caption=", "", "");
+    row("key without a path", "Button1=x", "", "");
+    row("control of another window", "Button2.Caption=x", "", "");
+    row("the document is never replaced", "SynEdit1.Text=x", "", "");
+    row("edit without a label", "SnEdit1.EditLabel.Caption=x", "", "");
+}
+
+void TestLanguage::pathForms()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, changed);
+    QFETCH(QString, value);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TestFormChn.lng"));
+    fixtures::writeAll(path, "[TestForm]\n" + entry + "\n");
+    TestForm form;
+    QMap<QString, QString> expected = form.texts();
+    if (!changed.isEmpty()) {
+        QVERIFY(expected.contains(changed));
+        expected[changed] = value;
+    }
+    QtPropertyAccess access;
+    TMultiLanguages languages(&form.window, access, kDesignFont);
+    languages.SetLanguageFile(path);
+    QCOMPARE(form.texts(), expected);
+}
+
+void TestLanguage::fileForms_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // "missing" and "folder" make no file
+    QTest::addColumn<QString>("button");   // Button1's caption afterwards
+    QTest::addColumn<QString>("fontName"); // the component's font name afterwards
+
+    const QString design = QStringLiteral("OK");
+    const QString designFont = kDesignFont.name;
+    const QString defaultFont = QStringLiteral("新宋体");
+    QTest::newRow("no file") << QByteArray("missing") << design << designFont;
+    QTest::newRow("a folder of that name") << QByteArray("folder") << design << designFont;
+    QTest::newRow("empty file") << QByteArray() << design << defaultFont;
+    QTest::newRow("no section of the window")
+        << QByteArray("[General]\nFontName=Arial\n[OtherForm]\nButton1.Caption=x\n") << design
+        << QStringLiteral("Arial");
+    QTest::newRow("empty section") << QByteArray("[TestForm]\n[Next]\nButton1.Caption=x\n") << design << defaultFont;
+    QTest::newRow("section name in any case")
+        << QByteArray("[testform]\nButton1.Caption=好\n") << QStringLiteral("好") << defaultFont;
+    QTest::newRow("legacy GBK bytes") << QByteArray("[TestForm]\r\nButton1.Caption=\xD6\xD0\xCE\xC4\r\n")
+                                      << QStringLiteral("中文") << defaultFont;
+    QTest::newRow("UTF-8 with byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[TestForm]\nButton1.Caption=\xE5\xA5\xBD\n") << QStringLiteral("好") << defaultFont;
+    QTest::newRow("duplicated key: the first counts")
+        << QByteArray("[TestForm]\nButton1.Caption=first\nbutton1.caption=second\n") << QStringLiteral("first")
+        << defaultFont;
+    QTest::newRow("duplicated section: the first counts")
+        << QByteArray("[TestForm]\nButton1.Caption=first\n[TestForm]\nButton1.Caption=second\n")
+        << QStringLiteral("first") << defaultFont;
+    QTest::newRow("comments and stray lines")
+        << QByteArray("junk\n[TestForm\n;Button1.Caption=comment\n=x\nButton1.Caption=a=b\n") << QStringLiteral("a=b")
+        << defaultFont;
+
+    QByteArray large = "[General]\nFontName=Arial\n[TestForm]\nButton1.Caption=大\n";
+    while (large.size() < 1024 * 1024)
+        large += "Nobody" + QByteArray::number(large.size()) + ".Caption=something that is not there\n";
+    QTest::newRow("1 MB file") << large << QStringLiteral("大") << QStringLiteral("Arial");
+    QByteArray binary(256 * 1024, Qt::Uninitialized);
+    QRandomGenerator random(42);
+    for (char& byte : binary)
+        byte = static_cast<char>(random.bounded(256));
+    QTest::newRow("binary file") << binary << design << defaultFont;
+}
+
+void TestLanguage::fileForms()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, button);
+    QFETCH(QString, fontName);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TestFormChn.lng"));
+    if (bytes == "folder")
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("TestFormChn.lng")));
+    else if (bytes != "missing")
+        fixtures::writeAll(path, bytes);
+    TestForm form;
+    QMap<QString, QString> expected = form.texts();
+    expected[QStringLiteral("button")] = button;
+
+    QtPropertyAccess access;
+    TMultiLanguages languages(&form.window, access, kDesignFont);
+    languages.SetLanguageFile(path);
+    QCOMPARE(languages.LanguageFile(), path);
+    QCOMPARE(form.texts(), expected);
+    QCOMPARE(languages.FontName(), fontName);
+}
+
+void TestLanguage::charsetLookup_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+    QTest::newRow("name") << "GB2312_CHARSET" << 134;
+    QTest::newRow("name in small letters") << "gb2312_charset" << 134;
+    QTest::newRow("named set in digits") << "134" << 134;
+    QTest::newRow("first") << "ANSI_CHARSET" << 0;
+    QTest::newRow("last") << "oem_charset" << 255;
+    QTest::newRow("number without a name") << "7" << 7;
+    QTest::newRow("unknown name") << "KLINGON_CHARSET" << 1;
+    QTest::newRow("empty") << "" << 1;
+    QTest::newRow("beyond the table") << "256" << 1;
+    QTest::newRow("negative") << "-1" << 1;
+    QTest::newRow("digits with a sign") << "+134" << 1;
+}
+
+void TestLanguage::charsetLookup()
+{
+    QFETCH(QString, name);
+    QFETCH(int, code);
+    QCOMPARE(TMultiLanguages::StringToCharset(name), code);
+    // Every entry of the table reads back as its own number.
+    for (int i = 0; i < 256; ++i)
+        QCOMPARE(TMultiLanguages::StringToCharset(TGenLangFile::GetCharsetName(i)), i);
+    QCOMPARE(TGenLangFile::GetCharsetName(134), QStringLiteral("GB2312_CHARSET"));
+    QCOMPARE(TGenLangFile::GetCharsetName(3), QStringLiteral("3"));
+}
+
+void TestLanguage::fontOfTheFile_data()
+{
+    QTest::addColumn<QByteArray>("general");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("charset");
+    QTest::addColumn<int>("windowSize"); // the window's font size afterwards
+
+    const QByteArray installed = QFontDatabase::families().first().toUtf8();
+    QTest::newRow("no General section") << QByteArray() << "新宋体" << 10 << 134 << 10;
+    QTest::newRow("installed font") << "[General]\nFontName=" + installed + "\nFontSize=12\nFontCharset=ANSI_CHARSET\n"
+                                    << QString::fromUtf8(installed) << 12 << 0 << 12;
+    QTest::newRow("size not a number") << QByteArray("[General]\nFontSize=big\nFontCharset=204\n") << "新宋体" << 10
+                                       << 204 << 10;
+    QTest::newRow("unreadably small size") << QByteArray("[General]\nFontSize=1\n") << "新宋体" << 1 << 134 << -1;
+    QTest::newRow("unknown charset") << QByteArray("[General]\nFontCharset=Klingon\n") << "新宋体" << 10 << 1 << 10;
+}
+
+void TestLanguage::fontOfTheFile()
+{
+    QFETCH(QByteArray, general);
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    QFETCH(int, charset);
+    QFETCH(int, windowSize);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TestFormChn.lng"));
+    fixtures::writeAll(path, general + "[TestForm]\nButton1.Caption=确定\n");
+    TestForm form;
+    const int designSize = form.window.font().pointSize();
+    QtPropertyAccess access;
+    TMultiLanguages languages(&form.window, access, kDesignFont);
+    languages.SetLanguageFile(path);
+    QCOMPARE(languages.FontName(), name);
+    QCOMPARE(languages.FontSize(), size);
+    QCOMPARE(languages.Charset(), charset);
+
+    // The window takes the font where it exists; where it does not, the interface stays readable in Chinese.
+    const QFont font = form.window.font();
+    QCOMPARE(font.pointSize(), windowSize < 0 ? designSize : windowSize);
+    if (QFontDatabase::hasFamily(name))
+        QCOMPARE(font.family(), name);
+    else
+        QVERIFY(font.family() != name);
+    if (!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty())
+        QVERIFY(QFontMetrics(form.button->font()).inFontUcs4(U'\u786E'));
+}
+
+void TestLanguage::sameFileTwiceReadsOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TestFormChn.lng"));
+    const QString other = dir.filePath(QStringLiteral("OtherChn.lng"));
+    fixtures::writeAll(path, "[General]\nFontName=First\n[TestForm]\nButton1.Caption=one\n");
+    fixtures::writeAll(other, "[General]\nFontName=Other\n");
+    TestForm form;
+    QtPropertyAccess access;
+    TMultiLanguages languages(&form.window, access, kDesignFont);
+    languages.SetLanguageFile(path);
+    QCOMPARE(form.button->text(), QStringLiteral("one"));
+
+    fixtures::writeAll(path, "[General]\nFontName=Second\n[TestForm]\nButton1.Caption=two\n");
+    form.button->setText(QStringLiteral("OK"));
+    languages.SetLanguageFile(path);
+    QCOMPARE(languages.FontName(), QStringLiteral("First"));
+    QCOMPARE(form.button->text(), QStringLiteral("OK"));
+
+    // Another path in between makes the first one new again.
+    languages.SetLanguageFile(other);
+    languages.SetLanguageFile(path);
+    QCOMPARE(languages.FontName(), QStringLiteral("Second"));
+    QCOMPARE(form.button->text(), QStringLiteral("two"));
+}
+
+void TestLanguage::savedFileReadsBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TestFormEng.txt"));
+    TestForm form;
+    form.list->clear();
+    form.list->addItems({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")});
+    form.status->setProperty("SimpleText", QStringLiteral("Simple"));
+    const QMap<QString, QString> design = form.texts();
+
+    QtPropertyAccess access;
+    TGenLangFile generator(access);
+    generator.SaveFormLanguage(&form.window, path);
+
+    const QString text = QString::fromUtf8(fixtures::readAll(path));
+    QVERIFY2(
+        text.startsWith(QStringLiteral("[General]\nTitle=\nFontName=Microsoft Sans Serif\nFontCharset=ANSI_CHARSET\n"
+                                       "FontSize=9\n[Strings]\nstring=在这一段你加入自己的字串\n[TestForm]\n")),
+        qPrintable(text));
+    const IniFile file = *IniFile::load(path);
+    const QStringList keys = keysOf(file.entries(QStringLiteral("TestForm")));
+    const QString section = QStringLiteral("TestForm");
+    // A list box of three lines: three entries with the indexes 0, 1 and 2.
+    QCOMPARE(keys.filter(QStringLiteral("ListBox1.Items")),
+             QStringList({"ListBox1.Items.Strings[0]", "ListBox1.Items.Strings[1]", "ListBox1.Items.Strings[2]"}));
+    QCOMPARE(file.value(section, QStringLiteral("ListBox1.Items.Strings[2]")), QStringLiteral("gamma"));
+    // A status bar: its simple text and one entry per panel.
+    QCOMPARE(keys.filter(QStringLiteral("StatusBar1.")),
+             QStringList({"StatusBar1.Hint", "StatusBar1.SimpleText", "StatusBar1.Panels.Panels[0].Text",
+                          "StatusBar1.Panels.Panels[1].Text", "StatusBar1.Panels.Panels[2].Text"}));
+    QCOMPARE(file.value(section, QStringLiteral("StatusBar1.SimpleText")), QStringLiteral("Simple"));
+    QCOMPARE(file.value(section, QStringLiteral("StatusBar1.Panels.Panels[1].Text")), QStringLiteral("Syntax"));
+    // Caption, Hint and Text where a control has them, empty ones included; no separator, no control of
+    // another window, no text of the document.
+    for (const char* key : {"TestForm.Caption", "TestForm.Hint", "File1.Caption", "Option2.Caption", "Button1.Caption",
+                            "Button1.Hint", "SnEdit1.Text", "TabSheet1.Caption", "ComboBox1.Items.Strings[1]",
+                            "Memo1.Lines.String[1]", "EditCaption.Caption"})
+        QVERIFY2(keys.contains(QString::fromLatin1(key)), key);
+    for (const char* name : {"N1.", "Button2.", "ChildForm.", "SynEdit1.Text", "Memo1.Text", "Option2.Hint"})
+        QVERIFY2(keys.filter(QString::fromLatin1(name)).isEmpty(), name);
+
+    // Everything changed, then read back: the window is as it was.
+    for (QLabel* panel : form.status->findChildren<QLabel*>())
+        panel->setText(QStringLiteral("changed"));
+    for (QObject* component : access.components(&form.window)) {
+        for (const QString& property : {QStringLiteral("Caption"), QStringLiteral("Text")}) {
+            if (access.member(PropertyNode{component}, property) == PropertyAccess::Member::String)
+                access.setText(PropertyNode{component}, property, QStringLiteral("changed"));
+        }
+    }
+    form.list->item(1)->setText(QStringLiteral("changed"));
+    form.window.setWindowTitle(QStringLiteral("changed"));
+    TMultiLanguages languages(&form.window, access, kDesignFont);
+    languages.SetLanguageFile(path);
+    QCOMPARE(form.texts(), design);
+}
+
+void TestLanguage::savingKeepsOtherEntries()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TestFormEng.txt"));
+    fixtures::writeAll(path, "; translated by hand\n[TestForm]\nbutton1.caption=old\nKeep.Me=yes\n\n[Other]\nx=1\n");
+    TestForm form;
+    QtPropertyAccess access;
+    TGenLangFile generator(access);
+    generator.SaveFormLanguage(&form.window, path);
+
+    const QString text = QString::fromUtf8(fixtures::readAll(path));
+    QVERIFY2(text.startsWith(QStringLiteral("; translated by hand\n[TestForm]\nbutton1.caption=OK\nKeep.Me=yes\n")),
+             qPrintable(text));
+    QVERIFY(text.endsWith(QStringLiteral("\n\n[Other]\nx=1\n")));
+    QVERIFY(!text.contains(QStringLiteral("[General]")));
+    QCOMPARE(text.count(QStringLiteral("aption=OK")), 1);
+}
+
+void TestLanguage::chineseThenEnglishFollowTheFiles()
+{
+    MainWindowLibrary lib;
+    TMainForm& form = lib.start();
+    QtPropertyAccess access;
+    const std::optional<IniFile> mainChn = IniFile::load(lib.lng(QStringLiteral("MainFormChn.lng")));
+    const std::optional<IniFile> mainEng = IniFile::load(lib.lng(QStringLiteral("MainFormEng.lng")));
+    const std::optional<IniFile> aboutChn = IniFile::load(lib.lng(QStringLiteral("AboutFormChn.lng")));
+    const std::optional<IniFile> aboutEng = IniFile::load(lib.lng(QStringLiteral("AboutFormEng.lng")));
+    QVERIFY2(mainChn && mainEng && aboutChn && aboutEng, "the shipped language files reach the library");
+    const QString section = QStringLiteral("MainForm");
+    const QString about = QStringLiteral("AboutForm");
+    // The two languages translate the same texts.
+    QCOMPARE(keysOf(mainChn->entries(section)), keysOf(mainEng->entries(section)));
+    QCOMPARE(keysOf(aboutChn->entries(about)), keysOf(aboutEng->entries(about)));
+
+    const QString title = form.windowTitle();
+    const QString caretPanel = form.StatusBar1()->panelText(StatusPanel::Line);
+    form.commands().action(Command::UiLanguage, 0)->trigger();
+    QCOMPARE(form.uiLanguage(), UiLanguage::Chinese);
+    QVERIFY(form.commands().isChecked(Command::UiLanguage, 0));
+    for (const IniFile::Entry& entry : mainChn->entries(section))
+        QCOMPARE(textAt(access, &form, entry.key), entry.value);
+    for (const IniFile::Entry& entry : aboutChn->entries(about))
+        QCOMPARE(textAt(access, form.AboutForm(), entry.key), entry.value);
+    QCOMPARE(form.menuBar()->actions().first()->text(), QStringLiteral("文件(&F)"));
+    QCOMPARE(form.commands().button(Command::Save)->toolTip(), QStringLiteral("保存文档"));
+    // The window's title and the state panels are the program's, not the language's.
+    QCOMPARE(form.windowTitle(), title);
+    QCOMPARE(form.StatusBar1()->panelText(StatusPanel::Line), caretPanel);
+    form.session().open(QStringLiteral("missing.dat"));
+    QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
+
+    form.commands().action(Command::UiLanguage, 1)->trigger();
+    QCOMPARE(form.uiLanguage(), UiLanguage::English);
+    for (const IniFile::Entry& entry : mainEng->entries(section))
+        QCOMPARE(textAt(access, &form, entry.key), entry.value);
+    for (const IniFile::Entry& entry : aboutEng->entries(about))
+        QCOMPARE(textAt(access, form.AboutForm(), entry.key), entry.value);
+}
+
+void TestLanguage::shippedFilesMatchTheWindows_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("main window") << "MainForm";
+    QTest::newRow("about box") << "AboutForm";
+}
+
+void TestLanguage::shippedFilesMatchTheWindows()
+{
+    QFETCH(QString, window);
+    // A library that applies no language at start shows the windows as built.
+    MainWindowLibrary lib("none");
+    TMainForm& form = lib.start();
+    QWidget* target = window == QStringLiteral("MainForm") ? static_cast<QWidget*>(&form) : form.AboutForm();
+    const QString saved = lib.dir.filePath(QStringLiteral("saved.txt"));
+    QtPropertyAccess access;
+    TGenLangFile(access).SaveFormLanguage(target, saved);
+    const std::optional<IniFile> file = IniFile::load(lib.lng(window + QStringLiteral("Eng.lng")));
+    QVERIFY2(file, "the shipped language files reach the library");
+    const IniFile& english = *file;
+    const QList<IniFile::Entry> built = IniFile::load(saved)->entries(window);
+
+    // Every text of the window is in the English file as built, except those the program itself keeps
+    // current: the window's title, the recent documents, the status panels.
+    static const QRegularExpression programsOwn(
+        QStringLiteral("^(MainForm\\.Caption|R\\d\\.Caption|StatusBar1\\..*|Edit2\\..*)$"));
+    QStringList expected;
+    for (const IniFile::Entry& entry : built) {
+        if (entry.value.isEmpty() || programsOwn.match(entry.key).hasMatch())
+            continue;
+        expected << entry.key;
+        QCOMPARE(english.value(window, entry.key, QStringLiteral("<missing>")), entry.value);
+    }
+    QStringList shipped = keysOf(english.entries(window));
+    shipped.sort();
+    expected.sort();
+    QCOMPARE(shipped, expected);
+    QCOMPARE(english.value(QStringLiteral("General"), QStringLiteral("Title")), QStringLiteral("English"));
+}
+
+void TestLanguage::storedLanguageIsAppliedAtStart_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("Chinese") << QByteArray("Chinese") << true;
+    QTest::newRow("English") << QByteArray("English") << false;
+    QTest::newRow("small letters are no language") << QByteArray("chinese") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestLanguage::storedLanguageIsAppliedAtStart()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, chinese);
+    MainWindowLibrary lib(stored);
+    TMainForm& form = lib.start();
+    QCOMPARE(form.uiLanguage(), chinese ? UiLanguage::Chinese : UiLanguage::English);
+    QCOMPARE(form.menuBar()->actions().first()->text(), chinese ? QStringLiteral("文件(&F)") : QStringLiteral("&File"));
+    QCOMPARE(form.AboutForm()->windowTitle(), chinese ? QStringLiteral("关于...") : QStringLiteral("About..."));
+}
+
+void TestLanguage::withoutLanguageFilesOnlyMessagesChange()
+{
+    MainWindowLibrary lib;
+    TMainForm& form = lib.start();
+    QVERIFY(QDir(lib.lng(QString())).removeRecursively());
+    form.commands().action(Command::UiLanguage, 0)->trigger();
+    QCOMPARE(form.uiLanguage(), UiLanguage::Chinese);
+    QCOMPARE(form.menuBar()->actions().first()->text(), QStringLiteral("&File"));
+    QCOMPARE(form.AboutForm()->windowTitle(), QStringLiteral("About..."));
+    form.session().open(QStringLiteral("missing.dat"));
+    QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
+}
+
+void TestLanguage::aLibrarysOwnFilesAreKept()
+{
+    MainWindowLibrary lib;
+    QVERIFY(QDir(lib.dir.path()).mkdir(QStringLiteral("lng")));
+    const QByteArray own = "[MainForm]\nFile1.Caption=档案(&F)\n";
+    fixtures::writeAll(lib.lng(QStringLiteral("MainFormChn.lng")), own);
+    TMainForm& form = lib.start();
+    // The missing files are added, the library's own one stays and is used.
+    QVERIFY(QFileInfo::exists(lib.lng(QStringLiteral("AboutFormChn.lng"))));
+    QCOMPARE(fixtures::readAll(lib.lng(QStringLiteral("MainFormChn.lng"))), own);
+    form.ApplyUiLanguage(UiLanguage::Chinese);
+    QCOMPARE(form.menuBar()->actions().first()->text(), QStringLiteral("档案(&F)"));
+    QCOMPARE(form.AboutForm()->windowTitle(), QStringLiteral("关于..."));
+}
+
+void TestLanguage::developerCommandWritesTheFiles_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("file chosen") << true;
+    QTest::newRow("dialog cancelled") << false;
+}
+
+void TestLanguage::developerCommandWritesTheFiles()
+{
+    QFETCH(bool, chosen);
+    MainWindowLibrary lib;
+    TMainForm& form = lib.start();
+    const QString file = lib.dir.filePath(QStringLiteral("chosen.txt"));
+    if (chosen)
+        lib.prompts.fileNames = {file};
+
+    QLineEdit* edit2 = form.findChild<QLineEdit*>(QStringLiteral("Edit2"));
+    QVERIFY(edit2);
+    QVERIFY(edit2->isHidden());
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(edit2, &click);
+
+    QCOMPARE(lib.prompts.saveCaptions.size(), 1);
+    QVERIFY(lib.prompts.errors.isEmpty());
+    QCOMPARE(QFileInfo::exists(file), chosen);
+    const QDir templates(lib.dir.filePath(UiLanguageSwitch::TemplateFolder));
+    QCOMPARE(templates.entryList(QDir::Files), QStringList({"AboutFormEng.txt", "MainFormEng.txt"}));
+    const IniFile main = *IniFile::load(templates.filePath(QStringLiteral("MainFormEng.txt")));
+    QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("Save2.Caption")), QStringLiteral("&Save"));
+    QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("StatusBar1.Panels.Panels[5].Text")),
+             QStringLiteral("Writable"));
+    QVERIFY(!main.hasSection(QStringLiteral("AboutForm")));
+    QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("OKButton.Caption"), QStringLiteral("none")),
+             QStringLiteral("none"));
+    const IniFile about = *IniFile::load(templates.filePath(QStringLiteral("AboutFormEng.txt")));
+    QCOMPARE(about.value(QStringLiteral("AboutForm"), QStringLiteral("OKButton.Caption")), QStringLiteral("OK"));
+    if (chosen)
+        QCOMPARE(fixtures::readAll(file), fixtures::readAll(templates.filePath(QStringLiteral("MainFormEng.txt"))));
 }
 
 QTEST_MAIN(TestLanguage)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "language/Prompts.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class QLineEdit;
+class QWidget;
+class QtPropertyAccess;
+class TGenLangFile;
+class TMultiLanguages;
+
+// The interface language of the program's windows. Each window registers itself; switching applies the
+// language file lng/<window name><Eng|Chn>.lng of every registered window, in a fixed order of names.
+// Also holds the developer's command, an invisible edit box Edit2 on the main window whose double-click
+// writes the English texts of every window for translators.
+class UiLanguageSwitch : public QObject
+{
+    Q_OBJECT
+public:
+    // The order in which the windows are switched; windows of other names follow in registration order.
+    static const QStringList WindowOrder;
+    // Where the developer's command writes <window name>Eng.txt, below the start folder.
+    static inline const QString TemplateFolder = QStringLiteral("lng/templates");
+
+    // folder is the start folder, whose lng folder holds the language files.
+    UiLanguageSwitch(QWidget& mainWindow, Prompts& prompts, const QString& folder);
+    ~UiLanguageSwitch() override;
+
+    // Adds a window, known by its object name, to those switched.
+    void registerWindow(QWidget* window);
+    QList<QWidget*> windows() const;
+
+    // Applies the language's files to every registered window.
+    void apply(UiLanguage language);
+    // The file a window's texts come from in a language.
+    static QString languageFile(const QString& folder, const QString& window, UiLanguage language);
+
+    // Writes the main window's texts into a file chosen in the save dialog (when one is chosen), then
+    // every registered window's into lng/templates/<name>Eng.txt of the start folder.
+    void Edit2DblClick();
+    QLineEdit* Edit2() const { return Edit2_; }
+
+    TMultiLanguages& MultiLanguages1() { return *multiLanguages_; }
+    TGenLangFile& GenLangFile1() { return *genLangFile_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget& mainWindow_;
+    Prompts& prompts_;
+    std::unique_ptr<QtPropertyAccess> access_;
+    std::unique_ptr<TMultiLanguages> multiLanguages_;
+    std::unique_ptr<TGenLangFile> genLangFile_;
+    QList<QPointer<QWidget>> windows_;
+    QLineEdit* Edit2_ = nullptr;
+    QString folder_;
+};
