@@ -29,6 +29,7 @@ class SilentPrompts : public Prompts
 {
 public:
     void showError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+    bool showPrintDialog(QPrinter&) override { return false; }
 
 protected:
     Answer ask(UiLanguage, const QString& english, const QString&, MessageLayout) override

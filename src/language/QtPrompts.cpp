@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -116,4 +117,11 @@ Answer QtPrompts::ask(UiLanguage language, const QString& english, const QString
 void QtPrompts::showError(const QString& text)
 {
     QMessageBox::critical(parent_, QApplication::applicationName(), text);
+}
+
+bool QtPrompts::showPrintDialog(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent_);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    return dialog.exec() == QDialog::Accepted;
 }

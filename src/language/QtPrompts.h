@@ -39,6 +39,7 @@ public:
     explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
     void showError(const QString& text) override;
+    bool showPrintDialog(QPrinter& printer) override;
 
 protected:
     Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) override;

@@ -13,6 +13,7 @@ class CatalogueTree;
 class CodeEditor;
 class CommandTable;
 class DocumentView;
+class EditorCommands;
 class GlobalHotKey;
 class HighlighterTable;
 class Prompts;
@@ -59,6 +60,7 @@ public:
     SyntaxSelection& syntaxSelection() { return *syntax_; }
     HighlighterTable& highlighters() { return *highlighters_; }
     CommandTable& commands() { return *commands_; }
+    EditorCommands& editing() { return *editing_; }
     TrayIcon& tray() { return *tray_; }
     QTreeWidget* TreeView1() const { return TreeView1_; }
     CodeEditor* SynEdit1() const { return SynEdit1_; }
@@ -101,6 +103,7 @@ private:
     CatalogueTree* catalogueTree_ = nullptr;
     DocumentView* view_ = nullptr;
     SyntaxSelection* syntax_ = nullptr;
+    EditorCommands* editing_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;
     TrayIcon* tray_ = nullptr;
 

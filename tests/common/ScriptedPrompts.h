@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 // Answers questions from a script and records every message shown.
 class ScriptedPrompts : public Prompts
@@ -20,8 +21,16 @@ public:
     QList<Answer> answers;
     QList<Asked> asked;
     QStringList errors;
+    // Answers the print dialog (after setting the printer up as a user would); none: cancelled.
+    std::function<bool(QPrinter&)> printDialog;
+    int printDialogs = 0;
 
     void showError(const QString& text) override { errors << text; }
+    bool showPrintDialog(QPrinter& printer) override
+    {
+        ++printDialogs;
+        return printDialog ? printDialog(printer) : false;
+    }
 
 protected:
     Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) override
