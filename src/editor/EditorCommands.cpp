@@ -91,7 +91,11 @@ bool EditorCommands::print(QsciPrinter& printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
+    // The text alone: the line numbers stay on the screen.
+    const int numbers = p_.editor.marginWidth(0);
+    p_.editor.setMarginWidth(0, 0);
     const bool printed = printer.printRange(&p_.editor, painter) != 0;
+    p_.editor.setMarginWidth(0, numbers);
     return painter.end() && printed;
 }
 

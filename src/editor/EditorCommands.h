@@ -45,8 +45,8 @@ public:
     bool Print1Click();
     // The page settings of a print job: one copy; margins left 25, top 25, right 15, bottom 25 mm.
     static void applyPageSettings(QPrinter& printer);
-    // Prints the text in the editor's fonts and colours on white pages; false when the printer could not
-    // be used.
+    // Prints the text, without line numbers, in the editor's fonts and colours on white pages; false when the
+    // printer could not be used.
     bool print(QsciPrinter& printer);
 
     // Find and Replace show their dialog modally unless it is up; Find Next goes on with the last search.

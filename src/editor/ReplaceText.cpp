@@ -60,6 +60,7 @@ TReplaceForm::TReplaceForm(EditorSearch& search, Prompts& prompts, QWidget* pare
     layout->setHorizontalSpacing(10);
     layout->setVerticalSpacing(8);
     auto* texts = new QGridLayout;
+    texts->setHorizontalSpacing(8);
     texts->addWidget(SnLabel1, 0, 0);
     texts->addWidget(SnEdit1, 0, 1);
     texts->addWidget(SnLabel2, 1, 0);
