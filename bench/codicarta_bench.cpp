@@ -33,6 +33,7 @@ public:
     void showError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
     QString getOpenFileName(const QString&) override { return QString(); }
     QString getSaveFileName(const QString&, const QString&, const QString&) override { return QString(); }
+    bool showPrintDialog(QPrinter&) override { return false; }
 
 protected:
     Answer ask(UiLanguage, const QString& english, const QString&, MessageLayout) override

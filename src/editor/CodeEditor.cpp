@@ -2,7 +2,13 @@
 
 #include "editor/SynColorValue.h"
 
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
+
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QMenu>
 
 #include <algorithm>
 
@@ -17,13 +23,18 @@ double pointSize(const QFont& font)
     return font.pixelSize() * 72.0 / 96.0;
 }
 
-QFont courierNew(double points)
+QFont monospaced(const QString& family, double points)
 {
-    QFont font(QStringLiteral("Courier New"));
+    QFont font(family);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPointSizeF(points);
     return font;
+}
+
+QFont courierNew(double points)
+{
+    return monospaced(QStringLiteral("Courier New"), points);
 }
 
 } // namespace
@@ -45,9 +56,10 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent), font_(defaultFo
     setBackspaceUnindents(true);
     setEdgeMode(EdgeNone);
 
-    // Three pixels between lines.
+    // Three pixels between lines, a few between the line numbers and the text.
     setExtraAscent(1);
     setExtraDescent(extraLineSpacing - 1);
+    send(SCI_SETMARGINLEFT, 0, textGap);
 
     // Scintilla keeps every undo step (there is no depth to set) and merges consecutive typing into one.
     send(SCI_SETUNDOCOLLECTION, 1);
@@ -69,7 +81,32 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent), font_(defaultFo
 
 QFont CodeEditor::defaultFont()
 {
-    return courierNew(9);
+    static const QFont chosen = [] {
+        const QFont wanted = courierNew(9);
+        if (facesAlign(wanted))
+            return wanted;
+        for (const char* family : {"Liberation Mono", "DejaVu Sans Mono", "Noto Sans Mono"}) {
+            const QFont other = monospaced(QString::fromLatin1(family), 9);
+            if (facesAlign(other))
+                return other;
+        }
+        return wanted;
+    }();
+    return chosen;
+}
+
+bool CodeEditor::facesAlign(const QFont& font)
+{
+    const QString sample = QStringLiteral("Mi0W_ {}(),.;:ilmw");
+    const qreal regular = QFontMetricsF(font).horizontalAdvance(sample);
+    for (const auto& [bold, italic] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+        QFont styled(font);
+        styled.setBold(bold);
+        styled.setItalic(italic);
+        if (!qFuzzyCompare(QFontMetricsF(styled).horizontalAdvance(sample), regular))
+            return false;
+    }
+    return true;
 }
 
 QFont CodeEditor::defaultGutterFont()
@@ -127,18 +164,16 @@ void CodeEditor::applyStyleFonts()
         QsciScintilla::setFont(font_);
         return;
     }
-    // Family and size only: weight, slant and underline stay as the highlighter set them.
-    const QByteArray family = font_.family().toLatin1();
+    // Family and size only: weight, slant and underline stay as the highlighter set them. Every style
+    // takes them, also those the lexer does not describe: the tallest font of any style sets the line
+    // height, so one style left in another family would make this highlighter's lines taller.
+    const QByteArray family = font_.family().toUtf8();
     const auto size = long(pointSize(font_) * int(SC_FONT_SIZE_MULTIPLIER));
-    auto setStyle = [&](int style) {
+    for (int style = 0; style <= STYLE_MAX; ++style) {
+        if (style == STYLE_LINENUMBER)
+            continue;
         SendScintilla(SCI_STYLESETFONT, uintptr_t(style), family.constData());
         send(SCI_STYLESETSIZEFRACTIONAL, style, size);
-    };
-    setStyle(STYLE_DEFAULT);
-    for (int style = 0; style <= STYLE_MAX; ++style) {
-        if (!attached->description(style).isEmpty()) {
-            setStyle(style);
-        }
     }
 }
 
@@ -180,6 +215,56 @@ int CodeEditor::positionFromOffset(int offset) const
     const long position = send(SCI_POSITIONRELATIVECODEUNITS, 0, offset);
     // Scintilla answers 0 for an offset past the end.
     return position > 0 ? int(position) : int(send(SCI_GETLENGTH));
+}
+
+int CodeEditor::selectionStartOffset() const
+{
+    return offsetFromPosition(int(send(SCI_GETSELECTIONSTART)));
+}
+
+int CodeEditor::selectionEndOffset() const
+{
+    return offsetFromPosition(int(send(SCI_GETSELECTIONEND)));
+}
+
+void CodeEditor::selectOffsets(int offset, int length)
+{
+    send(SCI_SETSEL, positionFromOffset(offset), positionFromOffset(offset + length));
+}
+
+void CodeEditor::replaceOffsets(int from, int to, const QString& text)
+{
+    if (isReadOnly())
+        return;
+    const QByteArray bytes = text.toUtf8();
+    send(SCI_BEGINUNDOACTION);
+    send(SCI_SETTARGETRANGE, positionFromOffset(from), positionFromOffset(to));
+    SendScintilla(SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
+    send(SCI_ENDUNDOACTION);
+}
+
+void CodeEditor::releaseKeys(const QList<QKeySequence>& keys)
+{
+    for (const QKeySequence& key : keys) {
+        if (key.isEmpty())
+            continue;
+        const int code = key[0].toCombined();
+        for (QsciCommand* command : standardCommands()->commands()) {
+            if (command->key() == code)
+                command->setKey(0);
+            if (command->alternateKey() == code)
+                command->setAlternateKey(0);
+        }
+    }
+}
+
+void CodeEditor::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!contextMenu_) {
+        QsciScintilla::contextMenuEvent(event);
+        return;
+    }
+    contextMenu_->exec(event->globalPos());
 }
 
 int CodeEditor::caretLine() const

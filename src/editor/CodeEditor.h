@@ -3,8 +3,11 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QFont>
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 
+class QMenu;
 class QsciLexer;
 
 // The main editor (SynEdit1): the one place that sets up font, line spacing, gutter, wrapping,
@@ -17,17 +20,24 @@ class CodeEditor : public QsciScintilla
 public:
     explicit CodeEditor(QWidget* parent = nullptr);
 
-    // "Courier New", 9 points (12 pixels on a 96 dpi screen), fixed pitch.
+    // "Courier New", 9 points (12 pixels on a 96 dpi screen), fixed pitch; where that family's bold or
+    // italic face would be wider than its regular one, a monospaced family whose faces all agree.
     static QFont defaultFont();
+    // True when bold and italic text of this font take exactly the room of regular text, so that styled
+    // tokens never shift the columns of a line.
+    static bool facesAlign(const QFont& font);
     // The line-number font: "Courier New", 11 pixels.
     static QFont defaultGutterFont();
     static constexpr int extraLineSpacing = 3;
     static constexpr int minimumGutterWidth = 25;
     static constexpr int gutterDigits = 3;
     static constexpr int maxScrollColumns = 2048;
+    // Blank pixels between the line numbers and the text.
+    static constexpr int textGap = 5;
 
     // Attaches a highlighter's lexer (nullptr for none), then puts back what attaching resets: the editor
-    // font on every style (each style keeps its weight, slant and underline) and the gutter.
+    // font on every style, so that every highlighter has the same line height (each style keeps its
+    // weight, slant and underline), and the gutter.
     void setHighlighter(QsciLexer* lexer);
 
     // Replaces the whole text with a new document's, which starts its own undo history. Lines are wrapped
@@ -53,10 +63,27 @@ public:
     int offsetFromPosition(int position) const;
     int positionFromOffset(int offset) const;
 
+    // The main selection in character offsets; start == end when nothing is selected.
+    int selectionStartOffset() const;
+    int selectionEndOffset() const;
+    // Selects length characters from offset, the caret at the end, and scrolls them into view.
+    void selectOffsets(int offset, int length);
+    // Replaces the characters [from, to) by text as one undo step (nothing when the editor is read-only).
+    void replaceOffsets(int from, int to, const QString& text);
+
+    // The menu shown on a right click instead of the editor's own.
+    void setContextMenu(QMenu* menu) { contextMenu_ = menu; }
+    QMenu* contextMenu() const { return contextMenu_; }
+    // Leaves these keys to the window's menu: the editor stops acting on them itself.
+    void releaseKeys(const QList<QKeySequence>& keys);
+
     // The text with the blanks at the end of each line removed: what goes into the document record.
     QString textTrimmed() const;
     // Removes spaces and tabs before every line end (LF, CR LF or CR) and at the end of the text.
     static QString trimTrailingBlanks(const QString& text);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     long send(unsigned int message, long wParam = 0, long lParam = 0) const;
@@ -68,4 +95,5 @@ private:
     QFont font_;
     QFont gutterFont_;
     bool lineNumbersVisible_ = true;
+    QMenu* contextMenu_ = nullptr; // the window owns it
 };

@@ -45,11 +45,14 @@ void SyntaxSelection::setSelection(const QString& selection)
     writePanel(StatusPanel::Syntax, selection);
 }
 
+QString SyntaxSelection::syntaxFor(const QString& language) const
+{
+    return selection_ == AutoSelect ? catalogue_.syntaxOfLanguage(language) : selection_;
+}
+
 void SyntaxSelection::ChooseHighlighter()
 {
-    const QString language = languageSource_ ? languageSource_() : QString();
-    const QString syntax = selection_ == AutoSelect ? catalogue_.syntaxOfLanguage(language) : selection_;
-    const int index = highlighters_.indexOfSyntaxName(syntax);
+    const int index = highlighters_.indexOfSyntaxName(syntaxFor(languageSource_ ? languageSource_() : QString()));
     if (index < 0 || index == attached_)
         return;
     attached_ = index;

@@ -40,6 +40,9 @@ public:
     // Stores the selection and shows it in panel 1, without picking a highlighter.
     void setSelection(const QString& selection);
 
+    // The syntax name for a document of this language: the language's own with "Auto Select", else the
+    // selection.
+    QString syntaxFor(const QString& language) const;
     // Attaches the highlighter for the current document; an unknown syntax name keeps the one attached.
     void ChooseHighlighter();
     // The index in the highlighter table of the attached highlighter.

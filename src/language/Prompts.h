@@ -4,6 +4,8 @@
 #include <exception>
 #include <functional>
 
+class QPrinter;
+
 enum class UiLanguage { English, Chinese };
 
 enum class MessageLayout { Ok, YesNo, YesNoCancel };
@@ -32,6 +34,8 @@ public:
     virtual QString getOpenFileName(const QString& filter) = 0;
     virtual QString getSaveFileName(const QString& filter, const QString& caption = QString(),
                                     const QString& suggested = QString()) = 0;
+    // The print dialog on printer: true when the user chose to print, the printer then set as they chose.
+    virtual bool showPrintDialog(QPrinter& printer) = 0;
 
     // Where the current interface language is read at the moment a message is shown.
     void setLanguageSource(std::function<UiLanguage()> source) { languageSource_ = std::move(source); }

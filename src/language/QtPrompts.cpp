@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -128,4 +129,11 @@ QString QtPrompts::getSaveFileName(const QString& filter, const QString& caption
 {
     return QFileDialog::getSaveFileName(parent_, caption, suggested, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
+}
+
+bool QtPrompts::showPrintDialog(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent_);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -41,6 +41,7 @@ public:
     void showError(const QString& text) override;
     QString getOpenFileName(const QString& filter) override;
     QString getSaveFileName(const QString& filter, const QString& caption, const QString& suggested) override;
+    bool showPrintDialog(QPrinter& printer) override;
 
 protected:
     Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) override;

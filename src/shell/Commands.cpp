@@ -239,6 +239,16 @@ const std::vector<ControlDef>& CommandTable::definitions()
     return table;
 }
 
+QList<QKeySequence> CommandTable::shortcuts()
+{
+    QList<QKeySequence> keys;
+    for (const ControlDef& def : definitions()) {
+        if (def.shortcut)
+            keys << QKeySequence(QString::fromLatin1(def.shortcut));
+    }
+    return keys;
+}
+
 CommandTable::CommandTable(QMainWindow& window, Prompts& prompts) : QObject(&window), window_(window), prompts_(prompts)
 {
     build();

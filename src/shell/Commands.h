@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -135,8 +136,9 @@ public:
     void setHandler(Command command, Handler handler, std::function<bool()> rule = {});
     void setHandler(Command command, std::function<void()> handler, std::function<bool()> rule = {});
     bool hasHandler(Command command) const;
-    // Re-evaluates the enabling rules.
+    // Re-evaluates the enabling rules, of every command or of one.
     void refresh();
+    void refresh(Command command) { applyEnabled(command); }
     bool isEnabled(Command command) const;
 
     // Checked state of a checkable command (all its controls), or of one entry of a radio command.
@@ -150,6 +152,9 @@ public:
     QAction* action(Command command, int control = 0) const;
     QToolButton* button(Command command) const;
     QList<QObject*> controls(Command command) const;
+
+    // Every shortcut of the table.
+    static QList<QKeySequence> shortcuts();
 
     QMenu* menu(Place place) const { return menus_[static_cast<size_t>(place)]; }
     QToolBar* toolBar(Place place) const;

@@ -1,6 +1,7 @@
 #include "shell/Main.h"
 
 #include "editor/CodeEditor.h"
+#include "editor/EditorCommands.h"
 #include "editor/HighlighterTable.h"
 #include "editor/SynColorFile.h"
 #include "editor/SyntaxSelection.h"
@@ -115,6 +116,13 @@ void TMainForm::setupUi()
     syntax_ = new SyntaxSelection(*highlighters_, *SynEdit1_, catalogue_, this);
     syntax_->setLanguageSource([this] { return CatalogueTree::languageOf(TreeView1_->currentItem()); });
     syntax_->setPanelWriter(setPanel);
+    const auto node = [this] { return TreeView1_->currentItem(); };
+    editing_ = new EditorCommands({*SynEdit1_, prompts_, *this,
+                                   [this, node] { return syntax_->syntaxFor(CatalogueTree::languageOf(node())); },
+                                   [node] { return node() ? node()->text(0) : QString(); }},
+                                  this);
+    SynEdit1_->setContextMenu(commands_->menu(Place::EditorMenu));
+    SynEdit1_->releaseKeys(CommandTable::shortcuts());
 
     catalogueTree_ = new CatalogueTree(*TreeView1_, catalogue_, session_, this);
     catalogueTree_->setBuilding(true);
@@ -187,6 +195,20 @@ void TMainForm::wireCommands()
     c.setHandler(Command::Recent, CommandTable::Handler([this](int n) {
                      recentList_->OpenRecentDocument(commands_->action(Command::Recent, n)->text());
                  }));
+    c.setHandler(Command::Undo, [this] { SynEdit1_->undo(); });
+    c.setHandler(Command::Redo, [this] { SynEdit1_->redo(); });
+    c.setHandler(Command::Cut, [this] { SynEdit1_->cut(); });
+    c.setHandler(Command::Copy, [this] { SynEdit1_->copy(); });
+    c.setHandler(Command::Paste, [this] { SynEdit1_->paste(); });
+    c.setHandler(Command::SelectAll, [this] { SynEdit1_->selectAll(); });
+    c.setHandler(Command::CommentLine, [this] { editing_->InsertRulerLine(); });
+    c.setHandler(Command::WordWrap, [this] { commands_->setChecked(Command::WordWrap, editing_->WordWrap1Click()); });
+    c.setHandler(Command::Print, [this] { editing_->Print1Click(); });
+    c.setHandler(Command::Find, [this] { editing_->Find1Click(); });
+    c.setHandler(Command::Replace, [this] { editing_->Replace1Click(); });
+    c.setHandler(
+        Command::FindNext, [this] { editing_->FindNext1Click(); }, [this] { return editing_->canFindNext(); });
+    connect(editing_, &EditorCommands::findNextEnabledChanged, this, [this] { commands_->refresh(Command::FindNext); });
     c.setHandler(Command::Hide, [this] { HideToTray(); });
     c.setHandler(Command::Exit, [this] { close(); });
     c.setHandler(Command::ShowHide, [this] { ToggleShowHide(); });

@@ -15,6 +15,7 @@ class CatalogueTree;
 class CodeEditor;
 class CommandTable;
 class DocumentView;
+class EditorCommands;
 class GlobalHotKey;
 class HighlighterTable;
 class Prompts;
@@ -78,6 +79,7 @@ public:
     SyntaxSelection& syntaxSelection() { return *syntax_; }
     HighlighterTable& highlighters() { return *highlighters_; }
     CommandTable& commands() { return *commands_; }
+    EditorCommands& editing() { return *editing_; }
     TrayIcon& tray() { return *tray_; }
     UiLanguageSwitch& languages() { return *languages_; }
     TAboutForm* AboutForm() const { return AboutForm_; }
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<TPopForm> PopForm_;
     DocumentView* view_ = nullptr;
     SyntaxSelection* syntax_ = nullptr;
+    EditorCommands* editing_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;
     TrayIcon* tray_ = nullptr;
     UiLanguageSwitch* languages_ = nullptr;

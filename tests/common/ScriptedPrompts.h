@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 // Answers questions from a script and records every message shown.
 class ScriptedPrompts : public Prompts
@@ -33,6 +34,15 @@ public:
     {
         saveCaptions << caption;
         return nextFileName();
+    }
+    // Answers the print dialog (after setting the printer up as a user would); none: cancelled.
+    std::function<bool(QPrinter&)> printDialog;
+    int printDialogs = 0;
+
+    bool showPrintDialog(QPrinter& printer) override
+    {
+        ++printDialogs;
+        return printDialog ? printDialog(printer) : false;
     }
 
 protected:

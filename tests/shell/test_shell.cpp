@@ -2,7 +2,9 @@
 #include "common/LibraryFixture.h"
 #include "common/ScriptedPrompts.h"
 #include "editor/CodeEditor.h"
+#include "editor/EditorCommands.h"
 #include "editor/HighlighterTable.h"
+#include "editor/SearchText.h"
 #include "editor/SyntaxSelection.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
@@ -13,10 +15,16 @@
 #include "store/CatalogueTree.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -66,6 +74,7 @@ private slots:
     void characterKeysOpenTheNode();
     void hideAndRestoreFromTheTray();
     void messagesFollowTheLanguageMenu();
+    void editingCommandsWorkOnTheOpenDocument();
 };
 
 void TestShell::startShowsTheCatalogueTreeAndCloseRestoresTheFile()
@@ -83,7 +92,7 @@ void TestShell::startShowsTheCatalogueTreeAndCloseRestoresTheFile()
     QCOMPARE(lib.panel(1), QStringLiteral("Auto Select"));
     QCOMPARE(lib.panel(5), QStringLiteral("Writable"));
     QVERIFY(form.commands().action(Command::Save)->isEnabled());
-    QVERIFY(!form.commands().action(Command::Print)->isEnabled()); // not built yet: disabled, not faked
+    QVERIFY(!form.commands().action(Command::Options)->isEnabled()); // not built yet: disabled, not faked
 
     // Edit, answer No at the prompt: the file is back to its opening state, the backup is gone.
     lib.open(lib.node("C", "Files", 0));
@@ -764,6 +773,8 @@ void TestShell::commandTableDeclaresEveryCommand()
         for (QObject* control : controls)
             QVERIFY2(control->property("enabled").toBool() == enabled, qPrintable(control->objectName()));
     }
+    QVERIFY(commands.button(Command::Find)->isEnabled());
+    QCOMPARE(commands.button(Command::Find)->objectName(), QStringLiteral("ToolButton10"));
     // Tool buttons whose commands are not built are disabled like their menu twins.
     for (const Command command : {Command::ImportDatabase, Command::SyntaxColor, Command::Options}) {
         QVERIFY(!commands.button(command)->isEnabled());
@@ -838,6 +849,98 @@ void TestShell::messagesFollowTheLanguageMenu()
     form.session().open(QStringLiteral("missing.dat"));
     QCOMPARE(lib.prompts.asked.at(1).language, UiLanguage::Chinese);
     lib.close();
+}
+
+void TestShell::editingCommandsWorkOnTheOpenDocument()
+{
+    Library lib({{"C", "Files", "One", "int x;"}, {"Query", "Joins", "Two", "select a from t"}});
+    TMainForm& form = lib.start();
+    CommandTable& commands = form.commands();
+    CodeEditor* editor = form.SynEdit1();
+
+    // Comment Line with Auto Select: the document's language gives the SQL ruler below the selection; undo,
+    // redo, and the next document opened, keep the record in step.
+    const QString ruler(77, u'-');
+    const QString commented = QStringLiteral("select\n") + ruler + QStringLiteral("\n a from t");
+    lib.open(lib.node("Query", "Joins", 0));
+    editor->selectOffsets(0, 6);
+    commands.action(Command::CommentLine)->trigger();
+    QCOMPARE(editor->text(), commented);
+    commands.action(Command::Undo)->trigger();
+    QCOMPARE(editor->text(), QStringLiteral("select a from t"));
+    commands.action(Command::Redo)->trigger();
+    QCOMPARE(editor->text(), commented);
+    lib.open(lib.node("C", "Files", 0));
+    QVERIFY(form.session().documentChanged());
+    lib.open(lib.node("Query", "Joins", 0));
+    QCOMPARE(editor->text(), commented);
+
+    // Ctrl+L in the editor reaches the menu, not the editor's own "cut line".
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    editor->setFocus();
+    editor->setCaretOffset(0);
+    QTest::keyClick(editor, Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(editor->text(), QStringLiteral("\n") + ruler + QStringLiteral("\n") + commented);
+
+    // Word Wrap: the check mark follows the editor.
+    QAction* wrap = commands.action(Command::WordWrap);
+    for (const bool on : {false, true, false}) {
+        wrap->trigger();
+        QCOMPARE(wrap->isChecked(), on);
+        QCOMPARE(editor->wrapMode(), on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    }
+
+    // Find Next waits for a search that finds something.
+    QAction* findNext = commands.action(Command::FindNext);
+    QVERIFY(!findNext->isEnabled());
+    TSearchForm* find = form.editing().SearchForm();
+    QCOMPARE(find->parentWidget(), &form);
+    find->Edit1->setText(QStringLiteral("from"));
+    find->SnButton1Click();
+    QVERIFY(findNext->isEnabled());
+    QCOMPARE(editor->selectedText(), QStringLiteral("from"));
+    find->Edit1->setText(QStringLiteral("nowhere"));
+    find->SnButton1Click();
+    QVERIFY(!findNext->isEnabled());
+
+    // The print job is named after the selected node.
+    QString job;
+    lib.prompts.printDialog = [&](QPrinter& printer) {
+        job = printer.docName();
+        return false;
+    };
+    commands.action(Command::Print)->trigger();
+    QCOMPARE(job, QStringLiteral("Two"));
+
+    // Locked: Comment Line says so and changes nothing.
+    commands.action(Command::ReadOnly)->trigger();
+    const QString before = editor->text();
+    commands.action(Command::CommentLine)->trigger();
+    QCOMPARE(editor->text(), before);
+    QCOMPARE(lib.prompts.asked.last().english, QStringLiteral("The document has been locked."));
+
+    // The editor's context menu is the table's, Import and Export included.
+    QMenu* menu = commands.menu(Place::EditorMenu);
+    QCOMPARE(editor->contextMenu(), menu);
+    QCOMPARE(menu->objectName(), QStringLiteral("suiPopupMenu4"));
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries << action->objectName() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    QCOMPARE(entries, (QStringList{"Cut2", "Copy2", "Paste2", "SelectAll2", "", "ImpotDocument1", "ExportDo1", "",
+                                   "CommentLine1"}));
+    QPointer<QWidget> shown;
+    QTimer::singleShot(0, [&] {
+        shown = QApplication::activePopupWidget();
+        if (shown)
+            shown->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), editor->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(editor->viewport(), &click);
+    QCOMPARE(shown.data(), menu);
+
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
 }
 
 QTEST_MAIN(TestShell)
