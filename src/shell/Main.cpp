@@ -3,6 +3,7 @@
 #include "editor/CodeEditor.h"
 #include "editor/HighlighterTable.h"
 #include "editor/SyntaxSelection.h"
+#include "search/SearchTab.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
@@ -95,7 +96,12 @@ void TMainForm::setupUi()
     const auto setPanel = [this](StatusPanel panel, const QString& text) { StatusBar1_->setPanelText(panel, text); };
     highlighters_ = std::make_unique<HighlighterTable>(SynEdit1_->editorFont());
     syntax_ = new SyntaxSelection(*highlighters_, *SynEdit1_, catalogue_, this);
-    syntax_->setLanguageSource([this] { return CatalogueTree::languageOf(TreeView1_->currentItem()); });
+    // On the Search tab the language is the grid's record's; elsewhere the tree node's.
+    syntax_->setLanguageSource([this] {
+        return suiPageControl1_->currentIndex() != 0 ? searchTab_->currentLanguage()
+                                                     : CatalogueTree::languageOf(TreeView1_->currentItem());
+    });
+    searchTab_->followSplitter(*Splitter1_);
     syntax_->setPanelWriter(setPanel);
 
     catalogueTree_ = new CatalogueTree(*TreeView1_, catalogue_, session_, this);
@@ -134,11 +140,9 @@ QWidget* TMainForm::setupLeftPane()
     indexLayout->addWidget(TreeView1_);
     suiPageControl1_->addTab(index, QStringLiteral("Index"));
 
-    auto* searchTab = new QWidget;
-    searchTab->setObjectName(QStringLiteral("TabSheet2"));
-    suiPageControl1_->addTab(searchTab, QStringLiteral("Search"));
-    // The Search tab's filter and grid are not built yet.
-    suiPageControl1_->setTabEnabled(1, false);
+    searchTab_ = new SearchTab(catalogue_, session_, prompts_);
+    suiPageControl1_->addTab(searchTab_, QStringLiteral("Search"));
+    connect(suiPageControl1_, &QTabWidget::currentChanged, searchTab_, &SearchTab::suiPageControl1TabActive);
     return pane;
 }
 

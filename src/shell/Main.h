@@ -19,6 +19,7 @@ class Prompts;
 class QSplitter;
 class QTabWidget;
 class QTreeWidget;
+class SearchTab;
 class StatusPanels;
 class SyntaxSelection;
 class TAboutForm;
@@ -60,6 +61,9 @@ public:
     HighlighterTable& highlighters() { return *highlighters_; }
     CommandTable& commands() { return *commands_; }
     TrayIcon& tray() { return *tray_; }
+    SearchTab& searchTab() { return *searchTab_; }
+    QTabWidget* suiPageControl1() const { return suiPageControl1_; }
+    QSplitter* Splitter1() const { return Splitter1_; }
     QTreeWidget* TreeView1() const { return TreeView1_; }
     CodeEditor* SynEdit1() const { return SynEdit1_; }
     StatusPanels* StatusBar1() const { return StatusBar1_; }
@@ -106,6 +110,7 @@ private:
 
     QTabWidget* suiPageControl1_ = nullptr;
     QTreeWidget* TreeView1_ = nullptr;
+    SearchTab* searchTab_ = nullptr;
     QSplitter* Splitter1_ = nullptr;
     CodeEditor* SynEdit1_ = nullptr;
     StatusPanels* StatusBar1_ = nullptr;

@@ -103,7 +103,8 @@ void CatalogueTree::BuildCatalogueTree()
 
     const DocumentDataSet& dataSet = session_.documents();
     if (dataSet.isOpen()) {
-        for (const DocumentRow& row : dataSet.rows()) {
+        for (int position = 0; position < dataSet.recordCount(); ++position) {
+            const DocumentRow& row = dataSet.row(position);
             for (const auto& [i, j] : catalogue_.placesFor(row.syntax, row.kind)) {
                 auto* item = new QTreeWidgetItem(QStringList{row.title});
                 item->setIcon(0, images_[4]);
