@@ -260,7 +260,8 @@ void TestSearch::keptRowsFollowTheFile()
     QCOMPARE(keyword("alpha"), QList<qint64>{});
     QCOMPARE(keyword("gamma"), QList<qint64>{1});
 
-    // A document added by another connection.
+    // A document added by another connection while an edit waits: writing the edit does not hide it.
+    set.setPendingContent(QStringLiteral("edited"));
     {
         sqlite::Database other;
         other.open(path, sqlite::Database::Mode::ReadWrite);
@@ -268,11 +269,12 @@ void TestSearch::keptRowsFollowTheFile()
         other.close();
     }
     QCOMPARE(keyword("gamma"), (QList<qint64>{1, 3}));
-
-    // Posting an edit writes the content and leaves the rows as they are.
-    set.setPendingContent(QStringLiteral("edited"));
-    QCOMPARE(keyword("beta"), QList<qint64>{2});
     QCOMPARE(fixtures::contentOf(path, 1), QStringLiteral("edited"));
+
+    // Writing an edit keeps the rows as they are.
+    set.setPendingContent(QStringLiteral("edited again"));
+    QCOMPARE(keyword("beta"), QList<qint64>{2});
+    QCOMPARE(fixtures::contentOf(path, 1), QStringLiteral("edited again"));
     set.close();
     store.closeAndRestore();
 }
