@@ -1,11 +1,13 @@
 // Benchmarks of Codicarta on generated libraries of 29 x 29 x K documents. Prints one line per figure.
 //
-//   codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR]
+//   codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] [--only start|select|search|editing|memory|save|language|big]
 //
 // --smoke runs once on the smallest library only (CI keeps the benchmark building and working).
+// --libs keeps the generated libraries in DIR (made there when missing); --only runs one group of figures.
 
 #include "editor/CodeEditor.h"
 #include "language/Prompts.h"
+#include "search/SearchTab.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
 #include "store/CatalogueEditor.h"
@@ -14,11 +16,15 @@
 #include "store/Sqlite.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +55,14 @@ double median(std::vector<double> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())))];
 }
 
 double ms(const QElapsedTimer& timer)
@@ -171,6 +185,94 @@ void benchSelect(const QString& dir, int k, int samples)
         times.push_back(ms(timer));
     }
     std::printf("select document K=%d: median %.2f ms over %d documents\n", k, median(times), samples);
+}
+
+// One user action on the Search tab: the time until its handler returned (the grid's model updated, the
+// first result bound and loaded into the editor), and until the window had drawn it too.
+struct Timed
+{
+    std::vector<double> handled;
+    std::vector<double> drawn;
+    template <class Action> void time(Action&& action)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        handled.push_back(ms(timer));
+        QApplication::processEvents();
+        drawn.push_back(ms(timer));
+    }
+    void print(const char* what, int k, int rows) const
+    {
+        std::printf("search %s K=%d: median %.1f ms, 90th percentile %.1f ms, max %.1f ms (drawn: median %.1f ms); "
+                    "%zu samples, last list %d rows\n",
+                    what, k, median(handled), percentile(handled, 0.9),
+                    *std::max_element(handled.begin(), handled.end()), median(drawn), handled.size(), rows);
+    }
+};
+
+void benchSearch(const QString& dir, int k, bool smoke)
+{
+    Session session(dir);
+    TMainForm& form = *session.form;
+    form.FormCreate();
+    form.show();
+    form.suiPageControl1()->setCurrentIndex(1);
+    QApplication::processEvents();
+    SearchTab& tab = form.searchTab();
+    QLineEdit* keywords = tab.SnEdit1();
+    const auto rows = [&] { return tab.suiDBGrid1()->model()->rowCount(); };
+
+    // The first keystroke after opening also folds the letter case of every title and keyword once.
+    Timed first;
+    first.time([&] { keywords->insert(QStringLiteral("d")); });
+    first.print("first keystroke after opening (\"d\", every document passes)", k, rows());
+
+    const QStringList words = smoke ? QStringList{QStringLiteral("json")}
+                                    : QStringList{QStringLiteral("binary search"), QStringLiteral("json"),
+                                                  QStringLiteral("Read a file"),   QStringLiteral("doc 0123"),
+                                                  QStringLiteral("thread pool"),   QStringLiteral("ÄÖü"),
+                                                  QStringLiteral("config map"),    QStringLiteral("zzz")};
+    Timed keys;
+    for (const QString& word : words) {
+        keywords->clear(); // an empty box leaves the filter as it is
+        for (const QChar c : word)
+            keys.time([&] { keywords->insert(QString(c)); });
+    }
+    keys.print("keyword keystroke", k, rows());
+
+    QComboBox* languages = tab.ComboBox1();
+    QComboBox* categories = tab.ComboBox2();
+    const auto pick = [](QComboBox* box, int item) {
+        box->setCurrentIndex(item);
+        emit box->textActivated(box->itemText(item));
+    };
+    Timed languageChoices;
+    Timed categoryChoices;
+    const int languageCount = languages->count();
+    for (int i = 1; i < languageCount; i += smoke ? languageCount : 1) {
+        languageChoices.time([&] { pick(languages, i); });
+        for (int j = 1; j < categories->count(); j += smoke ? categories->count() : 7)
+            categoryChoices.time([&] { pick(categories, j); });
+    }
+    languageChoices.print("language choice", k, rows());
+    categoryChoices.print("category choice (language and category)", k, rows());
+
+    // Under "All" the category list holds "All" alone: the user types the category.
+    Timed allCategory;
+    pick(languages, 0);
+    const Catalogue& catalogue = form.catalogue();
+    for (int j = 0; j < catalogue.categoryCount(0); j += smoke ? catalogue.categoryCount(0) : 3) {
+        const QString name = catalogue.categoryName(0, j);
+        allCategory.time([&] {
+            categories->lineEdit()->setText(name);
+            emit categories->lineEdit()->textEdited(name);
+        });
+    }
+    allCategory.print("category typed under language \"All\" (every language)", k, rows());
+    Timed everything;
+    everything.time([&] { pick(categories, 0); });
+    everything.print("both boxes \"All\" (every document)", k, rows());
 }
 
 void benchBigDocument(const QString& dir, int runs)
@@ -317,6 +419,11 @@ int memoryProbe(const QString& dir)
     for (size_t i = 0; i < nodes.size(); i += std::max<size_t>(1, nodes.size() / 50))
         session.form->documentView().OpenTreeNode(nodes[i]);
     std::printf("%ld\n", peakRssMb());
+    // Then a search that lists every document and folds the letter case of all titles and keywords.
+    session.form->suiPageControl1()->setCurrentIndex(1);
+    session.form->searchTab().SnEdit1()->setText(QStringLiteral("d"));
+    QApplication::processEvents();
+    std::printf("%ld\n", peakRssMb());
     return 0;
 }
 
@@ -334,6 +441,7 @@ int main(int argc, char* argv[])
         return memoryProbe(args[1]);
 
     bool smoke = false;
+    QString only;
     QList<int> ks{1, 12, 99};
     QString libs = QDir::temp().filePath(QStringLiteral("codicarta-bench"));
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -346,8 +454,11 @@ int main(int argc, char* argv[])
                 ks << k.toInt();
         } else if (args[i] == QStringLiteral("--libs") && i + 1 < args.size()) {
             libs = args[++i];
+        } else if (args[i] == QStringLiteral("--only") && i + 1 < args.size()) {
+            only = args[++i];
         } else {
-            std::fprintf(stderr, "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR]\n");
+            std::fprintf(stderr, "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
+                                 "[--only start|select|search|editing|memory|save|language|big]\n");
             return 2;
         }
     }
@@ -356,21 +467,32 @@ int main(int argc, char* argv[])
             QDir::temp().filePath(QStringLiteral("codicarta-bench-smoke-%1").arg(QCoreApplication::applicationPid()));
 
     const int runs = smoke ? 1 : 7;
+    const auto wanted = [&only](const char* figure) { return only.isEmpty() || only == QLatin1String(figure); };
     for (const int k : ks) {
         const QString dir = ensureLibrary(libs, k);
-        benchStart(dir, k, runs);
-        benchSelect(dir, k, smoke ? 10 : 200);
-        benchEditing(dir, k, smoke ? 1 : 7);
-        QProcess probe;
-        probe.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-probe"), dir});
-        probe.waitForFinished(600000);
-        std::printf("peak memory K=%d with the library open: %s MB\n", k,
-                    probe.readAllStandardOutput().trimmed().constData());
-        if (!smoke || k == ks.last())
+        if (wanted("start"))
+            benchStart(dir, k, runs);
+        if (wanted("select"))
+            benchSelect(dir, k, smoke ? 10 : 200);
+        if (wanted("search"))
+            benchSearch(dir, k, smoke);
+        if (wanted("editing"))
+            benchEditing(dir, k, smoke ? 1 : 7);
+        if (wanted("memory")) {
+            QProcess probe;
+            probe.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-probe"), dir});
+            probe.waitForFinished(600000);
+            const QList<QByteArray> peaks = probe.readAllStandardOutput().trimmed().split('\n');
+            std::printf("peak memory K=%d with the library open: %s MB; after a search listing every document: %s MB\n",
+                        k, peaks.value(0).constData(), peaks.value(1).constData());
+        }
+        if (wanted("save") && (!smoke || k == ks.last()))
             benchSave(dir, k, smoke ? 1 : 3);
     }
-    benchLanguage(ensureLibrary(libs, ks.first()), smoke ? 1 : 20);
-    benchBigDocument(ensureBigLibrary(libs), smoke ? 1 : 5);
+    if (wanted("language"))
+        benchLanguage(ensureLibrary(libs, ks.first()), smoke ? 1 : 20);
+    if (wanted("big"))
+        benchBigDocument(ensureBigLibrary(libs), smoke ? 1 : 5);
     if (smoke)
         QDir(libs).removeRecursively();
     return 0;

@@ -11,8 +11,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-using sqlite::StoreError;
-
 DocumentView::DocumentView(Parts parts, QObject* parent) : QObject(parent), p_(std::move(parts))
 {
     Timer2_ = new QTimer(this);
@@ -56,16 +54,8 @@ bool DocumentView::OpenTreeNode(QTreeWidgetItem* node)
         return true;
     }
     const bool document = CatalogueTree::levelOf(node) == CatalogueTree::DocumentLevel;
-    if (document) {
-        try {
-            p_.session.post();
-        } catch (const StoreError& error) {
-            p_.prompts.ShowBilingualMessage(QStringLiteral("The last edit could not be written.\n\n") + error.message(),
-                                            QStringLiteral("最后的修改无法写入。\n\n") + error.message(),
-                                            MessageLayout::Ok);
-            return false;
-        }
-    }
+    if (document && !p_.session.postOrSay())
+        return false;
     p_.tree.setCurrentItem(node);
     if (!document) {
         p_.enableTreeButtons(TreeButtons::All);
@@ -98,6 +88,9 @@ void DocumentView::showBoundRecord(qint64 id)
     } else {
         p_.editor.loadText(p_.session.documents().content());
         p_.editor.setCaretOffset(0);
+        // Whoever bound it (the tree, the search grid), the title bar names the document shown.
+        if (const DocumentRow* row = p_.session.documents().current())
+            p_.window.setWindowTitle(row->title + QStringLiteral(" - Codicarta"));
     }
     loading_ = false;
     applyEditorLock();

@@ -5,7 +5,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-LeftPane::LeftPane(QToolBar* treeToolBar, QWidget* parent) : QWidget(parent)
+LeftPane::LeftPane(QToolBar* treeToolBar, QWidget* searchPage, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("suiImagePanel1"));
     setMinimumWidth(120);
@@ -30,9 +30,5 @@ LeftPane::LeftPane(QToolBar* treeToolBar, QWidget* parent) : QWidget(parent)
     indexLayout->addWidget(TreeView1_);
     suiPageControl1_->addTab(index, QStringLiteral("Index"));
 
-    TabSheet2_ = new QWidget;
-    TabSheet2_->setObjectName(QStringLiteral("TabSheet2"));
-    suiPageControl1_->addTab(TabSheet2_, QStringLiteral("Search"));
-    // The Search tab's filter and grid are not built yet.
-    suiPageControl1_->setTabEnabled(1, false);
+    suiPageControl1_->addTab(searchPage, QStringLiteral("Search"));
 }

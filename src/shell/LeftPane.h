@@ -12,14 +12,13 @@ class LeftPane : public QWidget
 {
     Q_OBJECT
 public:
-    LeftPane(QToolBar* treeToolBar, QWidget* parent = nullptr);
+    // searchPage becomes the Search tab.
+    LeftPane(QToolBar* treeToolBar, QWidget* searchPage, QWidget* parent = nullptr);
 
     QTabWidget* pages() const { return suiPageControl1_; }
     QTreeWidget* tree() const { return TreeView1_; }
-    QWidget* searchPage() const { return TabSheet2_; }
 
 private:
     QTabWidget* suiPageControl1_;
     QTreeWidget* TreeView1_;
-    QWidget* TabSheet2_;
 };

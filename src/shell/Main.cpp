@@ -8,6 +8,7 @@
 #include "exchange/RecentList.h"
 #include "exchange/TextExchange.h"
 #include "language/UiLanguageSwitch.h"
+#include "search/SearchTab.h"
 #include "settings/ViewToggles.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -95,8 +97,10 @@ void TMainForm::setupUi()
     Splitter1_->setObjectName(QStringLiteral("Splitter1"));
     Splitter1_->setHandleWidth(8);
     Splitter1_->setChildrenCollapsible(false);
-    auto* leftPane = new LeftPane(commands_->toolBar(Place::TreeToolBar), this);
+    searchTab_ = new SearchTab(catalogue_, session_, prompts_);
+    auto* leftPane = new LeftPane(commands_->toolBar(Place::TreeToolBar), searchTab_, this);
     suiPageControl1_ = leftPane->pages();
+    connect(suiPageControl1_, &QTabWidget::currentChanged, searchTab_, &SearchTab::suiPageControl1TabActive);
     TreeView1_ = leftPane->tree();
     Splitter1_->addWidget(leftPane);
     auto* editorPanel = new QWidget(Splitter1_);
@@ -114,7 +118,12 @@ void TMainForm::setupUi()
     const auto setPanel = [this](StatusPanel panel, const QString& text) { StatusBar1_->setPanelText(panel, text); };
     highlighters_ = std::make_unique<HighlighterTable>(SynEdit1_->editorFont());
     syntax_ = new SyntaxSelection(*highlighters_, *SynEdit1_, catalogue_, this);
-    syntax_->setLanguageSource([this] { return CatalogueTree::languageOf(TreeView1_->currentItem()); });
+    // On the Search tab the language is the grid's record's; elsewhere the tree node's.
+    syntax_->setLanguageSource([this] {
+        return suiPageControl1_->currentIndex() != 0 ? searchTab_->currentLanguage()
+                                                     : CatalogueTree::languageOf(TreeView1_->currentItem());
+    });
+    searchTab_->followSplitter(*Splitter1_);
     syntax_->setPanelWriter(setPanel);
     const auto node = [this] { return TreeView1_->currentItem(); };
     editing_ = new EditorCommands({*SynEdit1_, prompts_, *this,

@@ -22,6 +22,7 @@ class Prompts;
 class QSplitter;
 class QTabWidget;
 class QTreeWidget;
+class SearchTab;
 class StatusPanels;
 class TextExchange;
 class RecentList;
@@ -83,6 +84,8 @@ public:
     TrayIcon& tray() { return *tray_; }
     UiLanguageSwitch& languages() { return *languages_; }
     TAboutForm* AboutForm() const { return AboutForm_; }
+    SearchTab& searchTab() { return *searchTab_; }
+    QTabWidget* suiPageControl1() const { return suiPageControl1_; }
     QTreeWidget* TreeView1() const { return TreeView1_; }
     CodeEditor* SynEdit1() const { return SynEdit1_; }
     StatusPanels* StatusBar1() const { return StatusBar1_; }
@@ -132,6 +135,7 @@ private:
 
     QTabWidget* suiPageControl1_ = nullptr;
     QTreeWidget* TreeView1_ = nullptr;
+    SearchTab* searchTab_ = nullptr;
     QSplitter* Splitter1_ = nullptr;
     CodeEditor* SynEdit1_ = nullptr;
     StatusPanels* StatusBar1_ = nullptr;

@@ -134,7 +134,8 @@ void CatalogueTree::BuildCatalogueTree()
 
     const DocumentDataSet& dataSet = session_.documents();
     if (dataSet.isOpen()) {
-        for (const DocumentRow& row : dataSet.rows()) {
+        for (int position = 0; position < dataSet.recordCount(); ++position) {
+            const DocumentRow& row = dataSet.row(position);
             for (const auto& [i, j] : catalogue_.placesFor(row.syntax, row.kind)) {
                 QTreeWidgetItem* item = makeDocumentNode(row.title, row.id);
                 documents[static_cast<size_t>(i)][static_cast<size_t>(j)].append(item);

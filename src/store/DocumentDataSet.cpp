@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 using sqlite::StoreError;
 
@@ -13,22 +14,22 @@ void DocumentDataSet::open()
 {
     if (open_)
         post();
-    query();
-    open_ = true;
-    cursor_ = rows_.empty() ? -1 : 0;
-    emit currentChanged();
+    select(filter_, false, 0);
 }
 
 void DocumentDataSet::close()
 {
     if (open_)
         post();
-    rows_.clear();
-    rows_.shrink_to_fit();
+    emit rowsAboutToChange();
+    table_ = Table();
+    index_.clear();
+    index_.shrink_to_fit();
     open_ = false;
     cursor_ = -1;
     contentId_ = 0;
     content_.clear();
+    emit rowsChanged();
 }
 
 void DocumentDataSet::refresh()
@@ -36,44 +37,84 @@ void DocumentDataSet::refresh()
     if (!open_)
         return;
     post();
-    const qint64 id = currentId();
-    query();
-    int index = rows_.empty() ? -1 : 0;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].id == id) {
-            index = static_cast<int>(i);
-            break;
-        }
-    }
-    cursor_ = index;
-    emit currentChanged();
+    select(filter_, true, currentId());
 }
 
 void DocumentDataSet::setFilter(const Filter& filter)
 {
-    if (open_)
-        post();
-    filter_ = filter;
-    if (open_)
-        open();
-}
-
-void DocumentDataSet::query()
-{
-    rows_.clear();
-    contentId_ = 0;
-    content_.clear();
-    if (!store_.isOpen())
-        return;
-    auto& db = store_.database();
-    if (filter_.kind == Filter::Kind::Id) {
-        auto statement = db.prepare("SELECT id, title, syntax, kind, keywords FROM data WHERE id = ?1");
-        statement.bind(1, filter_.id);
-        while (statement.step())
-            rows_.push_back(
-                {statement.integer(0), statement.text(1), statement.text(2), statement.text(3), statement.text(4)});
+    if (!open_) {
+        filter_ = filter;
         return;
     }
+    post();
+    select(filter, false, 0);
+}
+
+void DocumentDataSet::select(const Filter& filter, bool reread, qint64 keepId)
+{
+    // Everything that can fail happens before the rows change.
+    Table read;
+    bool replace = false;
+    std::vector<int> index;
+    if (filter.kind == Filter::Kind::Id && (reread || !tableIsCurrent())) {
+        read = readOne(filter.id);
+        replace = true;
+        if (!read.rows.empty())
+            index.push_back(0);
+    } else {
+        if (reread || !tableIsCurrent()) {
+            read = readAll();
+            replace = true;
+        }
+        index = passing(replace ? read : table_, filter);
+    }
+
+    emit rowsAboutToChange();
+    if (replace)
+        table_ = std::move(read);
+    index_ = std::move(index);
+    filter_ = filter;
+    open_ = true;
+    contentId_ = 0;
+    content_.clear();
+    cursor_ = index_.empty() ? -1 : 0;
+    if (keepId != 0) {
+        for (size_t i = 0; i < index_.size(); ++i) {
+            if (row(static_cast<int>(i)).id == keepId) {
+                cursor_ = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    emit rowsChanged();
+    emit currentChanged();
+}
+
+bool DocumentDataSet::tableIsCurrent()
+{
+    return table_.complete && store_.isOpen() && table_.stamp == store_.database().changeStamp();
+}
+
+DocumentDataSet::Table DocumentDataSet::readOne(qint64 id)
+{
+    Table table;
+    if (!store_.isOpen())
+        return table;
+    auto statement = store_.database().prepare("SELECT id, title, syntax, kind, keywords FROM data WHERE id = ?1");
+    statement.bind(1, id);
+    while (statement.step())
+        table.rows.push_back(
+            {statement.integer(0), statement.text(1), statement.text(2), statement.text(3), statement.text(4)});
+    return table;
+}
+
+DocumentDataSet::Table DocumentDataSet::readAll()
+{
+    Table table;
+    if (!store_.isOpen())
+        return table;
+    auto& db = store_.database();
+    table.stamp = db.changeStamp();
     auto statement = db.prepare("SELECT id, title, syntax, kind, keywords FROM data ORDER BY id");
     // Language and category names repeat across thousands of rows: keep one shared copy of each.
     QHash<QString, QString> names;
@@ -85,8 +126,136 @@ void DocumentDataSet::query()
         return text;
     };
     while (statement.step())
-        rows_.push_back({statement.integer(0), statement.text(1), shared(statement.text(2)), shared(statement.text(3)),
-                         statement.text(4)});
+        table.rows.push_back({statement.integer(0), statement.text(1), shared(statement.text(2)),
+                              shared(statement.text(3)), statement.text(4)});
+    table.complete = true;
+    return table;
+}
+
+namespace {
+
+// Appends text with its letter case folded. Plain ASCII folds A-Z alone, without a copy of its own.
+void appendFolded(QString& buffer, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            buffer += DocumentDataSet::fold(text);
+            return;
+        }
+    }
+    const qsizetype at = buffer.size();
+    buffer.resize(at + text.size());
+    QChar* out = buffer.data() + at;
+    for (const QChar c : text)
+        *out++ = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+}
+
+QStringView slice(const QString& buffer, const std::vector<qsizetype>& ends, size_t row)
+{
+    const qsizetype begin = row == 0 ? 0 : ends[row - 1];
+    return QStringView(buffer).sliced(begin, ends[row] - begin);
+}
+
+} // namespace
+
+void DocumentDataSet::foldTable(Table& table)
+{
+    Table::Folded& folded = table.folded;
+    if (folded.made)
+        return;
+    const size_t count = table.rows.size();
+    qsizetype titleSize = 0;
+    qsizetype keywordSize = 0;
+    for (const DocumentRow& row : table.rows) {
+        titleSize += row.title.size();
+        keywordSize += row.keywords.size();
+    }
+    folded.titles.reserve(titleSize);
+    folded.keywords.reserve(keywordSize);
+    folded.titleEnds.reserve(count);
+    folded.keywordEnds.reserve(count);
+    folded.syntax.reserve(count);
+    folded.kind.reserve(count);
+    // Names read from the file share their text (see readAll): each is looked up once by its address.
+    QHash<const QChar*, int> names;
+    auto nameOf = [&](const QString& name) {
+        auto it = names.constFind(name.constData());
+        if (it != names.cend())
+            return *it;
+        const QString key = fold(name);
+        int position = static_cast<int>(folded.names.indexOf(key));
+        if (position < 0) {
+            position = static_cast<int>(folded.names.size());
+            folded.names << key;
+        }
+        names.insert(name.constData(), position);
+        return position;
+    };
+    for (const DocumentRow& row : table.rows) {
+        appendFolded(folded.titles, row.title);
+        folded.titleEnds.push_back(folded.titles.size());
+        appendFolded(folded.keywords, row.keywords);
+        folded.keywordEnds.push_back(folded.keywords.size());
+        folded.syntax.push_back(nameOf(row.syntax));
+        folded.kind.push_back(nameOf(row.kind));
+    }
+    folded.made = true;
+}
+
+std::vector<int> DocumentDataSet::passing(Table& table, const Filter& filter)
+{
+    std::vector<int> index;
+    const int count = static_cast<int>(table.rows.size());
+    const Table::Folded& folded = table.folded;
+    switch (filter.kind) {
+    case Filter::Kind::None:
+        index.resize(table.rows.size());
+        for (int i = 0; i < count; ++i)
+            index[static_cast<size_t>(i)] = i;
+        break;
+    case Filter::Kind::Id: {
+        const auto it = std::lower_bound(table.rows.cbegin(), table.rows.cend(), filter.id,
+                                         [](const DocumentRow& row, qint64 id) { return row.id < id; });
+        if (it != table.rows.cend() && it->id == filter.id)
+            index.push_back(static_cast<int>(it - table.rows.cbegin()));
+        break;
+    }
+    case Filter::Kind::Keyword: {
+        foldTable(table);
+        const QString keyword = fold(filter.keyword);
+        for (int i = 0; i < count; ++i) {
+            const auto row = static_cast<size_t>(i);
+            if (slice(folded.keywords, folded.keywordEnds, row) == keyword ||
+                slice(folded.titles, folded.titleEnds, row).contains(keyword))
+                index.push_back(i);
+        }
+        break;
+    }
+    case Filter::Kind::LanguageCategory: {
+        foldTable(table);
+        // An empty name is not compared; a name that no document carries matches none.
+        constexpr int any = -1;
+        constexpr int unknown = -2;
+        const auto position = [&folded](const QString& name) {
+            if (name.isEmpty())
+                return any;
+            const qsizetype at = folded.names.indexOf(fold(name));
+            return at < 0 ? unknown : static_cast<int>(at);
+        };
+        const int language = position(filter.language);
+        const int category = position(filter.category);
+        if (language == unknown || category == unknown)
+            break;
+        for (int i = 0; i < count; ++i) {
+            const auto row = static_cast<size_t>(i);
+            if ((language == any || folded.syntax[row] == language) &&
+                (category == any || folded.kind[row] == category))
+                index.push_back(i);
+        }
+        break;
+    }
+    }
+    return index;
 }
 
 void DocumentDataSet::first()
@@ -113,12 +282,25 @@ void DocumentDataSet::moveTo(int recordNumber)
     moveCursor(recordNumber - 1);
 }
 
+bool DocumentDataSet::locate(qint64 id)
+{
+    if (!open_)
+        return false;
+    const auto it = std::lower_bound(index_.cbegin(), index_.cend(), id, [this](int position, qint64 wanted) {
+        return table_.rows[static_cast<size_t>(position)].id < wanted;
+    });
+    if (it == index_.cend() || table_.rows[static_cast<size_t>(*it)].id != id)
+        return false;
+    moveCursor(static_cast<int>(it - index_.cbegin()));
+    return true;
+}
+
 void DocumentDataSet::moveCursor(int index)
 {
     if (!open_)
         return;
     post();
-    const int bounded = rows_.empty() ? -1 : std::clamp(index, 0, recordCount());
+    const int bounded = index_.empty() ? -1 : std::clamp(index, 0, recordCount());
     if (bounded == cursor_)
         return;
     cursor_ = bounded;
@@ -180,9 +362,13 @@ void DocumentDataSet::post()
         store_.verify();
         if (pendingSource_)
             pending_ = pendingSource_();
+        // The content is no light column: the kept table stays current when it was.
+        const bool current = tableIsCurrent();
         auto statement = store_.database().prepare("UPDATE data SET content = ?1 WHERE id = ?2");
         statement.bind(1, pending_).bind(2, currentId());
         statement.run();
+        if (current)
+            table_.stamp = store_.database().changeStamp();
         content_ = pending_;
         contentId_ = currentId();
     }
@@ -202,10 +388,13 @@ void DocumentDataSet::cancel()
 
 void DocumentDataSet::updateRows(const QSet<qint64>& ids, const std::function<void(DocumentRow&)>& change)
 {
-    for (DocumentRow& row : rows_) {
+    emit rowsAboutToChange();
+    for (DocumentRow& row : table_.rows) {
         if (ids.contains(row.id))
             change(row);
     }
+    absorbOwnWrite();
+    emit rowsChanged();
 }
 
 void DocumentDataSet::dropRows(const QList<qint64>& ids)
@@ -216,17 +405,45 @@ void DocumentDataSet::dropRows(const QList<qint64>& ids)
     const qint64 current = currentId();
     if (gone.contains(current))
         cancel();
-    int before = 0; // rows dropped before the cursor
-    for (int i = 0; i < cursor_ && i < recordCount(); ++i)
-        before += gone.contains(rows_[static_cast<size_t>(i)].id) ? 1 : 0;
-    std::erase_if(rows_, [&gone](const DocumentRow& row) { return gone.contains(row.id); });
-    const int moved = cursor_ < 0 ? -1 : std::min(cursor_ - before, recordCount() - 1);
-    const bool changed = gone.contains(current);
-    cursor_ = rows_.empty() ? -1 : std::max(moved, 0);
+    emit rowsAboutToChange();
+    // Old positions in the table map to new ones; the rows that pass keep their order.
+    std::vector<int> moved(table_.rows.size(), -1);
+    std::vector<DocumentRow> kept;
+    kept.reserve(table_.rows.size());
+    for (size_t i = 0; i < table_.rows.size(); ++i) {
+        if (!gone.contains(table_.rows[i].id)) {
+            moved[i] = static_cast<int>(kept.size());
+            kept.push_back(std::move(table_.rows[i]));
+        }
+    }
+    table_.rows = std::move(kept);
+    std::vector<int> index;
+    int cursor = -1;
+    for (size_t i = 0; i < index_.size(); ++i) {
+        const int position = moved[static_cast<size_t>(index_[i])];
+        if (position < 0)
+            continue;
+        // The cursor stays on its record, or goes to the next one that is left.
+        if (cursor < 0 && static_cast<int>(i) >= cursor_)
+            cursor = static_cast<int>(index.size());
+        index.push_back(position);
+    }
+    index_ = std::move(index);
+    cursor_ = index_.empty() ? -1 : (cursor < 0 ? static_cast<int>(index_.size()) - 1 : cursor);
     if (gone.contains(contentId_)) {
         contentId_ = 0;
         content_.clear();
     }
-    if (changed)
+    absorbOwnWrite();
+    emit rowsChanged();
+    if (gone.contains(current))
         emit currentChanged();
+}
+
+void DocumentDataSet::absorbOwnWrite()
+{
+    // The rows were changed as the file was: the kept table is current again, its folded texts not.
+    table_.folded = Table::Folded();
+    if (table_.complete && store_.isOpen())
+        table_.stamp = store_.database().changeStamp();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "store/Sqlite.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -23,32 +26,59 @@ struct DocumentRow
 // It holds the rows that pass its filter in id order and a cursor on one of them. While in edit mode it
 // keeps the pending content of the current record, which is written when the record is posted; moving,
 // filtering, refreshing and closing post first.
+//
+// The light columns of every document are read once and kept while the file is unchanged (any row
+// written through the store's connection, or a commit by another, makes the next filter read them
+// anew), so that a filter typed key by key never goes back to the file.
 class DocumentDataSet : public QObject
 {
     Q_OBJECT
 public:
+    // Which documents pass. Texts compare ignoring letter case in every script (both sides case-folded);
+    // they are values, never part of a statement or a pattern: quotes, % and _ are ordinary characters.
     struct Filter
     {
-        enum class Kind { None, Id };
+        enum class Kind {
+            None,            // every document
+            Id,              // the document with this id
+            Keyword,         // keywords equal to the keyword, or a title that contains it
+            LanguageCategory // syntax equal to the language and kind equal to the category; empty: not compared
+        };
         Kind kind = Kind::None;
         qint64 id = 0;
+        QString keyword;
+        QString language;
+        QString category;
 
         static Filter none() { return {}; }
-        static Filter byId(qint64 id) { return {Kind::Id, id}; }
+        static Filter byId(qint64 id) { return {Kind::Id, id, {}, {}, {}}; }
+        static Filter byKeyword(const QString& keyword) { return {Kind::Keyword, 0, keyword, {}, {}}; }
+        static Filter byLanguageCategory(const QString& language, const QString& category)
+        {
+            return {Kind::LanguageCategory, 0, {}, language, category};
+        }
         bool operator==(const Filter&) const = default;
     };
+
+    // The form in which texts are compared: letter case folded for every script.
+    static QString fold(const QString& text) { return text.toCaseFolded(); }
 
     explicit DocumentDataSet(DocumentStore& store, QObject* parent = nullptr);
 
     void open();
     void close();
+    // Reads the rows anew from the file, keeping the filter and the current record.
     void refresh();
     bool isOpen() const { return open_; }
 
+    // Replaces the filter in force; the first row that passes becomes current. A pending edit is posted
+    // first; when that or the reading fails (sqlite::StoreError), the filter and the rows stay as they were.
     void setFilter(const Filter& filter);
     Filter filter() const { return filter_; }
 
-    int recordCount() const { return static_cast<int>(rows_.size()); }
+    int recordCount() const { return static_cast<int>(index_.size()); }
+    // The row at a 0-based position among the rows that pass the filter.
+    const DocumentRow& row(int position) const { return table_.rows[static_cast<size_t>(index_[position])]; }
     // 1-based; 0 when there is no current record.
     int recordNumber() const { return eof() ? 0 : cursor_ + 1; }
     bool eof() const { return !open_ || cursor_ < 0 || cursor_ >= recordCount(); }
@@ -56,10 +86,11 @@ public:
     void next();
     void moveBy(int count);
     void moveTo(int recordNumber);
+    // Makes the row with this id current when it passes the filter; returns whether it does.
+    bool locate(qint64 id);
 
-    const std::vector<DocumentRow>& rows() const { return rows_; }
-    const DocumentRow* current() const { return eof() ? nullptr : &rows_[static_cast<size_t>(cursor_)]; }
-    qint64 currentId() const { return eof() ? 0 : rows_[static_cast<size_t>(cursor_)].id; }
+    const DocumentRow* current() const { return eof() ? nullptr : &row(cursor_); }
+    qint64 currentId() const { return eof() ? 0 : row(cursor_).id; }
     // The current record's content, or its pending content while it is being edited.
     QString content();
 
@@ -81,17 +112,52 @@ public:
     void dropRows(const QList<qint64>& ids);
 
 signals:
+    // The rows that pass are about to be replaced, and have been (opening, filtering, refreshing, closing).
+    void rowsAboutToChange();
+    void rowsChanged();
     // The current record changed, or the data set was opened or reopened.
     void currentChanged();
     // The current record is about to be written; userChange tells whether it carries an edit.
     void aboutToPost(bool userChange);
 
 private:
-    void query();
+    // Light columns read from the file: every document's in id order (complete), or the one an id
+    // filter asked for.
+    struct Table
+    {
+        // The texts with their letter case folded: the titles and the keywords each in one buffer (row
+        // i's text ends where row i + 1's begins), every language and category name once.
+        struct Folded
+        {
+            bool made = false;
+            QString titles;
+            std::vector<qsizetype> titleEnds;
+            QString keywords;
+            std::vector<qsizetype> keywordEnds;
+            QStringList names;
+            std::vector<int> syntax; // positions in names
+            std::vector<int> kind;
+        };
+        std::vector<DocumentRow> rows;
+        bool complete = false;
+        sqlite::Database::ChangeStamp stamp;
+        Folded folded; // made on the first filter that compares texts
+    };
+
+    // Makes the rows that pass filter the data set's rows, reading the file only when the kept table
+    // cannot answer (or always, with reread), and puts the cursor on the row of keepId or the first row.
+    void select(const Filter& filter, bool reread, qint64 keepId);
+    bool tableIsCurrent();
+    void absorbOwnWrite();
+    Table readAll();
+    Table readOne(qint64 id);
+    static void foldTable(Table& table);
+    static std::vector<int> passing(Table& table, const Filter& filter);
     void moveCursor(int index);
 
     DocumentStore& store_;
-    std::vector<DocumentRow> rows_;
+    Table table_;
+    std::vector<int> index_; // the rows that pass: positions in table_.rows, in id order
     Filter filter_;
     int cursor_ = -1;
     bool open_ = false;

@@ -154,6 +154,18 @@ void DocumentSession::post()
     }
 }
 
+bool DocumentSession::postOrSay()
+{
+    try {
+        post();
+        return true;
+    } catch (const StoreError& error) {
+        prompts_.ShowBilingualMessage(QStringLiteral("The last edit could not be written.\n\n") + error.message(),
+                                      QStringLiteral("最后的修改无法写入。\n\n") + error.message(), MessageLayout::Ok);
+        return false;
+    }
+}
+
 bool DocumentSession::bind(qint64 id)
 {
     if (id == 0)
@@ -170,6 +182,12 @@ bool DocumentSession::bind(qint64 id)
     const bool found = documents_.currentId() == id;
     setBound(found ? id : 0);
     return found;
+}
+
+void DocumentSession::bindCurrent()
+{
+    post();
+    setBound(documents_.currentId());
 }
 
 void DocumentSession::resetDocuments()
@@ -224,7 +242,8 @@ bool DocumentSession::save(int caretOffset, QString* error)
     if (store_.isOpen()) {
         try {
             documents_.open();
-            if (id != 0 && documents_.currentId() != id)
+            // Back on the same record, within the same filter when it still passes (a search keeps its list).
+            if (id != 0 && documents_.currentId() != id && !documents_.locate(id))
                 documents_.setFilter(DocumentDataSet::Filter::byId(id));
         } catch (const StoreError& e) {
             if (failure.isEmpty())

@@ -42,8 +42,14 @@ public:
     // sqlite::StoreError when that fails, and then nothing changes). A record that is gone binds none.
     bool bind(qint64 id);
     qint64 boundId() const { return boundId_; }
+    // Binds the data set's current record, posting the pending edit of the bound one first (throws
+    // sqlite::StoreError): a row of the search grid that is current but not shown was chosen.
+    void bindCurrent();
     // Writes the pending edit of the bound record. Throws sqlite::StoreError.
     void post();
+    // Writes the pending edit before the editor leaves its record; when it cannot, says why and returns
+    // false, and the record stays bound.
+    bool postOrSay();
     // All documents from the first, none bound: ready for a rebuild of the tree.
     void resetDocuments();
     // Reads the documents anew after the file was changed behind the data set (merge, compaction),

@@ -7,6 +7,9 @@ namespace sqlite {
 
 namespace {
 
+// Numbers the connections opened in this run, so that stamps of two connections never compare equal.
+quint64 connectionsOpened = 0;
+
 QString messageOf(sqlite3* db, int rc)
 {
     if (db)
@@ -16,13 +19,17 @@ QString messageOf(sqlite3* db, int rc)
 
 } // namespace
 
-Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Database::Database(Database&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), connection_(std::exchange(other.connection_, 0))
+{
+}
 
 Database& Database::operator=(Database&& other) noexcept
 {
     if (this != &other) {
         close();
         db_ = std::exchange(other.db_, nullptr);
+        connection_ = std::exchange(other.connection_, 0);
     }
     return *this;
 }
@@ -58,6 +65,7 @@ void Database::open(const QString& path, Mode mode)
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
     db_ = db;
+    connection_ = ++connectionsOpened;
 }
 
 bool Database::close()
@@ -98,6 +106,15 @@ qint64 Database::lastInsertId() const
 int Database::changes() const
 {
     return sqlite3_changes(db_);
+}
+
+Database::ChangeStamp Database::changeStamp()
+{
+    if (!db_)
+        return {};
+    auto version = prepare("PRAGMA data_version");
+    const qint64 others = version.step() ? version.integer(0) : 0;
+    return {connection_, static_cast<qint64>(sqlite3_total_changes64(db_)), others};
 }
 
 QString Database::errorMessage() const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <stdexcept>
 
 struct sqlite3;
@@ -25,6 +26,16 @@ class Database
 public:
     enum class Mode { ReadWrite, ReadOnly, Create };
 
+    // Where the file stands: two equal stamps mean that no row was written in between, neither through
+    // this connection nor by any other.
+    struct ChangeStamp
+    {
+        quint64 connection = 0; // which opening of a connection
+        qint64 own = 0;         // rows written through it
+        qint64 others = 0;      // commits of other connections seen by it
+        bool operator==(const ChangeStamp&) const = default;
+    };
+
     Database() = default;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -42,11 +53,13 @@ public:
     Statement prepare(const char* sql);
     qint64 lastInsertId() const;
     int changes() const;
+    ChangeStamp changeStamp();
     QString errorMessage() const;
     sqlite3* handle() const { return db_; }
 
 private:
     sqlite3* db_ = nullptr;
+    quint64 connection_ = 0;
 };
 
 // A prepared statement, finalized by its destructor. Parameters are bound by 1-based index.

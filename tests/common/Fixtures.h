@@ -4,6 +4,7 @@
 #include "store/Sqlite.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -32,6 +33,16 @@ inline void makeStore(const QString& path, const QList<Doc>& docs)
         insert.run();
     }
     db.close();
+}
+
+// Puts the shipped colour files (SynColor.ini and default/SynColor.ini) into a library folder, as a seeded
+// library has them.
+inline void copyShippedColours(const QString& folder)
+{
+    const QString data = qEnvironmentVariable("CODICARTA_DATA_DIR");
+    QDir(folder).mkdir(QStringLiteral("default"));
+    for (const char* name : {"SynColor.ini", "default/SynColor.ini"})
+        QFile::copy(data + u'/' + QLatin1String(name), QDir(folder).filePath(QLatin1String(name)));
 }
 
 inline QByteArray readAll(const QString& path)

@@ -45,11 +45,7 @@ public:
     {
         fixtures::writeAll(dir.filePath(QStringLiteral("Codicarta.ini")), settingsFile(database));
         fixtures::writeAll(dir.filePath(QStringLiteral("Syntax.ini")), kCatalogue);
-        // The shipped colour files, as a seeded library has them.
-        const QString data = qEnvironmentVariable("CODICARTA_DATA_DIR");
-        QDir(dir.path()).mkdir(QStringLiteral("default"));
-        for (const char* name : {"SynColor.ini", "default/SynColor.ini"})
-            QFile::copy(data + u'/' + QLatin1String(name), dir.filePath(QLatin1String(name)));
+        fixtures::copyShippedColours(dir.path());
         if (!docs.isEmpty())
             fixtures::makeStore(dbPath(), docs);
     }

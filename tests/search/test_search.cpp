@@ -1,0 +1,515 @@
+#include "common/Fixtures.h"
+#include "common/ScriptedPrompts.h"
+#include "editor/CodeEditor.h"
+#include "editor/HighlighterTable.h"
+#include "editor/SyntaxSelection.h"
+#include "search/SearchTab.h"
+#include "shell/DocumentView.h"
+#include "shell/Main.h"
+#include "store/CatalogueTree.h"
+#include "store/DocumentDataSet.h"
+#include "store/DocumentSession.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+namespace {
+
+struct Document
+{
+    QString syntax;
+    QString kind;
+    QString title;
+    QString keywords;
+    QString content;
+};
+
+void makeLibrary(const QString& path, const QList<Document>& documents)
+{
+    DocumentStore::createEmpty(path);
+    sqlite::Database db;
+    db.open(path, sqlite::Database::Mode::ReadWrite);
+    for (const Document& d : documents) {
+        auto insert = db.prepare("INSERT INTO data(keywords, syntax, kind, title, content) VALUES(?1, ?2, ?3, ?4, ?5)");
+        insert.bind(1, d.keywords).bind(2, d.syntax).bind(3, d.kind).bind(4, d.title).bind(5, d.content);
+        insert.run();
+    }
+    db.close();
+}
+
+QList<qint64> ids(const DocumentDataSet& set)
+{
+    QList<qint64> result;
+    for (int i = 0; i < set.recordCount(); ++i)
+        result << set.row(i).id;
+    return result;
+}
+
+const QByteArray kCatalogue = "[Syntax]\n"
+                              "Language[ 0]=C\nSynColor[ 0]=C/C++\nKind[ 0][ 0]=Files\nKind[ 0][ 1]=Misc\n"
+                              "Language[ 1]=Query\nSynColor[ 1]=SQL\nKind[ 1][ 0]=Joins\nKind[ 1][ 1]=Files\n"
+                              "Language[ 2]=Notes\nSynColor[ 2]=Python\nKind[ 2][ 0]=Other\n";
+
+// A start directory with a catalogue and a library: two C documents, two Query documents (a category
+// "Files" under both languages) and 25 notes; and the main window on it, showing the Search tab.
+class Library
+{
+public:
+    static constexpr int Notes = 25;
+    static constexpr int All = 4 + Notes;
+
+    Library()
+    {
+        fixtures::writeAll(dir.filePath(QStringLiteral("Codicarta.ini")),
+                           "[Option]\n[Main]\nLanguage=English\nSkin=WinXP\nReadOnly=0\nWordWrap=1\nSplitterLeft=220\n"
+                           "PopWindowTop=205\nPopWindowLeft=666\n[Database]\nDatabase=lib.dat\n"
+                           "SelectLanguage=Auto Select\n");
+        fixtures::writeAll(dir.filePath(QStringLiteral("Syntax.ini")), kCatalogue);
+        fixtures::copyShippedColours(dir.path());
+        QList<Document> documents{{"C", "Files", "Open a file", "io file", "fopen"},
+                                  {"C", "Misc", "Quote's place", "it's", "quote"},
+                                  {"Query", "Joins", "Inner join", "join", "SELECT 1;"},
+                                  {"Query", "Files", "Load a file", "io", "LOAD DATA"}};
+        for (int i = 1; i <= Notes; ++i)
+            documents.append({"Notes", "Other", QStringLiteral("Note %1").arg(i, 2, 10, QLatin1Char('0')), "note",
+                              QStringLiteral("note %1").arg(i)});
+        makeLibrary(dir.filePath(QStringLiteral("lib.dat")), documents);
+
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        form = std::make_unique<TMainForm>(prompts);
+        form->FormCreate();
+        form->FirstPaintTasks();
+        QDir::setCurrent(previous);
+        form->show();
+        form->suiPageControl1()->setCurrentIndex(1);
+    }
+
+    ~Library()
+    {
+        prompts.answers = {Answer::No};
+        form->close();
+    }
+
+    SearchTab& tab() const { return form->searchTab(); }
+    QTableView* grid() const { return tab().suiDBGrid1(); }
+    int rows() const { return grid()->model()->rowCount(); }
+    QStringList titles() const
+    {
+        QStringList result;
+        for (int i = 0; i < rows(); ++i)
+            result << grid()->model()->index(i, 0).data().toString();
+        return result;
+    }
+    int selectedRow() const
+    {
+        const QModelIndexList selected = grid()->selectionModel()->selectedRows();
+        return selected.size() == 1 ? selected.first().row() : -1;
+    }
+    // The user picks an item from a box's list.
+    static void pick(QComboBox* box, const QString& item)
+    {
+        const int index = box->findText(item);
+        QVERIFY2(index >= 0, qPrintable(item));
+        box->setCurrentIndex(index);
+        emit box->textActivated(item);
+    }
+    // The user types a box's whole text anew.
+    static void type(QComboBox* box, const QString& text)
+    {
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), text);
+    }
+    void clickRow(int row) const
+    {
+        const QRect rect = grid()->visualRect(grid()->model()->index(row, 0));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    void wheel(int delta) const
+    {
+        const QPoint at = grid()->viewport()->rect().center();
+        QWheelEvent event(at, grid()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid()->viewport(), &event);
+    }
+    int attached(const char* highlighter) const
+    {
+        return form->highlighters().indexOfObjectName(QString::fromLatin1(highlighter));
+    }
+
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void filterKinds_data();
+    void filterKinds();
+    void keptRowsFollowTheFile();
+
+    void boxesAndKeywordNarrowTheGrid();
+    void treeSelectionListsThatDocument();
+    void resultsFollowInTheEditor();
+    void wheelMovesTenRowsPerNotch();
+    void unwritableEditKeepsTheResult();
+    void saveKeepsTheSearchList();
+    void splitterWidensTheControls_data();
+    void splitterWidensTheControls();
+    void draggingTheSplitterHandle();
+};
+
+void TestSearch::filterKinds_data()
+{
+    using Filter = DocumentDataSet::Filter;
+    QTest::addColumn<Filter>("filter");
+    QTest::addColumn<QList<qint64>>("expected");
+    using Ids = QList<qint64>;
+    QTest::newRow("none") << Filter::none() << Ids{1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("id") << Filter::byId(3) << Ids{3};
+    QTest::newRow("missing id") << Filter::byId(99) << Ids{};
+    // Keywords must equal the whole field; a title need only contain the text.
+    QTest::newRow("whole keywords field") << Filter::byKeyword("io file") << Ids{1};
+    QTest::newRow("one keyword of several") << Filter::byKeyword("io") << Ids{};
+    QTest::newRow("title contains") << Filter::byKeyword("file") << Ids{1};
+    QTest::newRow("case of ASCII") << Filter::byKeyword("READ A") << Ids{1};
+    // The user's text is a value: quotes, LIKE's wildcards and backslashes are ordinary characters.
+    QTest::newRow("quote") << Filter::byKeyword("'") << Ids{2};
+    QTest::newRow("percent") << Filter::byKeyword("%") << Ids{3};
+    QTest::newRow("underscore") << Filter::byKeyword("_") << Ids{};
+    QTest::newRow("underscore keywords") << Filter::byKeyword("A_B") << Ids{3};
+    QTest::newRow("backslash") << Filter::byKeyword("\\") << Ids{7};
+    // Letter case is ignored in every script, not only in ASCII.
+    QTest::newRow("umlaut lower") << Filter::byKeyword("ä") << Ids{4};
+    QTest::newRow("umlaut upper") << Filter::byKeyword("Ä") << Ids{4};
+    QTest::newRow("umlaut keywords") << Filter::byKeyword("äPFEL") << Ids{4};
+    QTest::newRow("greek final sigma") << Filter::byKeyword("σοφος") << Ids{5};
+    QTest::newRow("cyrillic") << Filter::byKeyword("ПРИВЕТ") << Ids{6};
+    QTest::newRow("no match") << Filter::byKeyword("zzz") << Ids{};
+    // Languages and categories compare whole names; an empty one is not compared.
+    QTest::newRow("language") << Filter::byLanguageCategory("Query", "") << Ids{3, 5};
+    QTest::newRow("language any case") << Filter::byLanguageCategory("query", "") << Ids{3, 5};
+    QTest::newRow("category in two languages") << Filter::byLanguageCategory("", "Files") << Ids{1, 5, 6};
+    QTest::newRow("language and category") << Filter::byLanguageCategory("C", "Files") << Ids{1, 6};
+    QTest::newRow("unknown language") << Filter::byLanguageCategory("Nope", "") << Ids{};
+    QTest::newRow("unknown category") << Filter::byLanguageCategory("C", "Nope") << Ids{};
+    QTest::newRow("part of a name") << Filter::byLanguageCategory("Quer", "") << Ids{};
+    QTest::newRow("cyrillic language") << Filter::byLanguageCategory("заметки", "") << Ids{8};
+}
+
+void TestSearch::filterKinds()
+{
+    QFETCH(DocumentDataSet::Filter, filter);
+    QFETCH(QList<qint64>, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.dat"));
+    makeLibrary(path, {{"C", "Files", "Read a file", "io file", "1"},
+                       {"C", "Misc", "Quote's place", "it's", "2"},
+                       {"Query", "Joins", "100% sure", "a_b", "3"},
+                       {"Notes", "Other", "Ärger", "Äpfel", "4"},
+                       {"Query", "Files", "ΣΟΦΟΣ", "", "5"},
+                       {"C", "Files", "Привет", "", "6"},
+                       {"Notes", "Other", "back\\slash", "", "7"},
+                       {"Заметки", "Other", "Z", "", "8"}});
+    DocumentStore store;
+    store.open(path);
+    DocumentDataSet set(store);
+    set.open();
+    // The first filter that compares texts and the next ones, which use the kept rows, agree.
+    set.setFilter(filter);
+    QCOMPARE(ids(set), expected);
+    set.setFilter(DocumentDataSet::Filter::byKeyword("x"));
+    set.setFilter(filter);
+    QCOMPARE(ids(set), expected);
+    QCOMPARE(set.currentId(), expected.isEmpty() ? 0 : expected.first());
+    set.close();
+    store.closeAndRestore();
+}
+
+void TestSearch::keptRowsFollowTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.dat"));
+    makeLibrary(path, {{"C", "Files", "Alpha", "", "a"}, {"C", "Files", "Beta", "", "b"}});
+    DocumentStore store;
+    store.open(path);
+    DocumentDataSet set(store);
+    set.open();
+    const auto keyword = [&](const char* text) {
+        set.setFilter(DocumentDataSet::Filter::byKeyword(QString::fromUtf8(text)));
+        return ids(set);
+    };
+    QCOMPARE(keyword("alpha"), QList<qint64>{1});
+
+    // A title changed through the store's own connection.
+    store.database().exec("UPDATE data SET title = 'Gamma' WHERE id = 1");
+    QCOMPARE(keyword("alpha"), QList<qint64>{});
+    QCOMPARE(keyword("gamma"), QList<qint64>{1});
+
+    // A document added by another connection while an edit waits: writing the edit does not hide it.
+    set.setPendingContent(QStringLiteral("edited"));
+    {
+        sqlite::Database other;
+        other.open(path, sqlite::Database::Mode::ReadWrite);
+        other.exec("INSERT INTO data(keywords, syntax, kind, title, content) VALUES('', 'C', 'Files', 'Gamma 2', '')");
+        other.close();
+    }
+    QCOMPARE(keyword("gamma"), (QList<qint64>{1, 3}));
+    QCOMPARE(fixtures::contentOf(path, 1), QStringLiteral("edited"));
+
+    // Writing an edit keeps the rows as they are.
+    set.setPendingContent(QStringLiteral("edited again"));
+    QCOMPARE(keyword("beta"), QList<qint64>{2});
+    QCOMPARE(fixtures::contentOf(path, 1), QStringLiteral("edited again"));
+    set.close();
+    store.closeAndRestore();
+}
+
+void TestSearch::boxesAndKeywordNarrowTheGrid()
+{
+    Library lib;
+    SearchTab& tab = lib.tab();
+    QComboBox* language = tab.ComboBox1();
+    QComboBox* category = tab.ComboBox2();
+    QCOMPARE(tab.SnLabel1()->text(), QStringLiteral("Filter"));
+    QCOMPARE(tab.SnLabel2()->text(), QStringLiteral("Document"));
+    QCOMPARE(tab.SnEdit1()->placeholderText(), QStringLiteral("Keywords"));
+    QCOMPARE(language->lineEdit()->placeholderText(), QStringLiteral("Language"));
+    QCOMPARE(category->lineEdit()->placeholderText(), QStringLiteral("Class"));
+
+    // Opening the tab fills the language list and leaves the category list at "All".
+    QCOMPARE(lib.rows(), Library::All);
+    QCOMPARE(language->count(), 4);
+    QCOMPARE(language->itemText(0), QStringLiteral("All"));
+    QCOMPARE(language->itemText(2), QStringLiteral("Query"));
+    QCOMPARE(category->count(), 1);
+
+    // A category under two languages, with no language chosen, lists both; back to "All" lists everything.
+    Library::type(category, QStringLiteral("Files"));
+    QCOMPARE(lib.titles(), (QStringList{"Open a file", "Load a file"}));
+    Library::pick(category, QStringLiteral("All"));
+    QCOMPARE(lib.rows(), Library::All);
+
+    // Choosing a language empties the category box and lists that language's documents.
+    Library::type(category, QStringLiteral("Misc"));
+    Library::pick(language, QStringLiteral("Query"));
+    QCOMPARE(category->currentText(), QString());
+    QCOMPARE(category->count(), 3);
+    QCOMPARE(category->itemText(2), QStringLiteral("Files"));
+    QCOMPARE(lib.titles(), (QStringList{"Inner join", "Load a file"}));
+    Library::pick(category, QStringLiteral("Joins"));
+    QCOMPARE(lib.titles(), QStringList{"Inner join"});
+
+    // A typed language that no catalogue entry has: no categories, an empty grid.
+    Library::type(language, QStringLiteral("Nope"));
+    QCOMPARE(category->count(), 1);
+    QCOMPARE(lib.rows(), 0);
+
+    // A keyword replaces the language filter; clearing it keeps the last list.
+    QTest::keyClicks(tab.SnEdit1(), QStringLiteral("a FILE"));
+    QCOMPARE(lib.titles(), (QStringList{"Open a file", "Load a file"}));
+    tab.SnEdit1()->clear();
+    QCOMPARE(lib.rows(), 2);
+
+    // Switching tabs keeps the texts and the list; the boxes are filled again.
+    lib.form->suiPageControl1()->setCurrentIndex(0);
+    lib.form->suiPageControl1()->setCurrentIndex(1);
+    QCOMPARE(language->currentText(), QStringLiteral("Nope"));
+    QCOMPARE(language->count(), 4);
+    QCOMPARE(category->count(), 1);
+    QCOMPARE(lib.rows(), 2);
+
+    // Both boxes "All" list everything.
+    Library::pick(language, QStringLiteral("All"));
+    Library::pick(category, QStringLiteral("All"));
+    QCOMPARE(lib.rows(), Library::All);
+
+    // A double click selects the whole keyword, so that typing replaces it.
+    tab.SnEdit1()->setText(QStringLiteral("two words"));
+    QTest::mouseDClick(tab.SnEdit1(), Qt::LeftButton, {}, QPoint(4, tab.SnEdit1()->height() / 2));
+    QCOMPARE(tab.SnEdit1()->selectedText(), QStringLiteral("two words"));
+    QVERIFY(lib.prompts.errors.isEmpty());
+}
+
+void TestSearch::treeSelectionListsThatDocument()
+{
+    Library lib;
+    QTest::keyClicks(lib.tab().SnEdit1(), QStringLiteral("file"));
+    QCOMPARE(lib.rows(), 2);
+    lib.form->suiPageControl1()->setCurrentIndex(0);
+    QTreeWidgetItem* node = lib.form->TreeView1()->topLevelItem(1)->child(0)->child(0);
+    lib.form->documentView().OpenTreeNode(node);
+    lib.form->suiPageControl1()->setCurrentIndex(1);
+    QCOMPARE(lib.titles(), QStringList{"Inner join"});
+    QCOMPARE(lib.selectedRow(), 0);
+}
+
+void TestSearch::resultsFollowInTheEditor()
+{
+    Library lib;
+    TMainForm& form = *lib.form;
+    // The tree shows a C document while the Search tab lists a Query one.
+    form.suiPageControl1()->setCurrentIndex(0);
+    form.documentView().OpenTreeNode(form.TreeView1()->topLevelItem(0)->child(0)->child(0));
+    QCOMPARE(form.syntaxSelection().attachedIndex(), lib.attached("Cpp"));
+    form.suiPageControl1()->setCurrentIndex(1);
+    QTest::keyClicks(lib.tab().SnEdit1(), QStringLiteral("a file"));
+    QCOMPARE(lib.titles(), (QStringList{"Open a file", "Load a file"}));
+
+    lib.clickRow(1);
+    QCOMPARE(lib.selectedRow(), 1);
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("LOAD DATA"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Load a file - Codicarta"));
+    QCOMPARE(form.syntaxSelection().attachedIndex(), lib.attached("Sql"));
+    QCOMPARE(lib.grid()->toolTip(), QStringLiteral("Load a file"));
+
+    QTest::keyClick(lib.grid(), Qt::Key_Up);
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("fopen"));
+    QCOMPARE(form.syntaxSelection().attachedIndex(), lib.attached("Cpp"));
+    QCOMPARE(form.session().boundId(), 1);
+    QVERIFY(lib.prompts.errors.isEmpty());
+}
+
+void TestSearch::wheelMovesTenRowsPerNotch()
+{
+    Library lib;
+    Library::pick(lib.tab().ComboBox1(), QStringLiteral("Notes"));
+    QCOMPARE(lib.rows(), Library::Notes);
+    lib.clickRow(0);
+    const auto shown = [&lib] { return lib.form->SynEdit1()->text(); };
+    QCOMPARE(shown(), QStringLiteral("note 1"));
+
+    lib.wheel(-120); // towards the user: down
+    QCOMPARE(lib.selectedRow(), 10);
+    QCOMPARE(shown(), QStringLiteral("note 11"));
+    lib.wheel(-60);
+    lib.wheel(-60); // half notches add up
+    QCOMPARE(shown(), QStringLiteral("note 21"));
+    lib.wheel(-120); // stops at the last row
+    QCOMPARE(lib.selectedRow(), Library::Notes - 1);
+    lib.wheel(120);
+    QCOMPARE(shown(), QStringLiteral("note 15"));
+    QCOMPARE(lib.grid()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+void TestSearch::unwritableEditKeepsTheResult()
+{
+    Library lib;
+    TMainForm& form = *lib.form;
+    QTest::keyClicks(lib.tab().SnEdit1(), QStringLiteral("a file"));
+    lib.clickRow(0);
+    form.SynEdit1()->insert(QStringLiteral("typed "));
+    fixtures::refuseWrites(form.session().store().database());
+
+    // Neither another row nor another filter: the edit could not be written.
+    lib.clickRow(1);
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The last edit could not be written")));
+    QCOMPARE(lib.selectedRow(), 0);
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("typed fopen"));
+    QTest::keyClick(lib.tab().SnEdit1(), Qt::Key_Backspace);
+    QCOMPARE(lib.prompts.asked.size(), 2);
+    QCOMPARE(lib.titles(), (QStringList{"Open a file", "Load a file"}));
+    QCOMPARE(form.session().boundId(), 1);
+
+    fixtures::allowWrites(form.session().store().database());
+    lib.clickRow(1);
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("LOAD DATA"));
+    QCOMPARE(fixtures::contentOf(lib.dir.filePath(QStringLiteral("lib.dat")), 1), QStringLiteral("typed fopen"));
+    QVERIFY(lib.prompts.errors.isEmpty());
+}
+
+void TestSearch::saveKeepsTheSearchList()
+{
+    Library lib;
+    TMainForm& form = *lib.form;
+    Library::pick(lib.tab().ComboBox1(), QStringLiteral("Notes"));
+    lib.clickRow(3);
+    form.SynEdit1()->setCaretOffset(4);
+    form.SynEdit1()->insert(QStringLiteral("+"));
+    QVERIFY(form.documentView().SaveDocuments());
+    QCOMPARE(lib.rows(), Library::Notes);
+    QCOMPARE(lib.selectedRow(), 3);
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("note+ 4"));
+    QVERIFY(!form.session().documentChanged());
+}
+
+void TestSearch::splitterWidensTheControls_data()
+{
+    QTest::addColumn<int>("d");
+    QTest::addColumn<int>("half");
+    QTest::addColumn<int>("quarter");
+    QTest::newRow("10 right") << 10 << 5 << 2;
+    QTest::newRow("10 left") << -10 << -5 << -2;
+    QTest::newRow("3 right") << 3 << 1 << 0;
+    QTest::newRow("7 left") << -7 << -3 << -1;
+    QTest::newRow("1 right") << 1 << 0 << 0;
+}
+
+void TestSearch::splitterWidensTheControls()
+{
+    QFETCH(int, d);
+    QFETCH(int, half);
+    QFETCH(int, quarter);
+    Library lib;
+    SearchTab& tab = lib.tab();
+    const QRect edit = tab.SnEdit1()->geometry();
+    const QRect language = tab.ComboBox1()->geometry();
+    const QRect category = tab.ComboBox2()->geometry();
+    const QRect grid = tab.suiDBGrid1()->geometry();
+    QCOMPARE(tab.suiDBGrid1()->columnWidth(0), SearchTab::TitleColumnWidth);
+
+    tab.Splitter1Moved(d);
+    QCOMPARE(tab.SnEdit1()->geometry(), edit.adjusted(0, 0, half, 0));
+    QCOMPARE(tab.ComboBox1()->geometry(), language.adjusted(0, 0, quarter, 0));
+    QCOMPARE(tab.ComboBox2()->geometry(), category.adjusted(quarter, 0, 2 * quarter, 0));
+    QCOMPARE(tab.suiDBGrid1()->geometry(), grid.adjusted(0, 0, half, 0));
+    QCOMPARE(tab.suiDBGrid1()->columnWidth(0), SearchTab::TitleColumnWidth + half);
+    // The column keeps its width when the list changes.
+    QTest::keyClicks(tab.SnEdit1(), QStringLiteral("note"));
+    QCOMPARE(tab.suiDBGrid1()->columnWidth(0), SearchTab::TitleColumnWidth + half);
+}
+
+void TestSearch::draggingTheSplitterHandle()
+{
+    Library lib;
+    QVERIFY(QTest::qWaitForWindowExposed(lib.form.get()));
+    QSplitter* splitter = lib.form->Splitter1();
+    QSplitterHandle* handle = splitter->handle(1);
+    const int editWidth = lib.tab().SnEdit1()->width();
+    const int languageWidth = lib.tab().ComboBox1()->width();
+    const int paneWidth = splitter->sizes().at(0);
+
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, from + QPoint(10, 0), handle->mapToGlobal(from + QPoint(10, 0)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(10, 0));
+    QCOMPARE(splitter->sizes().at(0), paneWidth + 10);
+    QTRY_COMPARE(lib.tab().SnEdit1()->width(), editWidth + 5);
+    QCOMPARE(lib.tab().ComboBox1()->width(), languageWidth + 2);
+
+    // Moving the splitter from the program (the stored settings) leaves the controls as they are.
+    splitter->setSizes({paneWidth + 40, splitter->sizes().at(1) - 40});
+    QTest::qWait(10);
+    QCOMPARE(lib.tab().SnEdit1()->width(), editWidth + 5);
+}
+
+QTEST_MAIN(TestSearch)
+#include "test_search.moc"
