@@ -1,13 +1,16 @@
 // Benchmarks of Codicarta on generated libraries of 29 x 29 x K documents. Prints one line per figure.
 //
-//   codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] [--only start|select|search|editing|memory|save|language|big]
+//   codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR]
+//                   [--only start|select|search|editing|memory|save|language|big|databases]
 //
 // --smoke runs once on the smallest library only (CI keeps the benchmark building and working).
 // --libs keeps the generated libraries in DIR (made there when missing); --only runs one group of figures.
 
 #include "editor/CodeEditor.h"
+#include "exchange/DatabaseFiles.h"
 #include "language/Prompts.h"
 #include "search/SearchTab.h"
+#include "settings/Settings.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
 #include "store/CatalogueEditor.h"
@@ -47,6 +50,14 @@ protected:
         std::fprintf(stderr, "message: %s\n", qPrintable(english));
         return Answer::No;
     }
+};
+
+// Answers the file dialogs with a name given beforehand.
+class FilePrompts : public SilentPrompts
+{
+public:
+    QString file;
+    QString getOpenFileName(const QString&) override { return file; }
 };
 
 double median(std::vector<double> values)
@@ -313,6 +324,117 @@ double copyAndSync(const QString& dir)
     return elapsed;
 }
 
+// A copy of a generated library in a folder of its own, made once.
+QString copyOfLibrary(const QString& libs, const QString& from, const QString& name)
+{
+    const QString dir = QDir(libs).filePath(name);
+    if (QFileInfo::exists(dir + QStringLiteral("/codicarta.dat")))
+        return dir;
+    QDir().mkpath(dir);
+    for (const char* file : {"codicarta.dat", "Syntax.ini", "Codicarta.ini"})
+        QFile::copy(QDir(from).filePath(QLatin1String(file)), QDir(dir).filePath(QLatin1String(file)));
+    return dir;
+}
+
+// Whole library files on the largest library: compaction against cp + sync of the same file, a merge of
+// another library (K = 12) whose titles are all new, and opening another library against start-up.
+void benchDatabases(const QString& libs, int big, int sourceK, int runs)
+{
+    const QString target = copyOfLibrary(libs, ensureLibrary(libs, big), QStringLiteral("databases-target"));
+    const QString other = copyOfLibrary(libs, ensureLibrary(libs, big), QStringLiteral("databases-other"));
+    const QString small = ensureLibrary(libs, 1);
+    const QString source = QDir(libs).filePath(QStringLiteral("databases-source"));
+    if (!QFileInfo::exists(source + QStringLiteral("/codicarta.dat"))) {
+        copyOfLibrary(libs, ensureLibrary(libs, sourceK), QStringLiteral("databases-source"));
+        sqlite::Database db;
+        db.open(source + QStringLiteral("/codicarta.dat"), sqlite::Database::Mode::ReadWrite);
+        db.exec("UPDATE data SET title = 'Merged ' || title");
+        db.close();
+    }
+    const QString sourceFile = source + QStringLiteral("/codicarta.dat");
+    const QString otherFile = other + QStringLiteral("/codicarta.dat");
+    const auto documents = [](const QString& file) {
+        sqlite::Database db;
+        db.open(file, sqlite::Database::Mode::ReadOnly);
+        auto count = db.prepare("SELECT count(*) FROM data");
+        return count.step() ? count.integer(0) : 0;
+    };
+    const double megabytes = static_cast<double>(QFileInfo(target + QStringLiteral("/codicarta.dat")).size()) / 1e6;
+
+    // Every start in these folders opens their own library, whatever a switch recorded before.
+    for (const QString& dir : {target, other, small})
+        settingsfile::write(QDir(dir).filePath(QStringLiteral("Codicarta.ini")), Settings());
+
+    std::vector<double> compactions, copies;
+    for (int run = 0; run < runs; ++run) {
+        Session session(target);
+        session.form->FormCreate();
+        QProcess::execute(QStringLiteral("sync"), {});
+        QElapsedTimer timer;
+        timer.start();
+        session.form->databaseFiles().OptimizeDatabase();
+        compactions.push_back(ms(timer));
+    }
+    for (int run = 0; run < runs; ++run) {
+        QProcess::execute(QStringLiteral("sync"), {});
+        copies.push_back(copyAndSync(target));
+    }
+    std::printf("optimize K=%d (%lld documents, %.0f MB): median %.0f ms; cp+sync of the same file: median %.0f ms; "
+                "ratio %.2f (limit 2); %d runs\n",
+                big, static_cast<long long>(documents(target + QStringLiteral("/codicarta.dat"))), megabytes,
+                median(compactions), median(copies), median(compactions) / median(copies), runs);
+
+    std::vector<double> merges;
+    for (int run = 0; run < runs; ++run) {
+        FilePrompts prompts;
+        QDir::setCurrent(target);
+        TMainForm form(prompts);
+        form.FormCreate();
+        prompts.file = sourceFile;
+        QElapsedTimer timer;
+        timer.start();
+        form.databaseFiles().ImportFromDatabase();
+        merges.push_back(ms(timer));
+        form.session().setDocumentChanged(false);
+        form.close(); // the merge is dropped: the library returns to its saved state
+    }
+    std::printf("import from database: %lld new documents into K=%d: median %.0f ms with the tree rebuilt "
+                "(limit 3000 ms); %d runs\n",
+                static_cast<long long>(documents(sourceFile)), big, median(merges), runs);
+
+    // Start-up's way of opening a library, then the switch to it from the same large library and from a small one.
+    std::vector<double> startUps, fromBig, fromSmall;
+    for (int run = 0; run < runs; ++run) {
+        {
+            Session session(other);
+            session.form->catalogue().read(QStringLiteral("Syntax.ini"));
+            QElapsedTimer timer;
+            timer.start();
+            session.form->session().open(QStringLiteral("codicarta.dat"));
+            session.form->catalogueTree().BuildCatalogueTree();
+            session.form->session().verify();
+            startUps.push_back(ms(timer));
+        }
+        for (const QString& from : {target, small}) {
+            FilePrompts prompts;
+            QDir::setCurrent(from);
+            TMainForm form(prompts);
+            form.FormCreate();
+            prompts.file = otherFile;
+            QElapsedTimer timer;
+            timer.start();
+            form.databaseFiles().OpenOtherDatabase();
+            (from == small ? fromSmall : fromBig).push_back(ms(timer));
+            form.close();
+            settingsfile::write(QDir(from).filePath(QStringLiteral("Codicarta.ini")), Settings());
+        }
+    }
+    std::printf("open another library K=%d: start-up opens it (open, tree, full check) in median %.0f ms; switching to "
+                "it takes median %.0f ms from a library of K=%d (closing it restores its backup) and %.0f ms from "
+                "K=1; %d runs\n",
+                big, median(startUps), median(fromBig), big, median(fromSmall), runs);
+}
+
 void benchSave(const QString& dir, int k, int runs)
 {
     std::vector<double> saves, copies;
@@ -458,7 +580,7 @@ int main(int argc, char* argv[])
             only = args[++i];
         } else {
             std::fprintf(stderr, "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
-                                 "[--only start|select|search|editing|memory|save|language|big]\n");
+                                 "[--only start|select|search|editing|memory|save|language|big|databases]\n");
             return 2;
         }
     }
@@ -493,6 +615,8 @@ int main(int argc, char* argv[])
         benchLanguage(ensureLibrary(libs, ks.first()), smoke ? 1 : 20);
     if (wanted("big"))
         benchBigDocument(ensureBigLibrary(libs), smoke ? 1 : 5);
+    if (wanted("databases"))
+        benchDatabases(libs, ks.last(), smoke ? 1 : 12, smoke ? 1 : 3);
     if (smoke)
         QDir(libs).removeRecursively();
     return 0;

@@ -240,8 +240,11 @@ void DatabaseFiles::ImportFromDatabase()
         const auto progress =
             p_.prompts.showProgress(QStringLiteral("Importing the documents of ") + file + QStringLiteral("..."),
                                     QStringLiteral("正在导入 ") + file + QStringLiteral(" 中的文档..."));
-        result = libraryfiles::mergeFrom(session.store().database(), file, [&progress](qint64 done, qint64 total) {
-            return progress->step(done, total);
+        // The new documents are changes like any other: saving keeps them, closing without saving drops them.
+        session.importDocuments([&](sqlite::Database& db) {
+            result = libraryfiles::mergeFrom(
+                db, file, [&progress](qint64 done, qint64 total) { return progress->step(done, total); });
+            return result.imported;
         });
     } catch (const StoreError& error) {
         p_.setPanel(StatusPanel::Message, QStringLiteral("No document has been imported..."));
@@ -255,9 +258,6 @@ void DatabaseFiles::ImportFromDatabase()
             QStringLiteral("导入已停止，没有添加任何文档。"));
         return;
     }
-    // The new documents are changes like any other: saving keeps them, closing without saving drops them.
-    if (result.imported > 0)
-        session.setDocumentChanged(true);
     p_.setPanel(StatusPanel::Message, QStringLiteral("Import document from database completely..."));
     say(QStringLiteral("Import ") + QString::number(result.imported) + QStringLiteral(" document(s) in all."),
         QStringLiteral("共导入 ") + QString::number(result.imported) + QStringLiteral(" 篇文档"));

@@ -370,6 +370,18 @@ void DocumentSession::closeKeepingChanges()
     store_.closeKeepingBackup();
 }
 
+qint64 DocumentSession::importDocuments(const std::function<qint64(sqlite::Database&)>& merge)
+{
+    post();
+    if (!store_.isOpen())
+        throw StoreError(QStringLiteral("No database is open."));
+    store_.verify();
+    const qint64 added = merge(store_.database());
+    if (added > 0)
+        changed_ = true;
+    return added;
+}
+
 qint64 DocumentSession::addDocument(const QString& syntax, const QString& kind)
 {
     post();

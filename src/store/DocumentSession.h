@@ -61,6 +61,11 @@ public:
     // record. Throws sqlite::StoreError; the file is then as it was, and the documents are shown again.
     void replaceFile(const DocumentStore::FileWriter& writer);
 
+    // Adds documents from elsewhere: merge writes them through the connection, all or none, and returns how
+    // many it added. The pending edit is posted first; added documents mark the library changed. The data
+    // set does not show them until it is read anew (resetDocuments). Throws sqlite::StoreError.
+    qint64 importDocuments(const std::function<qint64(sqlite::Database&)>& merge);
+
     // Changes to documents beside the editor, each written at once (binding every value) and marking
     // the library changed. A pending edit is posted first. Throw sqlite::StoreError.
     enum class Field { Title, Syntax, Kind };

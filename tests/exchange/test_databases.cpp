@@ -94,6 +94,7 @@ private slots:
 
     void optimizeAsksFirstAndKeepsThePlace();
     void optimizeFailureIsShownAndChangesNothing();
+    void autoOptimizeCompactsTheSavedStateAtClose();
     void newDatabaseFromTheTemplate();
     void openAnotherLibraryAndCloseLeavesBothSaved();
     void importThroughTheWindow();
@@ -379,6 +380,28 @@ void TestDatabases::optimizeFailureIsShownAndChangesNothing()
     QVERIFY(!form.SynEdit1()->isReadOnly());
     QDir().rmdir(backup);
     QVERIFY(lib.close());
+}
+
+void TestDatabases::autoOptimizeCompactsTheSavedStateAtClose()
+{
+    Library lib({});
+    makeHollowStore(lib.dbPath(), 20);
+    const QString saved = tableOf(lib.dbPath());
+    const qint64 before = QFileInfo(lib.dbPath()).size();
+    // Line 13 of the settings file: AutoOptimize.
+    fixtures::writeAll(lib.dir.filePath(QStringLiteral("Codicarta.ini")), settingsFile("lib.dat") + "AutoOptimize=1\n");
+    TMainForm& form = lib.start();
+    QVERIFY(form.settings().autoOptimize);
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("dropped "));
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    QCOMPARE(lib.prompts.asked.size(), 1); // the save question; nothing is said about the compaction
+    QVERIFY(QFileInfo(lib.dbPath()).size() < before / 3);
+    QCOMPARE(tableOf(lib.dbPath()), saved);
+    QVERIFY(!QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
+    QVERIFY(!QFileInfo::exists(lib.dbPath() + QStringLiteral(".lock")));
+    QVERIFY(leftovers(lib.dir.path()).isEmpty());
 }
 
 void TestDatabases::newDatabaseFromTheTemplate()
