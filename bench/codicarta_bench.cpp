@@ -430,8 +430,7 @@ void benchDatabases(const QString& libs, int big, int sourceK, int runs)
         }
     }
     std::printf("open another library K=%d: start-up opens it (open, tree, full check) in median %.0f ms; switching to "
-                "it takes median %.0f ms from a library of K=%d (closing it restores its backup) and %.0f ms from "
-                "K=1; %d runs\n",
+                "it takes median %.0f ms from another unchanged library of K=%d and %.0f ms from K=1; %d runs\n",
                 big, median(startUps), median(fromBig), big, median(fromSmall), runs);
 }
 

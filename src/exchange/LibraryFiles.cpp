@@ -127,6 +127,8 @@ void checkCopy(Database& db, const QString& copy)
     Database check;
     try {
         check.open(copy, Database::Mode::ReadOnly);
+        // The copy is ours alone until it is put in place: reading it mapped saves a copy of every page.
+        check.exec("PRAGMA mmap_size = 4294967296");
         QString verdict;
         {
             auto integrity = check.prepare("PRAGMA integrity_check");

@@ -110,6 +110,7 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
             closeConnection();
             takeBackup(leftover);
             connect(Database::Mode::ReadWrite);
+            markSaved();
         }
         // The full check of a large file reads all of it: it runs beside the reading of the documents,
         // and nothing is written before its verdict is in (verify()).
@@ -231,6 +232,7 @@ void DocumentStore::closeConnection()
 void DocumentStore::writeBackup(safefile::Sync sync)
 {
     backupValid_ = false;
+    savedStamp_.reset();
     if (journalExists(path_))
         throw StoreError(QStringLiteral("%1 has an unfinished journal; no backup was taken.").arg(native(path_)));
     safefile::copyFile(path_, backupPath_, sync);
@@ -255,6 +257,7 @@ void DocumentStore::saveBackup()
     connect(Database::Mode::ReadWrite);
     if (copyFailure)
         std::rethrow_exception(copyFailure);
+    markSaved();
 }
 
 void DocumentStore::replaceFile(const FileWriter& writer)
@@ -287,6 +290,8 @@ void DocumentStore::replaceFile(const FileWriter& writer)
         safefile::removeFile(made);
     }
     connect(Database::Mode::ReadWrite);
+    if (!failure)
+        markSaved();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -300,13 +305,17 @@ bool DocumentStore::closeAndRestore()
     } catch (const StoreError&) {
         return path_.isEmpty();
     }
+    // Nothing written since the backup was taken: the file equals it, and needs no copy.
+    const bool unchanged = savedStamp_ && !leftoverChanges_ && db_.isOpen() && db_.changeStamp() == *savedStamp_;
     bool ok = true;
     try {
         closeConnection();
     } catch (const StoreError&) {
         ok = false;
     }
-    if (ok && backupValid_ && !readOnly_) {
+    if (ok && backupValid_ && !readOnly_ && unchanged) {
+        ok = safefile::removeFile(backupPath_);
+    } else if (ok && backupValid_ && !readOnly_) {
         try {
             if (journalExists(path_))
                 throw StoreError(QStringLiteral("journal left"));
@@ -331,8 +340,16 @@ bool DocumentStore::closeKeepingBackup()
     return true;
 }
 
+void DocumentStore::markSaved()
+{
+    savedStamp_.reset();
+    if (backupValid_ && !leftoverChanges_)
+        savedStamp_ = db_.changeStamp();
+}
+
 void DocumentStore::forget()
 {
+    savedStamp_.reset();
     releaseLock();
     path_.clear();
     backupPath_.clear();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 class QLockFile;
 
@@ -90,6 +91,8 @@ private:
     // No file is open any more: the lock is released and the state cleared.
     void forget();
     void takeBackup(const LeftoverQuestion& leftover);
+    // Notes where the file stands right after the backup was made equal to it.
+    void markSaved();
 
     sqlite::Database db_;
     std::unique_ptr<QLockFile> lock_;
@@ -102,4 +105,6 @@ private:
     QString backupError_;
     std::future<QString> check_;
     QString damage_;
+    // The file's stamp when it last equalled the backup; none when that is not known.
+    std::optional<sqlite::Database::ChangeStamp> savedStamp_;
 };

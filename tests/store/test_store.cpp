@@ -12,6 +12,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using fixtures::Doc;
 using sqlite::StoreError;
@@ -45,6 +46,7 @@ private slots:
     void lockOnlyRefusesALiveCopy();
     void leftoverBackupIsOfferedAtTheNextOpen();
     void anotherStoreOpensOnlyAfterTheFirstClosed();
+    void closingWithoutChangesLeavesTheFileInPlace();
     void sessionBindsOneRecordOrNone_data();
     void sessionBindsOneRecordOrNone();
 
@@ -603,6 +605,44 @@ void TestStore::anotherStoreOpensOnlyAfterTheFirstClosed()
     QCOMPARE(store.open(second), DocumentStore::OpenResult::Opened);
     QVERIFY(!QFileInfo::exists(first + QStringLiteral(".lock")));
     QVERIFY(store.closeAndRestore());
+}
+
+void TestStore::closingWithoutChangesLeavesTheFileInPlace()
+{
+    const QString db = path(QStringLiteral("still.dat"));
+    fixtures::makeStore(db, {{"C", "Files", "One", "saved"}});
+    const auto inode = [&db] {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(db).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    // Closing writes the backup back over the file only when the file changed after it: a copy put in
+    // place gets a new inode.
+    const auto closedInPlace = [&](const std::function<void(DocumentStore&)>& work) {
+        DocumentStore store;
+        store.open(db);
+        const auto before = inode();
+        work(store);
+        const bool sameFile = inode() == before;
+        [&] { QVERIFY(store.closeAndRestore()); }();
+        [&] { QVERIFY(!QFileInfo::exists(path(QStringLiteral("still.bak")))); }();
+        return sameFile && inode() == before;
+    };
+    QVERIFY(closedInPlace([](DocumentStore& store) { store.database().exec("SELECT * FROM data"); }));
+    QVERIFY(closedInPlace([](DocumentStore& store) {
+        store.database().exec("UPDATE data SET content = 'kept' WHERE id = 1");
+        store.saveBackup();
+    }));
+    QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("kept"));
+    QVERIFY(!closedInPlace(
+        [](DocumentStore& store) { store.database().exec("UPDATE data SET content = 'dropped' WHERE id = 1"); }));
+    QVERIFY(!closedInPlace([&db](DocumentStore&) {
+        sqlite::Database other;
+        other.open(db, sqlite::Database::Mode::ReadWrite);
+        other.exec("UPDATE data SET content = 'dropped too' WHERE id = 1");
+    }));
+    QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("kept"));
 }
 
 void TestStore::sessionBindsOneRecordOrNone_data()
