@@ -532,6 +532,25 @@ void TestDatabases::openAnotherLibraryAndCloseLeavesBothSaved()
     QCOMPARE(form.session().store().path(), second);
     QCOMPARE(lib.node("Query", "Joins")->childCount(), 2);
 
+    // A read-only library opens for reading, as at start-up, with its documents locked.
+    const QString readOnly = lib.dir.filePath(QStringLiteral("readonly.dat"));
+    fixtures::makeStore(readOnly, {{"Notes", "Other", "Read me", "r"}});
+    const QByteArray readOnlyBytes = fixtures::readAll(readOnly);
+    {
+        fixtures::ReadOnlyFile locked(readOnly);
+        if (locked.applied()) {
+            lib.prompts.fileNames = {readOnly, second};
+            open->trigger();
+            QVERIFY(form.session().store().isReadOnly());
+            QVERIFY(lib.prompts.asked.last().english.contains(QStringLiteral("is read-only")));
+            QVERIFY(form.documentView().isLocked());
+            QCOMPARE(lib.node("Notes", "Other")->childCount(), 1);
+            open->trigger(); // and back
+            QCOMPARE(form.session().store().path(), second);
+        }
+    }
+    QCOMPARE(fixtures::readAll(readOnly), readOnlyBytes);
+
     QVERIFY(lib.close());
     QCOMPARE(fixtures::readAll(lib.dbPath()), first);
     QCOMPARE(fixtures::readAll(second), secondBytes);
