@@ -70,6 +70,7 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
     recentList_ = new RecentList(
         commands_->actions(Command::Recent), *TreeView1_,
         [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }, this);
+    connect(view_, &DocumentView::documentOpened, recentList_, &RecentList::RememberRecentDocument);
     setWindowState(windowState() | Qt::WindowMaximized);
     hotKey_ = new GlobalHotKey(this);
     connect(hotKey_, &GlobalHotKey::activated, this, &TMainForm::ToggleShowHide);
