@@ -4,6 +4,7 @@
 #include "editor/HighlighterTable.h"
 #include "editor/SyntaxSelection.h"
 #include "exchange/TextExchange.h"
+#include "settings/Skins.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
@@ -37,6 +38,10 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
     resize(814, 606);
 
     commands_ = new CommandTable(*this, prompts_);
+    skins_ = new Skins(
+        prompts_, commands_->menu(Place::NewDropDown),
+        [this](int skin) { commands_->setCheckedEntry(Command::Skin, skin - 1); }, this);
+    skins_->addWindow(this);
     setupUi();
     startDirectory_ = QDir::currentPath();
     makeStartDirectoryCurrent();
@@ -161,6 +166,7 @@ void TMainForm::wireCommands()
     c.setHandler(Command::Exit, [this] { close(); });
     c.setHandler(Command::ShowHide, [this] { ToggleShowHide(); });
     c.setHandler(Command::About, [this] { showAbout(); });
+    c.setHandler(Command::Skin, CommandTable::Handler([this](int entry) { skins_->ApplySkin(entry + 1); }));
     c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_)); });
     c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
     c.menu(Place::SettingSyntaxSelect)->setDefaultAction(c.action(Command::SyntaxSelect, 0));
@@ -292,6 +298,7 @@ void TMainForm::showAbout()
 {
     if (!AboutForm_)
         AboutForm_ = new TAboutForm(this);
+    skins_->addWindow(AboutForm_);
     AboutForm_->exec();
 }
 

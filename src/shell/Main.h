@@ -21,6 +21,7 @@ class Prompts;
 class QSplitter;
 class QTabWidget;
 class QTreeWidget;
+class Skins;
 class StatusPanels;
 class TextExchange;
 class TPopForm;
@@ -68,6 +69,8 @@ public:
     SyntaxSelection& syntaxSelection() { return *syntax_; }
     HighlighterTable& highlighters() { return *highlighters_; }
     CommandTable& commands() { return *commands_; }
+    // The looks: ApplySkin, and addWindow for a window that follows the skin.
+    Skins& skins() { return *skins_; }
     TrayIcon& tray() { return *tray_; }
     QTreeWidget* TreeView1() const { return TreeView1_; }
     CodeEditor* SynEdit1() const { return SynEdit1_; }
@@ -104,6 +107,7 @@ private:
     Settings settings_;
     std::unique_ptr<HighlighterTable> highlighters_;
     CommandTable* commands_ = nullptr;
+    Skins* skins_ = nullptr;
     CatalogueTree* catalogueTree_ = nullptr;
     CatalogueEditor* catalogueEditor_ = nullptr;
     TextExchange* textExchange_ = nullptr;
