@@ -9,6 +9,7 @@
 #include "exchange/TextExchange.h"
 #include "language/UiLanguageSwitch.h"
 #include "search/SearchTab.h"
+#include "settings/Skins.h"
 #include "settings/ViewToggles.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
@@ -46,6 +47,10 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
     resize(814, 606);
 
     commands_ = new CommandTable(*this, prompts_);
+    skins_ = new Skins(
+        prompts_, commands_->menu(Place::NewDropDown),
+        [this](int skin) { commands_->setCheckedEntry(Command::Skin, skin - 1); }, this);
+    skins_->addWindow(this);
     setupUi();
     startDirectory_ = QDir::currentPath();
     makeStartDirectoryCurrent();
@@ -53,6 +58,7 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
     AboutForm_ = new TAboutForm(this);
     languages_ = new UiLanguageSwitch(*this, prompts_, startDirectory_);
     languages_->registerWindow(AboutForm_);
+    skins_->addWindow(AboutForm_);
 
     tray_ = new TrayIcon(*this, commands_->menu(Place::TrayMenu));
     PopForm_ = std::make_unique<TPopForm>(commands_->menu(Place::TrayMenu));

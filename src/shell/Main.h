@@ -23,6 +23,7 @@ class QSplitter;
 class QTabWidget;
 class QTreeWidget;
 class SearchTab;
+class Skins;
 class StatusPanels;
 class TextExchange;
 class RecentList;
@@ -81,6 +82,8 @@ public:
     HighlighterTable& highlighters() { return *highlighters_; }
     CommandTable& commands() { return *commands_; }
     EditorCommands& editing() { return *editing_; }
+    // The looks: ApplySkin, and addWindow for a window that follows the skin.
+    Skins& skins() { return *skins_; }
     TrayIcon& tray() { return *tray_; }
     UiLanguageSwitch& languages() { return *languages_; }
     TAboutForm* AboutForm() const { return AboutForm_; }
@@ -120,6 +123,7 @@ private:
     Settings settings_;
     std::unique_ptr<HighlighterTable> highlighters_;
     CommandTable* commands_ = nullptr;
+    Skins* skins_ = nullptr;
     CatalogueTree* catalogueTree_ = nullptr;
     CatalogueEditor* catalogueEditor_ = nullptr;
     TextExchange* textExchange_ = nullptr;
