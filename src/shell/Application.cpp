@@ -8,7 +8,7 @@
 CodicartaApplication::CodicartaApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Codicarta"));
-    setApplicationVersion(QStringLiteral("3.62"));
+    setApplicationVersion(QStringLiteral(CODICARTA_VERSION));
     setWindowIcon(QIcon(QStringLiteral(":/icons/default.svg")));
 }
 
