@@ -9,6 +9,8 @@ CodicartaApplication::CodicartaApplication(int& argc, char** argv) : QApplicatio
 {
     setApplicationName(QStringLiteral("Codicarta"));
     setApplicationVersion(QStringLiteral(CODICARTA_VERSION));
+    // Wayland compositors find the icon and the name of the window through the desktop entry.
+    setDesktopFileName(QStringLiteral("codicarta"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/default.svg")));
 }
 
