@@ -3,6 +3,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QPrinter;
 
@@ -12,6 +13,16 @@ enum class MessageLayout { Ok, YesNo, YesNoCancel };
 
 // The answers keep the message box's result values: button 1 is always Yes, 2 No, 3 Cancel.
 enum class Answer { Yes = 6, No = 7, Cancel = 2 };
+
+// How far a long operation has come, shown in a window that keeps the program responsive and lets the user
+// stop it; a short operation shows nothing. The window closes when the object goes.
+class ProgressWindow
+{
+public:
+    virtual ~ProgressWindow() = default;
+    // done of total steps are complete; returns false once the user asked to stop.
+    virtual bool step(qint64 done, qint64 total) = 0;
+};
 
 // The one door to the user for modal questions and messages. The program shows real dialogs; tests
 // answer from a script.
@@ -36,6 +47,17 @@ public:
                                     const QString& suggested = QString()) = 0;
     // The print dialog on printer: true when the user chose to print, the printer then set as they chose.
     virtual bool showPrintDialog(QPrinter& printer) = 0;
+    // The progress of the operation the texts name; without a window of its own it never stops.
+    virtual std::unique_ptr<ProgressWindow> showProgress(const QString& english, const QString& chinese)
+    {
+        Q_UNUSED(english);
+        Q_UNUSED(chinese);
+        struct Unseen : ProgressWindow
+        {
+            bool step(qint64, qint64) override { return true; }
+        };
+        return std::make_unique<Unseen>();
+    }
 
     // Where the current interface language is read at the moment a message is shown.
     void setLanguageSource(std::function<UiLanguage()> source) { languageSource_ = std::move(source); }

@@ -1,11 +1,13 @@
 #include "language/QtPrompts.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -137,4 +139,60 @@ bool QtPrompts::showPrintDialog(QPrinter& printer)
     QPrintDialog dialog(&printer, parent_);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     return dialog.exec() == QDialog::Accepted;
+}
+
+namespace {
+
+// A modal progress dialog that appears only once the operation has run for a moment. Events are handled
+// only while it is up, so nothing else can start meanwhile (the auto-save waits for modal windows).
+class QtProgressWindow : public ProgressWindow
+{
+public:
+    QtProgressWindow(QWidget* parent, UiLanguage language, QString english, QString chinese)
+        : parent_(parent), text_(language == UiLanguage::Chinese ? std::move(chinese) : std::move(english)),
+          cancel_(language == UiLanguage::Chinese ? QStringLiteral("取消") : QStringLiteral("Cancel"))
+    {
+        started_.start();
+    }
+
+    bool step(qint64 done, qint64 total) override
+    {
+        if (!dialog_) {
+            if (started_.elapsed() < 300)
+                return true;
+            dialog_ = std::make_unique<QProgressDialog>(parent_);
+            dialog_->setObjectName(QStringLiteral("ProgressDialog"));
+            dialog_->setWindowTitle(QStringLiteral("Codicarta"));
+            dialog_->setLabelText(text_);
+            dialog_->setCancelButtonText(cancel_);
+            dialog_->setWindowModality(Qt::ApplicationModal);
+            dialog_->setMinimumDuration(0);
+            dialog_->setAutoReset(false);
+            dialog_->setAutoClose(false);
+            dialog_->show();
+        } else if (shown_.isValid() && shown_.elapsed() < 50) {
+            return !dialog_->wasCanceled();
+        }
+        shown_.start();
+        const int scale = total > 1000000 ? 1000 : 1;
+        dialog_->setMaximum(static_cast<int>(std::max<qint64>(total, 1) / scale));
+        dialog_->setValue(static_cast<int>(std::min(done, std::max<qint64>(total, 1)) / scale));
+        QApplication::processEvents();
+        return !dialog_->wasCanceled();
+    }
+
+private:
+    QPointer<QWidget> parent_;
+    QString text_;
+    QString cancel_;
+    QElapsedTimer started_;
+    QElapsedTimer shown_;
+    std::unique_ptr<QProgressDialog> dialog_;
+};
+
+} // namespace
+
+std::unique_ptr<ProgressWindow> QtPrompts::showProgress(const QString& english, const QString& chinese)
+{
+    return std::make_unique<QtProgressWindow>(parent_, language(), english, chinese);
 }

@@ -42,6 +42,7 @@ public:
     QString getOpenFileName(const QString& filter) override;
     QString getSaveFileName(const QString& filter, const QString& caption, const QString& suggested) override;
     bool showPrintDialog(QPrinter& printer) override;
+    std::unique_ptr<ProgressWindow> showProgress(const QString& english, const QString& chinese) override;
 
 protected:
     Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) override;

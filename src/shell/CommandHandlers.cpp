@@ -1,6 +1,7 @@
 #include "editor/CodeEditor.h"
 #include "editor/EditorCommands.h"
 #include "editor/SyntaxSelection.h"
+#include "exchange/DatabaseFiles.h"
 #include "exchange/RecentList.h"
 #include "exchange/TextExchange.h"
 #include "settings/Skins.h"
@@ -51,6 +52,10 @@ void TMainForm::wireCommands()
         Command::MoveDown, [&e] { e.moveDown(); }, node);
     c.setHandler(Command::ImportText, [this] { textExchange_->ImportTextFile(); });
     c.setHandler(Command::Export, [this] { textExchange_->ExportDocumentFile(); });
+    c.setHandler(Command::NewDatabase, [this] { databaseFiles_->CreateNewDatabase(); });
+    c.setHandler(Command::OpenDatabase, [this] { databaseFiles_->OpenOtherDatabase(); });
+    c.setHandler(Command::OptimizeDatabase, [this] { databaseFiles_->OptimizeDatabase(); });
+    c.setHandler(Command::ImportDatabase, [this] { databaseFiles_->ImportFromDatabase(); });
     const std::pair<Command, ViewToggles::Element> toggles[] = {
         {Command::ToggleToolBar, ViewToggles::ToolBar},         {Command::ToggleStatusBar, ViewToggles::StatusBar},
         {Command::ToggleTitleView, ViewToggles::TitleView},     {Command::TogglePopWindow, ViewToggles::PopWindow},

@@ -5,6 +5,7 @@
 #include "editor/HighlighterTable.h"
 #include "editor/SynColorFile.h"
 #include "editor/SyntaxSelection.h"
+#include "exchange/DatabaseFiles.h"
 #include "exchange/RecentList.h"
 #include "exchange/TextExchange.h"
 #include "language/UiLanguageSwitch.h"
@@ -77,6 +78,14 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
         commands_->actions(Command::Recent), *TreeView1_,
         [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }, this);
     connect(view_, &DocumentView::documentOpened, recentList_, &RecentList::RememberRecentDocument);
+    databaseFiles_ = new DatabaseFiles(
+        DatabaseFiles::Parts{session_, *catalogueTree_, *TreeView1_, *SynEdit1_, *recentList_, prompts_,
+                             [this](StatusPanel panel, const QString& text) { StatusBar1_->setPanelText(panel, text); },
+                             [this] { return view_->isLocked(); }, [this] { return view_->SaveDocuments(); },
+                             [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); },
+                             [this](const QString& path) { settings_.database = path; },
+                             QDir(startDirectory_).filePath(QStringLiteral("Codicarta.dll"))},
+        this);
     setWindowState(windowState() | Qt::WindowMaximized);
     hotKey_ = new GlobalHotKey(this);
     connect(hotKey_, &GlobalHotKey::activated, this, &TMainForm::ToggleShowHide);
@@ -329,7 +338,7 @@ void TMainForm::FormClose()
 {
     // The settings as the window holds them, taken while the library is still open.
     const Settings now = settingsbinding::collect(*this, settings_);
-    QStringList problems = session_.close();
+    QStringList problems = databaseFiles_->closeLibrary(now.autoOptimize);
     hotKey_->unregisterHotKey();
     makeStartDirectoryCurrent();
     problems << files_.writeAll(now, syncolorfile::serialize(*highlighters_));

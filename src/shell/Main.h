@@ -14,6 +14,7 @@ class CatalogueEditor;
 class CatalogueTree;
 class CodeEditor;
 class CommandTable;
+class DatabaseFiles;
 class DocumentView;
 class EditorCommands;
 class GlobalHotKey;
@@ -73,6 +74,7 @@ public:
     CatalogueTree& catalogueTree() { return *catalogueTree_; }
     CatalogueEditor& catalogueEditor() { return *catalogueEditor_; }
     TextExchange& textExchange() { return *textExchange_; }
+    DatabaseFiles& databaseFiles() { return *databaseFiles_; }
     TPopForm* PopForm() const { return PopForm_.get(); }
     ViewToggles& viewToggles() { return *viewToggles_; }
     RecentList& recentList() { return *recentList_; }
@@ -127,6 +129,7 @@ private:
     CatalogueTree* catalogueTree_ = nullptr;
     CatalogueEditor* catalogueEditor_ = nullptr;
     TextExchange* textExchange_ = nullptr;
+    DatabaseFiles* databaseFiles_ = nullptr;
     ViewToggles* viewToggles_ = nullptr;
     RecentList* recentList_ = nullptr;
     std::unique_ptr<TPopForm> PopForm_;

@@ -262,6 +262,31 @@ bool DocumentSession::save(int caretOffset, QString* error)
     return true;
 }
 
+void DocumentSession::replaceFile(const DocumentStore::FileWriter& writer)
+{
+    post();
+    Operating operating(operating_);
+    const qint64 id = boundId_;
+    documents_.close();
+    std::exception_ptr failure;
+    try {
+        store_.replaceFile(writer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (store_.isOpen()) {
+        documents_.open();
+        if (id != 0 && documents_.currentId() != id && !documents_.locate(id))
+            documents_.setFilter(DocumentDataSet::Filter::byId(id));
+        setBound(id != 0 && documents_.currentId() == id ? id : 0);
+    } else {
+        dropDocuments();
+        emit storeChanged();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 DocumentSession::Decision DocumentSession::askToSave(const std::function<bool()>& save)
 {
     if (!changed_)

@@ -56,6 +56,11 @@ public:
     // keeping the filter and the bound record.
     void reopen();
 
+    // Replaces the library file with one that writer makes from it (a compacted copy), which becomes the
+    // saved state too (DocumentStore::replaceFile): posts first, then reads the documents anew on the same
+    // record. Throws sqlite::StoreError; the file is then as it was, and the documents are shown again.
+    void replaceFile(const DocumentStore::FileWriter& writer);
+
     // Changes to documents beside the editor, each written at once (binding every value) and marking
     // the library changed. A pending edit is posted first. Throw sqlite::StoreError.
     enum class Field { Title, Syntax, Kind };

@@ -257,6 +257,40 @@ void DocumentStore::saveBackup()
         std::rethrow_exception(copyFailure);
 }
 
+void DocumentStore::replaceFile(const FileWriter& writer)
+{
+    if (!isOpen())
+        throw StoreError(QStringLiteral("No database is open."));
+    if (readOnly_)
+        throw StoreError(QStringLiteral("%1 is read-only.").arg(native(path_)));
+    verify();
+    const QString made = safefile::makeFileBeside(path_);
+    std::exception_ptr failure;
+    try {
+        writer(db_, made);
+        closeConnection();
+    } catch (...) {
+        safefile::removeFile(made);
+        throw;
+    }
+    try {
+        if (journalExists(path_))
+            throw StoreError(QStringLiteral("%1 has an unfinished journal.").arg(native(path_)));
+        // The backup first: up to the rename below the store file stays as it was, and a backup of the same
+        // documents serves either file.
+        safefile::copyFile(made, backupPath_, safefile::Sync::Yes);
+        backupValid_ = true;
+        backupError_.clear();
+        safefile::moveOver(made, path_);
+    } catch (...) {
+        failure = std::current_exception();
+        safefile::removeFile(made);
+    }
+    connect(Database::Mode::ReadWrite);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 bool DocumentStore::closeAndRestore()
 {
     if (path_.isEmpty())

@@ -47,6 +47,14 @@ public:
     // failure in the copy the connection is open again, after a failure to reopen it stays closed.
     void saveBackup();
 
+    // Puts a file made from the store in place of both the store file and its backup, so that it becomes the
+    // saved state: writer gets the connection and an empty file beside the store to fill (a compacted copy,
+    // which must hold the documents as saved). The backup is written first and the store file is replaced
+    // last, by a rename: when anything fails (StoreError), the store file is exactly as it was. The
+    // connection is open again afterwards, unless it could not be reopened.
+    using FileWriter = std::function<void(sqlite::Database& db, const QString& target)>;
+    void replaceFile(const FileWriter& writer);
+
     // Closes the connection and returns the file to its backup, then deletes the backup. Only a backup
     // that this run wrote completely is restored. Returns false when something could not be done.
     bool closeAndRestore();

@@ -230,4 +230,33 @@ bool removeFile(const QString& path)
     return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
 }
 
+QString makeFileBeside(const QString& target)
+{
+    QByteArray pattern = QFile::encodeName(target) + ".tmp-XXXXXX";
+    Fd fd(::mkstemp(pattern.data()));
+    if (fd.get() < 0)
+        throw StoreError(systemError(QStringLiteral("Cannot create a temporary file beside"), target));
+    struct stat existing
+    {
+    };
+    if (::stat(QFile::encodeName(target).constData(), &existing) == 0)
+        ::fchmod(fd.get(), existing.st_mode & 07777);
+    return QFile::decodeName(pattern);
+}
+
+void moveOver(const QString& file, const QString& target)
+{
+    {
+        Fd fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
+        if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+            throw StoreError(systemError(QStringLiteral("Cannot write"), file));
+    }
+    if (::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
+        throw StoreError(systemError(QStringLiteral("Cannot replace"), target));
+    const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
+    Fd dirFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() >= 0)
+        ::fsync(dirFd.get());
+}
+
 } // namespace safefile

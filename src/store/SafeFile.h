@@ -26,4 +26,12 @@ bool sameContent(const QString& a, const QString& b);
 // Removes a file; true when it is gone afterwards.
 bool removeFile(const QString& path);
 
+// Makes a new, empty file with a unique name beside target, with target's permissions when it exists, and
+// returns its path. Throws sqlite::StoreError.
+QString makeFileBeside(const QString& target);
+
+// Puts file in place of target: syncs it, renames it over target and syncs the folder. Throws
+// sqlite::StoreError with the reason; target is then untouched.
+void moveOver(const QString& file, const QString& target);
+
 } // namespace safefile

@@ -45,6 +45,22 @@ public:
         return printDialog ? printDialog(printer) : false;
     }
 
+    // Answers each step of a progress window (none: go on), and counts the windows.
+    std::function<bool(qint64 done, qint64 total)> progress;
+    int progressWindows = 0;
+
+    std::unique_ptr<ProgressWindow> showProgress(const QString&, const QString&) override
+    {
+        ++progressWindows;
+        struct Scripted : ProgressWindow
+        {
+            explicit Scripted(std::function<bool(qint64, qint64)> answer) : answer_(std::move(answer)) {}
+            bool step(qint64 done, qint64 total) override { return !answer_ || answer_(done, total); }
+            std::function<bool(qint64, qint64)> answer_;
+        };
+        return std::make_unique<Scripted>(progress);
+    }
+
 protected:
     QString nextFileName()
     {

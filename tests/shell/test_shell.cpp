@@ -781,7 +781,7 @@ void TestShell::commandTableDeclaresEveryCommand()
     QVERIFY(commands.button(Command::Find)->isEnabled());
     QCOMPARE(commands.button(Command::Find)->objectName(), QStringLiteral("ToolButton10"));
     // Tool buttons whose commands are not built are disabled like their menu twins.
-    for (const Command command : {Command::ImportDatabase, Command::SyntaxColor, Command::Options}) {
+    for (const Command command : {Command::SyntaxColor, Command::Options}) {
         QVERIFY(!commands.button(command)->isEnabled());
         for (QAction* action : commands.actions(command))
             QVERIFY(!action->isEnabled());

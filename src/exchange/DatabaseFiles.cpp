@@ -1,0 +1,283 @@
+#include "exchange/DatabaseFiles.h"
+
+#include "editor/CodeEditor.h"
+#include "exchange/LibraryFiles.h"
+#include "exchange/RecentList.h"
+#include "language/Prompts.h"
+#include "store/CatalogueTree.h"
+#include "store/DocumentSession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+using sqlite::StoreError;
+
+namespace {
+
+const QString kAllFiles = QStringLiteral("*.*");
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Shows a busy cursor while it lives.
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+DatabaseFiles::DatabaseFiles(Parts parts, QObject* parent) : QObject(parent), p_(std::move(parts)) {}
+
+void DatabaseFiles::say(const QString& english, const QString& chinese)
+{
+    p_.prompts.ShowBilingualMessage(english, chinese, MessageLayout::Ok);
+}
+
+bool DatabaseFiles::askToSave()
+{
+    if (!p_.session.postOrSay())
+        return false;
+    // Cancel goes on as No does; a save that was asked for and failed stops, or its changes would be dropped.
+    bool saveFailed = false;
+    p_.session.askToSave([this, &saveFailed] {
+        saveFailed = !p_.saveDocuments();
+        return !saveFailed;
+    });
+    return !saveFailed;
+}
+
+bool DatabaseFiles::belongsToOpenLibrary(const QString& path)
+{
+    const DocumentStore& store = p_.session.store();
+    if (!p_.session.isOpen())
+        return false;
+    if (libraryfiles::sameFile(path, store.path())) {
+        say(QStringLiteral("The database ") + path + QStringLiteral(" is the one open now."),
+            QStringLiteral("数据库 ") + path + QStringLiteral(" 就是当前打开的数据库。"));
+        return true;
+    }
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString lock = store.path() + QStringLiteral(".lock");
+    if (absolute == store.backupPath() || absolute == lock || libraryfiles::sameFile(path, store.backupPath()) ||
+        libraryfiles::sameFile(path, lock)) {
+        say(path + QStringLiteral(" belongs to the database open now, ") + native(store.path()) +
+                QStringLiteral(" (it holds its last saved state or its lock), and is left as it is."),
+            path + QStringLiteral(" 属于当前打开的数据库 ") + native(store.path()) +
+                QStringLiteral("（保存着它上次保存的状态或它的锁），不能改动。"));
+        return true;
+    }
+    return false;
+}
+
+bool DatabaseFiles::switchTo(const QString& path)
+{
+    // What can be seen before the open library is closed is checked first: then it stays open as it is.
+    const QString problem = libraryfiles::problemOf(path);
+    if (!problem.isEmpty()) {
+        p_.prompts.showError(problem);
+        return false;
+    }
+    const QString previous = p_.session.store().path();
+    const bool opened = p_.session.open(path) && p_.session.verify();
+    // The open library was closed, the other one could not be opened after all: back to the library that
+    // was open, in its saved state.
+    if (!opened && !p_.session.isOpen() && !previous.isEmpty() && p_.session.open(previous))
+        p_.session.verify();
+    p_.openNode(nullptr);
+    if (opened)
+        p_.recordPath(path);
+    return opened;
+}
+
+void DatabaseFiles::CreateNewDatabase()
+{
+    if (!askToSave())
+        return;
+    const QString file = p_.prompts.getSaveFileName(kAllFiles);
+    if (file.isEmpty() || belongsToOpenLibrary(file))
+        return;
+    const QFileInfo info(file);
+    if (info.isDir()) {
+        say(file + QStringLiteral(" is a folder. Choose a file name for the new database."),
+            file + QStringLiteral(" 是文件夹。请为新数据库选择一个文件名。"));
+        return;
+    }
+    if (info.exists()) {
+        if (const qint64 pid = libraryfiles::holderOf(file)) {
+            say(file + QStringLiteral(" is in use by another copy of Codicarta (process %1) and is left as it is.")
+                           .arg(pid),
+                file + QStringLiteral(" 正由另一个 Codicarta（进程 %1）使用，不能覆盖。").arg(pid));
+            return;
+        }
+        const Answer answer =
+            p_.prompts.ShowBilingualMessage(QStringLiteral("The file is existent,overwrite it?"),
+                                            QStringLiteral("文件已经存在，要覆盖么?"), MessageLayout::YesNo);
+        if (answer != Answer::Yes)
+            return;
+    }
+    try {
+        libraryfiles::copyTemplate(p_.templatePath, file);
+    } catch (const StoreError& error) {
+        say(QStringLiteral("The new database ") + file + QStringLiteral(" could not be made from the template ") +
+                native(p_.templatePath) + QStringLiteral(".\n\n") + error.message(),
+            QStringLiteral("无法用模板 ") + native(p_.templatePath) + QStringLiteral(" 建立新数据库 ") + file +
+                QStringLiteral("。\n\n") + error.message());
+        return;
+    }
+    const Answer turn = p_.prompts.ShowBilingualMessage(
+        QStringLiteral("Turn to new database ") + file + QStringLiteral(" ?"),
+        QStringLiteral("转向新数据库 ") + file + QStringLiteral(" ?"), MessageLayout::YesNo);
+    if (turn != Answer::Yes || !switchTo(file))
+        return;
+    QStringList captions = p_.recent.captions();
+    if (!captions.isEmpty()) {
+        captions.first() = QStringLiteral("&1 New Document");
+        p_.recent.setCaptions(captions);
+    }
+}
+
+void DatabaseFiles::OpenOtherDatabase()
+{
+    if (!askToSave())
+        return;
+    const QString file = p_.prompts.getOpenFileName(kAllFiles);
+    if (file.isEmpty())
+        return;
+    if (!QFileInfo::exists(file)) {
+        say(QStringLiteral("File ") + file + QStringLiteral(" not found."),
+            QStringLiteral("文件 ") + file + QStringLiteral(" 不存在"));
+        return;
+    }
+    if (belongsToOpenLibrary(file))
+        return;
+    switchTo(file);
+}
+
+void DatabaseFiles::OptimizeDatabase()
+{
+    DocumentSession& session = p_.session;
+    if (!session.isOpen()) {
+        say(QStringLiteral("No database is open."), QStringLiteral("没有打开的数据库。"));
+        return;
+    }
+    if (session.store().isReadOnly()) {
+        say(QStringLiteral("The database ") + native(session.store().path()) +
+                QStringLiteral(" is read-only: it cannot be optimized."),
+            QStringLiteral("数据库 ") + native(session.store().path()) + QStringLiteral(" 是只读的，无法优化。"));
+        return;
+    }
+    // The restore point: the node, the record number and the caret.
+    QTreeWidgetItem* node = p_.tree.currentItem();
+    const int place = session.documents().recordNumber();
+    const int caret = p_.editor.caretOffset();
+    if (!session.postOrSay())
+        return;
+    if (session.documentChanged()) {
+        const Answer answer = p_.prompts.ShowBilingualMessage(
+            QStringLiteral("The document must be saved first,continue?"),
+            QStringLiteral("要执行优化操作要首先保存已经更改的文档,要继续么"), MessageLayout::YesNo);
+        if (answer != Answer::Yes || !p_.saveDocuments())
+            return;
+    }
+    const QString path = session.store().path();
+    QString failure;
+    {
+        BusyCursor busy;
+        try {
+            session.replaceFile(&libraryfiles::compactInto);
+        } catch (const StoreError& error) {
+            failure = error.message();
+        }
+    }
+    // A library that could not be reopened was taken out of the tree; otherwise the nodes are the same.
+    if (session.isOpen()) {
+        if (node && p_.tree.currentItem() != node)
+            p_.tree.setCurrentItem(node);
+        p_.editor.setCaretOffset(caret);
+        session.setStoredPosition(place, caret);
+    }
+    if (!failure.isEmpty()) {
+        p_.prompts.showError(QStringLiteral("The database %1 has not been optimized and is as it was.\n\n%2")
+                                 .arg(native(path), failure));
+        return;
+    }
+    say(QStringLiteral("The database has been optimized."), QStringLiteral("数据库优化压缩成功"));
+}
+
+void DatabaseFiles::ImportFromDatabase()
+{
+    if (p_.locked()) {
+        say(QStringLiteral("The document has been locked."), QStringLiteral("文档处于只读状态"));
+        return;
+    }
+    const QString file = p_.prompts.getOpenFileName(kAllFiles);
+    if (file.isEmpty())
+        return;
+    if (!QFileInfo::exists(file)) {
+        say(QStringLiteral("The file is not existent."), QStringLiteral("指定的文件不存在"));
+        return;
+    }
+    DocumentSession& session = p_.session;
+    if (!session.isOpen()) {
+        say(QStringLiteral("No database is open to take the documents."),
+            QStringLiteral("没有打开的数据库可以接收文档。"));
+        return;
+    }
+    p_.setPanel(StatusPanel::Message, QStringLiteral("Start to import document from database..."));
+    if (!session.postOrSay() || !session.verify())
+        return;
+    libraryfiles::MergeResult result;
+    try {
+        const auto progress =
+            p_.prompts.showProgress(QStringLiteral("Importing the documents of ") + file + QStringLiteral("..."),
+                                    QStringLiteral("正在导入 ") + file + QStringLiteral(" 中的文档..."));
+        result = libraryfiles::mergeFrom(session.store().database(), file, [&progress](qint64 done, qint64 total) {
+            return progress->step(done, total);
+        });
+    } catch (const StoreError& error) {
+        p_.setPanel(StatusPanel::Message, QStringLiteral("No document has been imported..."));
+        say(QStringLiteral("Can not open the file.\n\n") + error.message(),
+            QStringLiteral("文件无法打开\n\n") + error.message());
+        return;
+    }
+    if (result.stopped) {
+        p_.setPanel(StatusPanel::Message, QStringLiteral("No document has been imported..."));
+        say(QStringLiteral("The import was stopped: no document has been added."),
+            QStringLiteral("导入已停止，没有添加任何文档。"));
+        return;
+    }
+    // The new documents are changes like any other: saving keeps them, closing without saving drops them.
+    if (result.imported > 0)
+        session.setDocumentChanged(true);
+    p_.setPanel(StatusPanel::Message, QStringLiteral("Import document from database completely..."));
+    say(QStringLiteral("Import ") + QString::number(result.imported) + QStringLiteral(" document(s) in all."),
+        QStringLiteral("共导入 ") + QString::number(result.imported) + QStringLiteral(" 篇文档"));
+    p_.catalogueTree.ResetCatalogueTree();
+    p_.catalogueTree.BuildCatalogueTree();
+    p_.openNode(nullptr);
+}
+
+QStringList DatabaseFiles::closeLibrary(bool autoOptimize)
+{
+    const QString path = p_.session.store().path();
+    const bool compact = autoOptimize && p_.session.isOpen() && !p_.session.store().isReadOnly();
+    QStringList problems = p_.session.close();
+    if (compact && problems.isEmpty() && !p_.session.isOpen()) {
+        BusyCursor busy;
+        try {
+            libraryfiles::compactFile(path);
+        } catch (const StoreError& error) {
+            problems << QStringLiteral("%1 could not be optimized: %2").arg(native(path), error.message());
+        }
+    }
+    return problems;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "editor/StatusPanel.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class CatalogueTree;
+class CodeEditor;
+class DocumentSession;
+class Prompts;
+class QTreeWidget;
+class QTreeWidgetItem;
+class RecentList;
+
+// The library files as a whole: a new library from the template, opening another library in place of the
+// open one, compacting the open library, and merging the documents of another library into it.
+class DatabaseFiles : public QObject
+{
+    Q_OBJECT
+public:
+    struct Parts
+    {
+        DocumentSession& session;
+        CatalogueTree& catalogueTree;
+        QTreeWidget& tree;
+        CodeEditor& editor;
+        RecentList& recent;
+        Prompts& prompts;
+        std::function<void(StatusPanel, const QString&)> setPanel;
+        // The document lock (View > Read Only).
+        std::function<bool()> locked;
+        // The whole save, which keeps the node and the caret; true when it saved.
+        std::function<bool()> saveDocuments;
+        std::function<bool(QTreeWidgetItem*)> openNode;
+        // Records the library chosen as the one the next start opens.
+        std::function<void(const QString&)> recordPath;
+        // The empty library that new ones are copied from.
+        QString templatePath;
+    };
+
+    explicit DatabaseFiles(Parts parts, QObject* parent = nullptr);
+
+    void CreateNewDatabase();
+    void OpenOtherDatabase();
+    void OptimizeDatabase();
+    void ImportFromDatabase();
+
+    // Closes the library for good, as closing the program does; with autoOptimize the file is then compacted
+    // in its saved state. Returns what could not be done, one line each.
+    QStringList closeLibrary(bool autoOptimize);
+
+private:
+    // Posts and asks to save; false only when the edit or the save failed, so that nothing unsaved is lost.
+    bool askToSave();
+    // Says so and returns true when path is the open library, or its backup or lock.
+    bool belongsToOpenLibrary(const QString& path);
+    // Opens path in place of the open library; when it cannot be opened, says why and stays on (or returns
+    // to) the library that was open.
+    bool switchTo(const QString& path);
+    void say(const QString& english, const QString& chinese);
+
+    Parts p_;
+};

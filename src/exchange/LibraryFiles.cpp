@@ -1,0 +1,218 @@
+#include "exchange/LibraryFiles.h"
+
+#include "store/DocumentDataSet.h"
+#include "store/DocumentStore.h"
+#include "store/SafeFile.h"
+#include "store/Sqlite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSet>
+#include <QStringList>
+#include <initializer_list>
+#include <sys/stat.h>
+
+namespace libraryfiles {
+
+namespace {
+
+using sqlite::Database;
+using sqlite::StoreError;
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Throws unless the documents table has every one of these columns (more do no harm).
+void requireColumns(Database& db, std::initializer_list<const char*> needed)
+{
+    QStringList names;
+    {
+        auto columns = db.prepare("SELECT name FROM pragma_table_info('data')");
+        while (columns.step())
+            names << columns.text(0);
+    }
+    for (const char* column : needed) {
+        if (!names.contains(QLatin1String(column), Qt::CaseInsensitive))
+            throw StoreError(QStringLiteral("it has no documents table with a column %1.").arg(QLatin1String(column)));
+    }
+}
+
+qint64 documentCount(Database& db)
+{
+    auto count = db.prepare("SELECT count(*) FROM data");
+    return count.step() ? count.integer(0) : 0;
+}
+
+bool journalExists(const QString& path)
+{
+    return QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
+} // namespace
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first
+    {
+    }, second{};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+qint64 holderOf(const QString& path)
+{
+    QLockFile lock(QFileInfo(path).absoluteFilePath() + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return 0;
+    }
+    if (lock.error() != QLockFile::LockFailedError)
+        return 0; // no lock can be made there: nobody holds one either
+    qint64 pid = 0;
+    QString host, application;
+    lock.getLockInfo(&pid, &host, &application);
+    return pid != 0 ? pid : -1;
+}
+
+QString problemOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QStringLiteral("%1 is a folder, not a database file.").arg(native(path));
+    if (!info.isFile())
+        return QStringLiteral("%1 is not a database file.").arg(native(path));
+    const QString absolute = info.absoluteFilePath();
+    const QString backup = DocumentStore::backupPathFor(absolute);
+    if (info.fileName().size() < 4 || backup == absolute)
+        return QStringLiteral("%1 cannot be opened as a database: its backup file would be %2.")
+            .arg(native(path), native(backup));
+    if (const qint64 pid = holderOf(absolute))
+        return QStringLiteral("%1 is in use by another copy of Codicarta (process %2). It was not opened, so that the "
+                              "other copy's work is kept.")
+            .arg(native(path))
+            .arg(pid);
+    try {
+        Database db;
+        db.open(absolute, Database::Mode::ReadOnly);
+        requireColumns(db, {"id", "keywords", "syntax", "kind", "title", "content"});
+    } catch (const StoreError& error) {
+        return QStringLiteral("%1 cannot be opened: %2").arg(native(path), error.message());
+    }
+    return QString();
+}
+
+void copyTemplate(const QString& templatePath, const QString& target)
+{
+    safefile::copyFile(templatePath, target, safefile::Sync::Yes);
+}
+
+void compactInto(Database& db, const QString& target)
+{
+    {
+        auto vacuum = db.prepare("VACUUM INTO ?1");
+        vacuum.bind(1, target);
+        vacuum.run();
+    }
+    checkCopy(db, target);
+}
+
+void checkCopy(Database& db, const QString& copy)
+{
+    const qint64 expected = documentCount(db);
+    Database check;
+    try {
+        check.open(copy, Database::Mode::ReadOnly);
+        QString verdict;
+        {
+            auto integrity = check.prepare("PRAGMA integrity_check");
+            verdict = integrity.step() ? integrity.text(0) : QStringLiteral("no answer");
+        }
+        if (verdict != QStringLiteral("ok"))
+            throw StoreError(verdict);
+        const qint64 found = documentCount(check);
+        if (found != expected)
+            throw StoreError(QStringLiteral("it holds %1 documents instead of %2").arg(found).arg(expected));
+    } catch (const StoreError& error) {
+        throw StoreError(QStringLiteral("The compacted copy failed its check: %1").arg(error.message()));
+    }
+}
+
+void compactFile(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QLockFile lock(absolute + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        throw StoreError(QStringLiteral("%1 is in use, or no file can be made beside it.").arg(native(path)));
+    if (journalExists(absolute))
+        throw StoreError(QStringLiteral("%1 has an unfinished journal.").arg(native(path)));
+    const QString made = safefile::makeFileBeside(absolute);
+    try {
+        {
+            Database db;
+            db.open(absolute, Database::Mode::ReadOnly);
+            compactInto(db, made);
+            if (!db.close())
+                throw StoreError(QStringLiteral("The database %1 is still busy.").arg(native(path)));
+        }
+        safefile::moveOver(made, absolute);
+    } catch (...) {
+        safefile::removeFile(made);
+        throw;
+    }
+}
+
+MergeResult mergeFrom(Database& db, const QString& source, const Progress& progress)
+{
+    Database from;
+    from.open(source, Database::Mode::ReadOnly);
+    requireColumns(from, {"keywords", "syntax", "kind", "title", "content"});
+    // SQLite reads some damaged pages without complaint: the whole file is checked before anything is taken.
+    {
+        auto check = from.prepare("PRAGMA quick_check");
+        const QString verdict = check.step() ? check.text(0) : QStringLiteral("no answer");
+        if (verdict != QStringLiteral("ok"))
+            throw StoreError(QStringLiteral("the file is damaged (%1).").arg(verdict));
+    }
+    const qint64 total = documentCount(from);
+
+    // Titles compare with their letter case folded in every script, as the search compares them.
+    QSet<QString> titles;
+    {
+        auto existing = db.prepare("SELECT title FROM data");
+        while (existing.step())
+            titles.insert(DocumentDataSet::fold(existing.text(0)));
+    }
+
+    MergeResult result;
+    sqlite::Transaction transaction(db);
+    auto rows = from.prepare("SELECT keywords, syntax, kind, title, content FROM data");
+    auto insert = db.prepare("INSERT INTO data(keywords, syntax, kind, title, content) VALUES(?1, ?2, ?3, ?4, ?5)");
+    qint64 done = 0;
+    while (rows.step()) {
+        const QString title = rows.text(3);
+        QString folded = DocumentDataSet::fold(title);
+        if (!titles.contains(folded)) {
+            insert.bind(1, rows.text(0)).bind(2, rows.text(1)).bind(3, rows.text(2)).bind(4, title);
+            insert.bind(5, rows.text(4));
+            insert.run();
+            insert.reset();
+            titles.insert(std::move(folded));
+            ++result.imported;
+        }
+        ++done;
+        if (progress && done % 256 == 0 && !progress(done, total))
+            return {0, true};
+    }
+    if (progress && !progress(done, total))
+        return {0, true};
+    transaction.commit();
+    return result;
+}
+
+} // namespace libraryfiles
