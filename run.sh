@@ -14,6 +14,4 @@ fi
 install_missing_packages
 BUILD="$ROOT/build"
 build_project "$BUILD"
-mkdir -p "$LIBRARY"
-cd "$LIBRARY"
-exec "$BUILD/codicarta"
+exec "$BUILD/codicarta" "$LIBRARY"

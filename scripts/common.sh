@@ -6,6 +6,7 @@ CODICARTA_PACKAGES=(
     qt6-base-dev libqt6svg6-dev
     libqscintilla2-qt6-dev libsqlite3-dev libx11-dev
     fonts-liberation2 fonts-wqy-microhei
+    desktop-file-utils appstream
 )
 
 install_missing_packages() {

@@ -118,11 +118,8 @@ void TextExchange::insertBlock(const QString& text)
     p_.editor.replaceSelectedText(QStringLiteral("\n"));
 }
 
-void TextExchange::dropOnEditor(const QString& text)
+void TextExchange::collapseSelectionToStart()
 {
-    // Nothing typed or dropped can be kept while no document is open.
-    if (p_.session.boundId() == 0)
-        return;
     int line = 0;
     int index = 0;
     int lineTo = 0;
@@ -130,6 +127,14 @@ void TextExchange::dropOnEditor(const QString& text)
     p_.editor.getSelection(&line, &index, &lineTo, &indexTo);
     if (line >= 0)
         p_.editor.setCursorPosition(line, index);
+}
+
+void TextExchange::dropOnEditor(const QString& text)
+{
+    // Nothing typed or dropped can be kept while no document is open.
+    if (p_.session.boundId() == 0)
+        return;
+    collapseSelectionToStart();
     // A drop goes in even while the document is locked.
     const bool readOnly = p_.editor.isReadOnly();
     p_.editor.setReadOnly(false);
@@ -159,16 +164,9 @@ void TextExchange::dropOnPopWindow(const QString& text)
     case AtEnd:
         p_.editor.setCaretOffset(static_cast<int>(p_.editor.text().size()));
         break;
-    default: {
-        int line = 0;
-        int index = 0;
-        int lineTo = 0;
-        int indexTo = 0;
-        p_.editor.getSelection(&line, &index, &lineTo, &indexTo);
-        if (line >= 0)
-            p_.editor.setCursorPosition(line, index);
+    default:
+        collapseSelectionToStart();
         break;
-    }
     }
     p_.editor.replaceSelectedText(QStringLiteral("\n"));
     p_.editor.replaceSelectedText(text);

@@ -48,6 +48,8 @@ public:
 private:
     // Puts text in at the selection in three steps: the selection and LF, the text, LF.
     void insertBlock(const QString& text);
+    // The caret goes to where the selection began (or stays), and nothing is selected.
+    void collapseSelectionToStart();
     void say(const QString& english, const QString& chinese);
 
     Parts p_;

@@ -1,5 +1,7 @@
 #include "language/IniFile.h"
 
+#include "language/TextLines.h"
+
 #include "language/TextCodec.h"
 
 #include <QFile>
@@ -19,12 +21,7 @@ bool sameName(const QString& a, const QString& b)
 IniFile IniFile::parse(const QString& text)
 {
     IniFile file;
-    QStringList rows = text.split(u'\n');
-    if (text.endsWith(u'\n'))
-        rows.removeLast();
-    for (QString& row : rows) {
-        if (row.endsWith(u'\r'))
-            row.chop(1);
+    for (const QString& row : textlines::splitLines(text)) {
         Line line;
         line.text = row;
         const QString trimmed = row.trimmed();

@@ -63,11 +63,16 @@ public:
     void setLanguageSource(std::function<UiLanguage()> source) { languageSource_ = std::move(source); }
     UiLanguage language() const { return languageSource_ ? languageSource_() : UiLanguage::English; }
 
+    // The look of the message box: the current skin's style sheet.
+    void setMessageStyleSheet(const QString& sheet) { messageStyleSheet_ = sheet; }
+    const QString& messageStyleSheet() const { return messageStyleSheet_; }
+
 protected:
     virtual Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) = 0;
 
 private:
     std::function<UiLanguage()> languageSource_;
+    QString messageStyleSheet_;
 };
 
 // Runs one command or event handler at the boundary to Qt: an error it throws is shown in the error box

@@ -112,6 +112,7 @@ void BilingualMessageBox::finishWith(Answer answer)
 Answer QtPrompts::ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout)
 {
     BilingualMessageBox box(parent_);
+    box.setStyleSheet(messageStyleSheet());
     box.prepare(language, english, chinese, layout);
     box.exec();
     return box.answer();

@@ -9,7 +9,11 @@ namespace textlines {
 
 QStringList split(const QByteArray& bytes)
 {
-    const QString text = textcodec::decode(bytes);
+    return splitLines(textcodec::decode(bytes));
+}
+
+QStringList splitLines(const QString& text)
+{
     if (text.isEmpty())
         return {};
     QStringList lines = text.split(u'\n');

@@ -22,6 +22,8 @@ struct FileLines
 // its LF or at the very end of the text, is dropped; a CR inside a line stays. A line end at the end of the
 // text does not start another, empty, line: "a\n" is one line, "" is none.
 QStringList split(const QByteArray& bytes);
+// The same for text already decoded.
+QStringList splitLines(const QString& text);
 
 // Reads and splits a whole file. Missing when nothing exists at path; Unreadable, with the reason, when
 // something exists but cannot be opened or read (a folder, no permission, an I/O error).

@@ -8,7 +8,9 @@
 CodicartaApplication::CodicartaApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Codicarta"));
-    setApplicationVersion(QStringLiteral("3.62"));
+    setApplicationVersion(QStringLiteral(CODICARTA_VERSION));
+    // Wayland compositors find the icon and the name of the window through the desktop entry.
+    setDesktopFileName(QStringLiteral("codicarta"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/default.svg")));
 }
 

@@ -4,6 +4,7 @@
 #include "exchange/DatabaseFiles.h"
 #include "exchange/RecentList.h"
 #include "exchange/TextExchange.h"
+#include "settings/Skins.h"
 #include "settings/ViewToggles.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
@@ -82,6 +83,7 @@ void TMainForm::wireCommands()
     c.setHandler(Command::Exit, [this] { close(); });
     c.setHandler(Command::ShowHide, [this] { ToggleShowHide(); });
     c.setHandler(Command::About, [this] { showAbout(); });
+    c.setHandler(Command::Skin, CommandTable::Handler([this](int entry) { skins_->ApplySkin(entry + 1); }));
     c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_)); });
     c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
     c.menu(Place::SettingSyntaxSelect)->setDefaultAction(c.action(Command::SyntaxSelect, 0));

@@ -5,10 +5,10 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -21,25 +21,25 @@ using P = Place;
 ControlDef control(P place, const char* name, const char* text, C command, const char* shortcut = nullptr,
                    int flags = ControlDef::Plain)
 {
-    return {Kind::Control, place, name, text, command, shortcut, -1, flags, P::Count};
+    return {Kind::Control, place, name, text, command, shortcut, nullptr, flags, P::Count};
 }
 
-ControlDef button(const char* name, const char* hint, C command, int icon, P place = P::MainToolBar)
+ControlDef button(const char* name, const char* hint, C command, const char* icon, P place = P::MainToolBar)
 {
     return {Kind::Control, place, name, hint, command, nullptr, icon, ControlDef::Plain, P::Count};
 }
 
 ControlDef separator(P place)
 {
-    return {Kind::Separator, place, nullptr, nullptr, C::Count, nullptr, -1, ControlDef::Plain, P::Count};
+    return {Kind::Separator, place, nullptr, nullptr, C::Count, nullptr, nullptr, ControlDef::Plain, P::Count};
 }
 
 ControlDef submenu(P place, const char* name, const char* caption, P opens)
 {
-    return {Kind::Submenu, place, name, caption, C::Count, nullptr, -1, ControlDef::Plain, opens};
+    return {Kind::Submenu, place, name, caption, C::Count, nullptr, nullptr, ControlDef::Plain, opens};
 }
 
-ControlDef dropDown(const char* name, const char* hint, int icon, P opens)
+ControlDef dropDown(const char* name, const char* hint, const char* icon, P opens)
 {
     return {Kind::DropDownButton, P::MainToolBar, name, hint, C::Count, nullptr, icon, ControlDef::Plain, opens};
 }
@@ -145,20 +145,20 @@ std::vector<ControlDef> makeDefinitions()
         control(P::Help, "HomePage1", "&HomePage", C::HomePage),
         control(P::Help, "About2", "&About...", C::About),
 
-        dropDown("ToolButton1", "New...", QStyle::SP_FileIcon, P::NewDropDown),
-        dropDown("ToolButton2", "Open...", QStyle::SP_DialogOpenButton, P::OpenDropDown),
+        dropDown("ToolButton1", "New...", "new", P::NewDropDown),
+        dropDown("ToolButton2", "Open...", "open", P::OpenDropDown),
         separator(P::MainToolBar),
-        button("ToolButton4", "Save document", C::Save, QStyle::SP_DialogSaveButton),
-        button("ToolButton5", "Import existent document ", C::ImportText, QStyle::SP_ArrowDown),
-        button("ToolButton8", "Export current  document ", C::Export, QStyle::SP_ArrowUp),
-        button("ToolButton9", "Import from datebase", C::ImportDatabase, QStyle::SP_DriveHDIcon),
+        button("ToolButton4", "Save document", C::Save, "save"),
+        button("ToolButton5", "Import existent document ", C::ImportText, "import"),
+        button("ToolButton8", "Export current  document ", C::Export, "export"),
+        button("ToolButton9", "Import from datebase", C::ImportDatabase, "importdb"),
         separator(P::MainToolBar),
-        button("ToolButton10", "Search...", C::Find, QStyle::SP_FileDialogContentsView),
-        button("ToolButton11", "Option", C::Options, QStyle::SP_FileDialogDetailedView),
-        button("ToolButton12", "Configure Syntax Color", C::SyntaxColor, QStyle::SP_DesktopIcon),
+        button("ToolButton10", "Search...", C::Find, "search"),
+        button("ToolButton11", "Option", C::Options, "options"),
+        button("ToolButton12", "Configure Syntax Color", C::SyntaxColor, "syntaxcolor"),
         separator(P::MainToolBar),
-        button("ToolButton13", "Hide", C::Hide, QStyle::SP_TitleBarMinButton),
-        button("ToolButton14", "Exit", C::Exit, QStyle::SP_DialogCloseButton),
+        button("ToolButton13", "Hide", C::Hide, "hidetotray"),
+        button("ToolButton14", "Exit", C::Exit, "exit"),
 
         control(P::NewDropDown, "Database3", "&Database", C::NewDatabase),
         separator(P::NewDropDown),
@@ -170,12 +170,12 @@ std::vector<ControlDef> makeDefinitions()
         separator(P::OpenDropDown),
         control(P::OpenDropDown, "Other1", "&Other...", C::ImportText),
 
-        button("ToolButton6", nullptr, C::AddSibling, QStyle::SP_FileDialogNewFolder, P::TreeToolBar),
-        button("ToolButton7", nullptr, C::AddChild, QStyle::SP_FileDialogListView, P::TreeToolBar),
-        button("ToolButton18", nullptr, C::Rename, QStyle::SP_FileDialogInfoView, P::TreeToolBar),
-        button("ToolButton19", nullptr, C::Delete, QStyle::SP_TrashIcon, P::TreeToolBar),
-        button("ToolButton21", nullptr, C::MoveUp, QStyle::SP_ArrowUp, P::TreeToolBar),
-        button("ToolButton22", nullptr, C::MoveDown, QStyle::SP_ArrowDown, P::TreeToolBar),
+        button("ToolButton6", nullptr, C::AddSibling, "addsibling", P::TreeToolBar),
+        button("ToolButton7", nullptr, C::AddChild, "addchild", P::TreeToolBar),
+        button("ToolButton18", nullptr, C::Rename, "rename", P::TreeToolBar),
+        button("ToolButton19", nullptr, C::Delete, "delete", P::TreeToolBar),
+        button("ToolButton21", nullptr, C::MoveUp, "up", P::TreeToolBar),
+        button("ToolButton22", nullptr, C::MoveDown, "down", P::TreeToolBar),
 
         control(P::TreeMenu, "Addlanguage1", "Add &Language", C::AddLanguage),
         control(P::TreeMenu, "Addclass1", "Add &Category", C::AddCategory),
@@ -206,6 +206,12 @@ std::vector<ControlDef> makeDefinitions()
     };
     t.insert(t.end(), rest.begin(), rest.end());
     return t;
+}
+
+// One of our pictures by its name.
+QIcon icon(const char* name)
+{
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
 }
 
 // The object names of the places that are not submenus of another place.
@@ -273,7 +279,6 @@ void CommandTable::build()
     treeToolBar_->setIconSize(QSize(16, 16));
 
     std::array<QActionGroup*, static_cast<size_t>(Command::Count)> groups{};
-    QStyle* style = window_.style();
     for (const ControlDef& def : definitions()) {
         QToolBar* bar = def.place == P::MainToolBar   ? mainToolBar_
                         : def.place == P::TreeToolBar ? treeToolBar_
@@ -298,7 +303,7 @@ void CommandTable::build()
             toolButton->setObjectName(QString::fromLatin1(def.objectName));
             if (def.text)
                 toolButton->setToolTip(QString::fromUtf8(def.text));
-            toolButton->setIcon(style->standardIcon(static_cast<QStyle::StandardPixmap>(def.icon)));
+            toolButton->setIcon(icon(def.icon));
             bar->addWidget(toolButton);
             if (def.kind == Kind::DropDownButton) {
                 // The button itself opens its menu; its entries are commands of their own.
@@ -330,6 +335,13 @@ void CommandTable::build()
         connect(action, &QAction::triggered, this, [this, command, index] { run(command, index); });
         action->setEnabled(false);
         entry(command).controls << action;
+    }
+    // A command's menu entries show the picture of its tool button.
+    for (const ControlDef& def : definitions()) {
+        if (def.kind == Kind::Control && def.icon) {
+            for (QAction* action : actions(def.command))
+                action->setIcon(icon(def.icon));
+        }
     }
 }
 

@@ -112,7 +112,9 @@ struct ControlDef
     const char* text = nullptr;
     Command command = Command::Count;
     const char* shortcut = nullptr;
-    int icon = -1; // a QStyle::StandardPixmap for tool buttons
+    // A tool button's picture, the name of one of our icons (":/icons/<name>.svg"); the command's menu
+    // entries show it too.
+    const char* icon = nullptr;
     int flags = Plain;
     Place opens = Place::Count; // the menu a submenu row or a drop-down button opens
 };

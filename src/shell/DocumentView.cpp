@@ -67,7 +67,7 @@ bool DocumentView::OpenTreeNode(QTreeWidgetItem* node)
             p_.setPanel(StatusPanel::Message,
                         QStringLiteral("The document \"%1\" no longer exists.").arg(node->text(0)));
         }
-        // The recent list records the document here once it exists.
+        emit documentOpened(node);
     }
     p_.chooseHighlighter();
     return true;

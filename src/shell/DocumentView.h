@@ -58,6 +58,10 @@ public:
     void setAutoSave(bool on, int minutes);
     QTimer* autoSaveTimer() const { return Timer2_; }
 
+signals:
+    // A document node was made current from the tree (the recent list records it).
+    void documentOpened(QTreeWidgetItem* node);
+
 private:
     void showBoundRecord(qint64 id);
     void SynEdit1Change();

@@ -10,6 +10,7 @@
 #include "exchange/TextExchange.h"
 #include "language/UiLanguageSwitch.h"
 #include "search/SearchTab.h"
+#include "settings/Skins.h"
 #include "settings/ViewToggles.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
@@ -47,6 +48,10 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
     resize(814, 606);
 
     commands_ = new CommandTable(*this, prompts_);
+    skins_ = new Skins(
+        prompts_, commands_->menu(Place::NewDropDown),
+        [this](int skin) { commands_->setCheckedEntry(Command::Skin, skin - 1); }, this);
+    skins_->addWindow(this);
     setupUi();
     startDirectory_ = QDir::currentPath();
     makeStartDirectoryCurrent();
@@ -54,6 +59,7 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
     AboutForm_ = new TAboutForm(this);
     languages_ = new UiLanguageSwitch(*this, prompts_, startDirectory_);
     languages_->registerWindow(AboutForm_);
+    skins_->addWindow(AboutForm_);
 
     tray_ = new TrayIcon(*this, commands_->menu(Place::TrayMenu));
     PopForm_ = std::make_unique<TPopForm>(commands_->menu(Place::TrayMenu));
@@ -71,6 +77,7 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
     recentList_ = new RecentList(
         commands_->actions(Command::Recent), *TreeView1_,
         [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }, this);
+    connect(view_, &DocumentView::documentOpened, recentList_, &RecentList::RememberRecentDocument);
     databaseFiles_ = new DatabaseFiles(
         DatabaseFiles::Parts{session_, *catalogueTree_, *TreeView1_, *SynEdit1_, *recentList_, prompts_,
                              [this](StatusPanel panel, const QString& text) { StatusBar1_->setPanelText(panel, text); },

@@ -24,6 +24,7 @@ class QSplitter;
 class QTabWidget;
 class QTreeWidget;
 class SearchTab;
+class Skins;
 class StatusPanels;
 class TextExchange;
 class RecentList;
@@ -83,6 +84,8 @@ public:
     HighlighterTable& highlighters() { return *highlighters_; }
     CommandTable& commands() { return *commands_; }
     EditorCommands& editing() { return *editing_; }
+    // The looks: ApplySkin, and addWindow for a window that follows the skin.
+    Skins& skins() { return *skins_; }
     TrayIcon& tray() { return *tray_; }
     UiLanguageSwitch& languages() { return *languages_; }
     TAboutForm* AboutForm() const { return AboutForm_; }
@@ -122,6 +125,7 @@ private:
     Settings settings_;
     std::unique_ptr<HighlighterTable> highlighters_;
     CommandTable* commands_ = nullptr;
+    Skins* skins_ = nullptr;
     CatalogueTree* catalogueTree_ = nullptr;
     CatalogueEditor* catalogueEditor_ = nullptr;
     TextExchange* textExchange_ = nullptr;

@@ -5,6 +5,7 @@
 #include "editor/SynColorValue.h"
 #include "editor/SyntaxSelection.h"
 #include "exchange/RecentList.h"
+#include "settings/Skins.h"
 #include "settings/ViewToggles.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
@@ -20,8 +21,6 @@
 namespace settingsbinding {
 
 namespace {
-
-const char* const kSkins[] = {"MacOS", "WinXP", "DeepBlue", "Protein", "BlueGlass"};
 
 QFont fontOf(const ViewStyle& style)
 {
@@ -60,13 +59,13 @@ void ReadSettings(TMainForm& form, const Settings& settings)
 {
     CommandTable& commands = form.commands();
     if (settings.language == QStringLiteral("English") || settings.language == QStringLiteral("Chinese"))
-        form.ApplyUiLanguage(settings.language == QStringLiteral("English") ? UiLanguage::English : UiLanguage::Chinese);
-    for (int skin = 0; skin < 5; ++skin) {
-        if (settings.skin == QLatin1String(kSkins[skin])) {
-            commands.setCheckedEntry(Command::Skin, skin);
-            if (skin != 1)
-                form.setWindowState(form.windowState() | Qt::WindowMaximized);
-        }
+        form.ApplyUiLanguage(settings.language == QStringLiteral("English") ? UiLanguage::English
+                                                                            : UiLanguage::Chinese);
+    const int skin = skins::number(settings.skin);
+    if (skin > 0) {
+        form.skins().ApplySkin(skin);
+        if (settings.skin != QStringLiteral("WinXP"))
+            form.setWindowState(form.windowState() | Qt::WindowMaximized);
     }
     form.documentView().setLocked(settings.readOnly || form.session().store().isReadOnly());
     form.SynEdit1()->setWrapMode(settings.wordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
@@ -115,9 +114,8 @@ Settings collect(TMainForm& form, const Settings& stored)
     Settings now = stored;
     CommandTable& commands = form.commands();
     now.language = commands.isChecked(Command::UiLanguage, 0) ? QStringLiteral("Chinese") : QStringLiteral("English");
-    const int skin = commands.checkedEntry(Command::Skin);
-    if (skin >= 0)
-        now.skin = QString::fromLatin1(kSkins[skin]);
+    if (const int skin = form.skins().current(); skin > 0)
+        now.skin = skins::name(skin);
     // A library that can only be read locks the editor by itself; that is not the user's choice.
     if (!form.session().store().isReadOnly())
         now.readOnly = form.documentView().isLocked();

@@ -3,22 +3,61 @@
 #include "shell/Application.h"
 #include "shell/Logo.h"
 #include "shell/TerminationSignals.h"
+#include "store/LibraryLocation.h"
 
+#include <QDir>
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+QStringList rawArguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    using librarylocation::CommandLine;
+    // --help and --version answer before any display is opened.
+    const CommandLine early = librarylocation::parseCommandLine(rawArguments(argc, argv));
+    if (early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version) {
+        const QString text = early.action == CommandLine::Action::Help ? librarylocation::helpText()
+                                                                       : librarylocation::versionText() + u'\n';
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     CodicartaApplication app(argc, argv);
     // The program lives on in the tray while its window is hidden; it ends when the main window closes.
     app.setQuitOnLastWindowClosed(false);
+    // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.
+    const CommandLine line = librarylocation::parseCommandLine(app.arguments().mid(1));
+    if (line.action == CommandLine::Action::Error) {
+        std::fprintf(stderr, "codicarta: %s\nTry 'codicarta --help'.\n", line.error.toLocal8Bit().constData());
+        return 2;
+    }
+
+    QtPrompts prompts;
+    app.setPrompts(&prompts);
+    const QString library = librarylocation::chooseFolder(line.folder, QDir::currentPath(),
+                                                          qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
+    if (!QDir().mkpath(library) || !QDir::setCurrent(library)) {
+        prompts.showError(
+            QStringLiteral("The library folder %1 cannot be made or opened.").arg(QDir::toNativeSeparators(library)));
+        return 1;
+    }
 
     TLogoForm splash;
     splash.show();
     splash.repaint();
     QApplication::processEvents();
 
-    QtPrompts prompts;
-    app.setPrompts(&prompts);
     std::unique_ptr<TMainForm> mainForm;
     const bool started = runGuarded(prompts, [&] {
         mainForm = std::make_unique<TMainForm>(prompts);

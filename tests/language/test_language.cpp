@@ -319,9 +319,12 @@ void TestLanguage::buttonsAnswerByPositionAndClosingIsCancel()
     QFETCH(int, answer);
 
     QtPrompts prompts;
-    QTimer::singleShot(0, [press] {
+    const QString look = QStringLiteral("QPushButton { color: #123456; }");
+    prompts.setMessageStyleSheet(look);
+    QTimer::singleShot(0, [press, look] {
         auto* box = qobject_cast<BilingualMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
+        QCOMPARE(box->styleSheet(), look);
         if (press >= 0)
             box->visibleButtons().at(press)->click();
         else if (press == -1)

@@ -6,6 +6,7 @@
 #include "editor/HighlighterTable.h"
 #include "editor/SearchText.h"
 #include "editor/SyntaxSelection.h"
+#include "settings/Skins.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
@@ -25,8 +26,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -75,6 +78,8 @@ private slots:
     void hideAndRestoreFromTheTray();
     void messagesFollowTheLanguageMenu();
     void editingCommandsWorkOnTheOpenDocument();
+    void skinItemsSwitchEveryWindow();
+    void fixedLooksStayUnderEverySkin();
 };
 
 void TestShell::startShowsTheCatalogueTreeAndCloseRestoresTheFile()
@@ -941,6 +946,86 @@ void TestShell::editingCommandsWorkOnTheOpenDocument()
 
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
+}
+
+void TestShell::skinItemsSwitchEveryWindow()
+{
+    // Qt only warns about a sheet it cannot read; rendering each skin below would bring the warning.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("[Ss]tyle ?[Ss]heet")));
+    Library lib({{"C", "Files", "One", "x"}});
+    TMainForm& form = lib.start();
+    CommandTable& commands = form.commands();
+    auto* dialog = new QDialog(nullptr);
+    const std::unique_ptr<QDialog> owner(dialog);
+    form.skins().addWindow(dialog);
+    QCOMPARE(commands.checkedEntry(Command::Skin), skins::WinXP - 1);
+    QCOMPARE(dialog->styleSheet(), skins::styleSheet(skins::WinXP));
+
+    QSet<QString> sheets;
+    for (int skin = skins::MacOS; skin <= skins::BlueGlass; ++skin) {
+        const QString sheet = skins::styleSheet(skin);
+        QVERIFY(!sheet.isEmpty());
+        sheets.insert(sheet);
+        QCOMPARE(skins::number(skins::name(skin)), skin);
+        commands.action(Command::Skin, skin - 1)->trigger();
+        QCOMPARE(commands.checkedEntry(Command::Skin), skin - 1);
+        QCOMPARE(form.styleSheet(), sheet);
+        QCOMPARE(dialog->styleSheet(), sheet);
+        QCOMPARE(lib.prompts.messageStyleSheet(), sheet);
+        form.grab();
+    }
+    QCOMPARE(sheets.size(), skins::Count);
+
+    // The same skin again changes nothing; a name or number that is no skin is refused.
+    const QImage before = form.grab().toImage();
+    commands.action(Command::Skin, skins::BlueGlass - 1)->trigger();
+    form.skins().ApplySkin(0);
+    form.skins().ApplySkin(skins::Count + 1);
+    QCOMPARE(form.grab().toImage(), before);
+    QCOMPARE(commands.checkedEntry(Command::Skin), skins::BlueGlass - 1);
+    QCOMPARE(skins::number(QStringLiteral("deepblue")), 0);
+    QVERIFY(skins::name(0).isEmpty());
+    lib.close();
+}
+
+void TestShell::fixedLooksStayUnderEverySkin()
+{
+    Library lib({{"C", "Files", "One", "x"}});
+    TMainForm& form = lib.start();
+    QMenu* newMenu = form.commands().menu(Place::NewDropDown);
+    QMenu* openMenu = form.commands().menu(Place::OpenDropDown);
+    newMenu->setActiveAction(form.commands().action(Command::AddLanguage, 1));
+    // The Search tab's grid, and a grid of another name beside it.
+    QTableWidget* grids[2];
+    for (QTableWidget*& grid : grids) {
+        grid = new QTableWidget(3, 2, form.centralWidget());
+        grid->setFixedSize(260, 150);
+        grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("title")));
+        grid->selectRow(1);
+    }
+    grids[0]->setObjectName(QStringLiteral("suiDBGrid1"));
+    const auto look = [](QWidget* widget) {
+        widget->ensurePolished();
+        widget->adjustSize();
+        return widget->grab().toImage();
+    };
+
+    form.skins().ApplySkin(skins::Protein);
+    const QImage proteinGrid = look(grids[0]);
+    const QImage proteinOtherGrid = look(grids[1]);
+    form.skins().ApplySkin(skins::WinXP);
+    const QImage xpNewMenu = look(newMenu);
+    const QImage xpOpenMenu = look(openMenu);
+    for (int skin = skins::MacOS; skin <= skins::BlueGlass; ++skin) {
+        form.skins().ApplySkin(skin);
+        QVERIFY2(look(newMenu) == xpNewMenu, qPrintable(skins::name(skin)));
+        QVERIFY2(look(grids[0]) == proteinGrid, qPrintable(skins::name(skin)));
+    }
+    // Everything else does follow the skin.
+    form.skins().ApplySkin(skins::DeepBlue);
+    QVERIFY(look(openMenu) != xpOpenMenu);
+    QVERIFY(look(grids[1]) != proteinOtherGrid);
+    lib.close();
 }
 
 QTEST_MAIN(TestShell)

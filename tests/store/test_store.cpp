@@ -4,6 +4,7 @@
 #include "store/DocumentDataSet.h"
 #include "store/DocumentSession.h"
 #include "store/DocumentStore.h"
+#include "store/LibraryLocation.h"
 #include "store/LibrarySeeder.h"
 
 #include <QDir>
@@ -52,6 +53,10 @@ private slots:
 
     void dataSetFiltersMovesAndPosts();
     void seedingMakesAWorkingLibraryOnce();
+    void libraryFolderRule_data();
+    void libraryFolderRule();
+    void commandLine_data();
+    void commandLine();
 
 private:
     QTemporaryDir dir_;
@@ -808,6 +813,94 @@ void TestStore::seedingMakesAWorkingLibraryOnce()
     QFile::remove(start.filePath(QStringLiteral("codicarta.dat")));
     QVERIFY(libraryseeder::seedIfFirstStart(start.path(), data.path()).isEmpty());
     QVERIFY(!QFileInfo::exists(start.filePath(QStringLiteral("codicarta.dat"))));
+}
+
+void TestStore::libraryFolderRule_data()
+{
+    // In the paths, "CUR" stands for the current folder and "HOME" for the home folder.
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("currentHolds"); // file the current folder holds, empty for none
+    QTest::addColumn<QString>("xdgDataHome");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("absolute argument wins") << "/srv/snippets"
+                                            << "Codicarta.ini"
+                                            << "/xdg"
+                                            << "/srv/snippets";
+    QTest::newRow("relative argument, current folder") << "lib/../mine"
+                                                       << ""
+                                                       << "/xdg"
+                                                       << "CUR/mine";
+    QTest::newRow("dot argument is the current folder") << "."
+                                                        << ""
+                                                        << ""
+                                                        << "CUR";
+    QTest::newRow("folder with settings") << ""
+                                          << "Codicarta.ini"
+                                          << "/xdg"
+                                          << "CUR";
+    QTest::newRow("folder with a store only") << ""
+                                              << "codicarta.dat"
+                                              << "/xdg"
+                                              << "CUR";
+    QTest::newRow("other files are no library") << ""
+                                                << "notes.txt"
+                                                << "/xdg"
+                                                << "/xdg/Codicarta";
+    QTest::newRow("empty folder, XDG set") << ""
+                                           << ""
+                                           << "/xdg/"
+                                           << "/xdg/Codicarta";
+    QTest::newRow("empty folder, XDG unset") << ""
+                                             << ""
+                                             << ""
+                                             << "HOME/.local/share/Codicarta";
+    QTest::newRow("relative XDG is ignored") << ""
+                                             << ""
+                                             << "xdg"
+                                             << "HOME/.local/share/Codicarta";
+}
+
+void TestStore::libraryFolderRule()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, currentHolds);
+    QFETCH(QString, xdgDataHome);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    const QString current = root.filePath(QStringLiteral("current"));
+    const QString home = root.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(current));
+    if (!currentHolds.isEmpty())
+        fixtures::writeAll(QDir(current).filePath(currentHolds), QByteArray("x"));
+    expected.replace(QStringLiteral("CUR"), current).replace(QStringLiteral("HOME"), home);
+    QCOMPARE(librarylocation::chooseFolder(argument, current, xdgDataHome, home), expected);
+}
+
+void TestStore::commandLine_data()
+{
+    using Action = librarylocation::CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("nothing") << QStringList() << int(Action::Run) << "";
+    QTest::newRow("folder") << QStringList{"~/lib"} << int(Action::Run) << "~/lib";
+    QTest::newRow("help after an error") << QStringList{"--bad", "--help"} << int(Action::Help) << "";
+    QTest::newRow("short version") << QStringList{"a", "-v"} << int(Action::Version) << "a";
+    QTest::newRow("unknown option") << QStringList{"--bad"} << int(Action::Error) << "";
+    QTest::newRow("two folders") << QStringList{"a", "b"} << int(Action::Error) << "a";
+    QTest::newRow("empty folder name") << QStringList{""} << int(Action::Error) << "";
+}
+
+void TestStore::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QString, folder);
+    const librarylocation::CommandLine line = librarylocation::parseCommandLine(arguments);
+    QCOMPARE(int(line.action), action);
+    QCOMPARE(line.folder, folder);
+    QCOMPARE(line.error.isEmpty(), action != int(librarylocation::CommandLine::Action::Error));
+    QVERIFY(librarylocation::helpText().contains(QStringLiteral("XDG_DATA_HOME")));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -1,0 +1,82 @@
+#include "store/LibraryLocation.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace librarylocation {
+
+bool holdsLibrary(const QString& folder)
+{
+    const QDir dir(folder);
+    return QFileInfo::exists(dir.filePath(QStringLiteral("Codicarta.ini"))) ||
+           QFileInfo::exists(dir.filePath(QStringLiteral("codicarta.dat")));
+}
+
+QString chooseFolder(const QString& argument, const QString& currentDir, const QString& xdgDataHome,
+                     const QString& homeDir)
+{
+    if (!argument.isEmpty())
+        return QDir::cleanPath(QDir(currentDir).absoluteFilePath(argument));
+    if (holdsLibrary(currentDir))
+        return QDir::cleanPath(currentDir);
+    // A relative XDG_DATA_HOME is invalid and is ignored, as the base directory rules say.
+    const QString dataHome = !xdgDataHome.isEmpty() && QDir::isAbsolutePath(xdgDataHome)
+                                 ? xdgDataHome
+                                 : QDir(homeDir).filePath(QStringLiteral(".local/share"));
+    return QDir::cleanPath(QDir(dataHome).filePath(QStringLiteral("Codicarta")));
+}
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    CommandLine line;
+    QString problem;
+    for (const QString& argument : arguments) {
+        if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) {
+            line.action = CommandLine::Action::Help;
+            return line;
+        }
+        if (argument == QStringLiteral("--version") || argument == QStringLiteral("-v")) {
+            line.action = CommandLine::Action::Version;
+            return line;
+        }
+        if (!problem.isEmpty())
+            continue;
+        if (argument.startsWith(u'-') && argument != QStringLiteral("-"))
+            problem = QStringLiteral("Unknown option: %1").arg(argument);
+        else if (!line.folder.isEmpty())
+            problem = QStringLiteral("Only one library folder can be named: %1").arg(argument);
+        else if (argument.isEmpty())
+            problem = QStringLiteral("The library folder name is empty.");
+        else
+            line.folder = argument;
+    }
+    if (!problem.isEmpty()) {
+        line.action = CommandLine::Action::Error;
+        line.error = problem;
+    }
+    return line;
+}
+
+QString versionText()
+{
+    return QStringLiteral("Codicarta " CODICARTA_VERSION);
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+        "Usage: codicarta [FOLDER]\n"
+        "A library of code snippets, kept in a tree Language > Category > Document.\n"
+        "\n"
+        "The library folder is, in this order:\n"
+        "  1. FOLDER, when one is named (it is made when missing);\n"
+        "  2. the current folder, when it already holds a library (Codicarta.ini or codicarta.dat);\n"
+        "  3. $XDG_DATA_HOME/Codicarta, or ~/.local/share/Codicarta when XDG_DATA_HOME is not set.\n"
+        "A folder without a library is set up on first start with the shipped settings and a sample library.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     Show this help and exit.\n"
+        "  -v, --version  Show the version and exit.\n");
+}
+
+} // namespace librarylocation

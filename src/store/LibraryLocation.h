@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the program keeps its library, and what its command line asks for.
+namespace librarylocation {
+
+// The library folder for one start: the folder named on the command line (relative to the current folder);
+// else the current folder when it already holds a library (Codicarta.ini or codicarta.dat); else
+// $XDG_DATA_HOME/Codicarta, or ~/.local/share/Codicarta when that variable is unset, empty or relative.
+QString chooseFolder(const QString& argument, const QString& currentDir, const QString& xdgDataHome,
+                     const QString& homeDir);
+
+// True when the folder holds the settings file or the store file of a library.
+bool holdsLibrary(const QString& folder);
+
+struct CommandLine
+{
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    QString folder; // the folder argument, empty when none was given
+    QString error;  // what was wrong, for Action::Error
+};
+
+// Reads the arguments after the program name: --help/-h and --version/-v win over everything else; one
+// folder may be named; any other option or a second folder is an error.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// The text printed by --help, with the library location rule.
+QString helpText();
+
+// "Codicarta <version>".
+QString versionText();
+
+} // namespace librarylocation
