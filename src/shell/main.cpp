@@ -2,6 +2,7 @@
 #include "language/QtPrompts.h"
 #include "shell/Application.h"
 #include "shell/Logo.h"
+#include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
 #include "store/LibraryLocation.h"
 
@@ -53,6 +54,14 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // One program per library: a second start shows the running window and ends.
+    SingleInstance instance(library);
+    if (instance.handOver()) {
+        std::fputs("Codicarta is already running on this library: its window is shown.\n", stdout);
+        return 0;
+    }
+    instance.listen();
+
     TLogoForm splash;
     splash.show();
     splash.repaint();
@@ -67,6 +76,7 @@ int main(int argc, char* argv[])
     if (!started)
         return 1;
     QObject::connect(mainForm.get(), &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&instance, &SingleInstance::showRequested, mainForm.get(), &TMainForm::RestoreFromTray);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, mainForm.get(), &TMainForm::terminate);
     mainForm->show();

@@ -73,6 +73,7 @@ QString helpText()
         "  2. the current folder, when it already holds a library (Codicarta.ini or codicarta.dat);\n"
         "  3. $XDG_DATA_HOME/Codicarta, or ~/.local/share/Codicarta when XDG_DATA_HOME is not set.\n"
         "A folder without a library is set up on first start with the shipped settings and a sample library.\n"
+        "A second start on a library that is already open shows the running window instead.\n"
         "\n"
         "Options:\n"
         "  -h, --help     Show this help and exit.\n"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, checks the installed files, and starts the installed program
-# offscreen with an empty XDG_DATA_HOME: it must set up its library there from the installed data.
+# offscreen with an empty XDG_DATA_HOME: it must set up its library there from the installed data, and a
+# second start on the same library must hand over to it.
 set -euo pipefail
 BUILD="$1"
 WORK="$(mktemp -d)"
@@ -20,7 +21,9 @@ for f in bin/codicarta share/applications/codicarta.desktop \
     share/icons/hicolor/256x256/apps/codicarta.png share/codicarta/Syntax.ini share/codicarta/help/Codicarta.html; do
     [ -s "$PREFIX/$f" ] || fail "$f is not installed"
 done
-file "$PREFIX/share/icons/hicolor/48x48/apps/codicarta.png" | grep -q '48 x 48' || fail "the 48x48 icon has another size"
+# A PNG file keeps its width and height as 4-byte numbers from byte 16 on.
+[ "$(od -An -tu1 -j16 -N8 "$PREFIX/share/icons/hicolor/48x48/apps/codicarta.png" | tr -s ' ')" = " 0 0 0 48 0 0 0 48" ] ||
+    fail "the 48x48 icon has another size"
 
 "$PREFIX/bin/codicarta" --version | grep -qx 'Codicarta [0-9.]*' || fail "--version"
 
@@ -28,7 +31,7 @@ mkdir -p "$WORK/home" "$WORK/xdg"
 cd "$WORK/home"
 # Runs the installed program; exec, so that a background start is the program itself.
 run() {
-    exec env -u CODICARTA_DATA_DIR -u DISPLAY -u WAYLAND_DISPLAY HOME="$WORK/home" XDG_DATA_HOME="$WORK/xdg" \
+    exec ${LIMIT:-} env -u CODICARTA_DATA_DIR -u DISPLAY -u WAYLAND_DISPLAY HOME="$WORK/home" XDG_DATA_HOME="$WORK/xdg" \
         XDG_RUNTIME_DIR="$WORK" QT_QPA_PLATFORM=offscreen "$PREFIX/bin/codicarta" "$@"
 }
 run >"$WORK/first.log" 2>&1 &
@@ -44,6 +47,13 @@ done
 [ -z "$(ls -A "$WORK/home")" ] || fail "the program wrote into the current folder"
 sleep 1
 kill -0 "$FIRST" 2>/dev/null || { cat "$WORK/first.log"; fail "the installed program did not keep running"; }
+
+# A second start on the same library hands over to the running program and ends.
+second=0
+(LIMIT="timeout 30" run) >"$WORK/second.log" 2>&1 || second=$?
+[ "$second" -eq 0 ] || fail "the second start ended with code $second: $(cat "$WORK/second.log")"
+grep -q 'already running' "$WORK/second.log" || fail "the second start did not hand over: $(cat "$WORK/second.log")"
+kill -0 "$FIRST" 2>/dev/null || fail "the first program ended when the second started"
 
 kill -TERM "$FIRST"
 for _ in $(seq 1 50); do kill -0 "$FIRST" 2>/dev/null || break; sleep 0.2; done

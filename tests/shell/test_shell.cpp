@@ -10,6 +10,7 @@
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
+#include "shell/SingleInstance.h"
 #include "shell/StatusPanels.h"
 #include "shell/TerminationSignals.h"
 #include "shell/Tray.h"
@@ -36,7 +37,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <csignal>
+#include <cstring>
+#include <future>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using fixtures::Doc;
@@ -80,6 +85,7 @@ private slots:
     void editingCommandsWorkOnTheOpenDocument();
     void skinItemsSwitchEveryWindow();
     void fixedLooksStayUnderEverySkin();
+    void aSecondStartHandsOverToTheFirst();
 };
 
 void TestShell::startShowsTheCatalogueTreeAndCloseRestoresTheFile()
@@ -1026,6 +1032,56 @@ void TestShell::fixedLooksStayUnderEverySkin()
     QVERIFY(look(openMenu) != xpOpenMenu);
     QVERIFY(look(grids[1]) != proteinOtherGrid);
     lib.close();
+}
+
+namespace {
+
+// Runs handOver() on another thread, as a second program would, while this one answers.
+bool handOverFromAnotherThread(const SingleInstance& second)
+{
+    std::future<bool> result = std::async(std::launch::async, [&second] { return second.handOver(); });
+    while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    return result.get();
+}
+
+} // namespace
+
+void TestShell::aSecondStartHandsOverToTheFirst()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("library"));
+    const QString other = root.filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(other));
+    QVERIFY(QFile::link(folder, root.filePath(QStringLiteral("link"))));
+
+    // A socket file left by a program that crashed: nobody answers, and the next start takes the name.
+    const QString name = SingleInstance::serverName(folder);
+    const QByteArray stalePath = QDir(QDir::tempPath()).filePath(name).toLocal8Bit();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, stalePath.constData(), sizeof(address.sun_path) - 1);
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    QVERIFY(!SingleInstance(folder).handOver());
+
+    auto first = std::make_unique<SingleInstance>(folder);
+    QVERIFY(first->listen());
+    QSignalSpy shown(first.get(), &SingleInstance::showRequested);
+
+    // The same library, however its path is spelt, hands over; another library does not.
+    QVERIFY(handOverFromAnotherThread(SingleInstance(root.filePath(QStringLiteral("link/../library/.")))));
+    QVERIFY(handOverFromAnotherThread(SingleInstance(root.filePath(QStringLiteral("link")))));
+    QCOMPARE(shown.count(), 2);
+    QVERIFY(!handOverFromAnotherThread(SingleInstance(other)));
+    QCOMPARE(shown.count(), 2);
+
+    // Once the first has ended, the next start runs by itself.
+    first.reset();
+    QVERIFY(!SingleInstance(folder).handOver());
+    SingleInstance next(folder);
+    QVERIFY(next.listen());
 }
 
 QTEST_MAIN(TestShell)

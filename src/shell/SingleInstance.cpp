@@ -1,0 +1,76 @@
+#include "shell/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kShow = QByteArrayLiteral("show\n");
+constexpr int kWaitMs = 2000;
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& libraryFolder, QObject* parent)
+    : QObject(parent), name_(serverName(libraryFolder))
+{
+}
+
+QString SingleInstance::serverName(const QString& libraryFolder)
+{
+    const QFileInfo folder(libraryFolder);
+    const QString canonical = folder.canonicalFilePath();
+    const QString path = canonical.isEmpty() ? QDir::cleanPath(folder.absoluteFilePath()) : canonical;
+    const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    return QStringLiteral("codicarta-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
+}
+
+bool SingleInstance::handOver() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(name_);
+    if (!socket.waitForConnected(kWaitMs))
+        return false;
+    socket.write(kShow);
+    if (!socket.waitForBytesWritten(kWaitMs))
+        return false;
+    // The running program confirms once it has taken the request; a socket left by a program that hangs
+    // stays silent, and then this start goes on by itself.
+    const bool answered = socket.waitForReadyRead(kWaitMs) && socket.readAll().startsWith("ok");
+    socket.disconnectFromServer();
+    return answered;
+}
+
+bool SingleInstance::listen()
+{
+    if (!server_) {
+        server_ = new QLocalServer(this);
+        server_->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(server_, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket* socket = server_->nextPendingConnection()) {
+                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                    if (!socket->canReadLine())
+                        return;
+                    if (socket->readLine() == kShow) {
+                        socket->write("ok\n");
+                        socket->flush();
+                        emit showRequested();
+                    }
+                    socket->disconnectFromServer();
+                });
+            }
+        });
+    }
+    if (server_->listen(name_))
+        return true;
+    // A name left behind by a program that ended without closing: nobody answers on it.
+    if (server_->serverError() == QAbstractSocket::AddressInUseError) {
+        QLocalServer::removeServer(name_);
+        return server_->listen(name_);
+    }
+    return false;
+}
