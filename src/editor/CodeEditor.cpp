@@ -57,8 +57,7 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent), font_(defaultFo
     setEdgeMode(EdgeNone);
 
     // Three pixels between lines, a few between the line numbers and the text.
-    setExtraAscent(1);
-    setExtraDescent(extraLineSpacing - 1);
+    setLineSpacing(extraLineSpacing);
     send(SCI_SETMARGINLEFT, 0, textGap);
 
     // Scintilla keeps every undo step (there is no depth to set) and merges consecutive typing into one.
@@ -143,6 +142,12 @@ void CodeEditor::setEditorFont(const QFont& font)
     applyStyleFonts();
     applyGutter();
     updateScrollWidth();
+}
+
+void CodeEditor::setLineSpacing(int pixels)
+{
+    setExtraAscent(pixels / 3);
+    setExtraDescent(pixels - pixels / 3);
 }
 
 void CodeEditor::setGutterFont(const QFont& font)

@@ -50,6 +50,10 @@ public:
     void setEditorFont(const QFont& font);
     const QFont& editorFont() const { return font_; }
 
+    // Extra pixels between lines, split between the room above and below the text.
+    void setLineSpacing(int pixels);
+    int lineSpacing() const { return extraAscent() + extraDescent(); }
+
     void setGutterFont(const QFont& font);
     const QFont& gutterFont() const { return gutterFont_; }
     void setLineNumbersVisible(bool visible);

@@ -18,7 +18,7 @@ template <class Widget> Widget* make(QWidget* parent, const char* name, const QS
     widget->setObjectName(QString::fromLatin1(name));
     if constexpr (std::is_same_v<Widget, QGroupBox>)
         widget->setTitle(caption);
-    else if constexpr (!std::is_same_v<Widget, QLineEdit>)
+    else if constexpr (!std::is_same_v<Widget, QLineEdit> && requires { widget->setText(caption); })
         widget->setText(caption);
     return widget;
 }

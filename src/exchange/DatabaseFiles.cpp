@@ -162,6 +162,27 @@ void DatabaseFiles::OpenOtherDatabase()
     switchTo(file);
 }
 
+bool DatabaseFiles::OpenDatabasePath(const QString& path)
+{
+    if (p_.session.isOpen() && libraryfiles::sameFile(path, p_.session.store().path())) {
+        p_.recordPath(path);
+        return true;
+    }
+    if (QFileInfo(path).isDir()) {
+        say(path + QStringLiteral(" is a folder, not a database file."),
+            path + QStringLiteral(" 是文件夹，不是数据库文件。"));
+        return false;
+    }
+    if (!QFileInfo(path).isFile()) {
+        say(QStringLiteral("File ") + path + QStringLiteral(" not found."),
+            QStringLiteral("文件 ") + path + QStringLiteral(" 不存在"));
+        return false;
+    }
+    if (belongsToOpenLibrary(path) || !askToSave())
+        return false;
+    return switchTo(path);
+}
+
 void DatabaseFiles::OptimizeDatabase()
 {
     DocumentSession& session = p_.session;

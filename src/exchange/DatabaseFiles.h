@@ -47,6 +47,11 @@ public:
     void OpenOtherDatabase();
     void OptimizeDatabase();
     void ImportFromDatabase();
+    // Makes the library at path the open one, as the options dialog's OK does when its path changed: a
+    // path that names the open library opens nothing; one that names no usable library is said and the open
+    // one stays; otherwise the user is asked to save (Cancel counts as No) and the library is switched.
+    // True when path is the open library afterwards.
+    bool OpenDatabasePath(const QString& path);
 
     // Closes the library for good, as closing the program does; with autoOptimize the file is then compacted
     // in its saved state. Returns what could not be done, one line each.

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+class QColor;
+class QFont;
 class QPrinter;
 
 enum class UiLanguage { English, Chinese };
@@ -47,6 +49,20 @@ public:
                                     const QString& suggested = QString()) = 0;
     // The print dialog on printer: true when the user chose to print, the printer then set as they chose.
     virtual bool showPrintDialog(QPrinter& printer) = 0;
+    // The colour and font dialogs, opened on the value passed in: true when the user confirmed one, which is
+    // then in the argument. Without a dialog of their own they answer as if cancelled.
+    virtual bool getColor(QColor& colour)
+    {
+        Q_UNUSED(colour);
+        return false;
+    }
+    virtual bool getFont(QFont& font)
+    {
+        Q_UNUSED(font);
+        return false;
+    }
+    // A plain message with one OK button, in the words given whatever the interface language.
+    virtual void showMessage(const QString& text) { ask(language(), text, text, MessageLayout::Ok); }
     // The progress of the operation the texts name; without a window of its own it never stops.
     virtual std::unique_ptr<ProgressWindow> showProgress(const QString& english, const QString& chinese)
     {

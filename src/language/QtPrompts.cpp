@@ -1,8 +1,10 @@
 #include "language/QtPrompts.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -139,6 +141,31 @@ bool QtPrompts::showPrintDialog(QPrinter& printer)
     QPrintDialog dialog(&printer, parent_);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtPrompts::getColor(QColor& colour)
+{
+    QColorDialog dialog(colour, parent_);
+    dialog.setObjectName(QStringLiteral("ColorDialog"));
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid())
+        return false;
+    colour = dialog.selectedColor();
+    return true;
+}
+
+bool QtPrompts::getFont(QFont& font)
+{
+    QFontDialog dialog(font, parent_);
+    dialog.setObjectName(QStringLiteral("FontDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    font = dialog.selectedFont();
+    return true;
+}
+
+void QtPrompts::showMessage(const QString& text)
+{
+    QMessageBox::information(parent_, QApplication::applicationName(), text);
 }
 
 namespace {

@@ -42,6 +42,9 @@ public:
     QString getOpenFileName(const QString& filter) override;
     QString getSaveFileName(const QString& filter, const QString& caption, const QString& suggested) override;
     bool showPrintDialog(QPrinter& printer) override;
+    bool getColor(QColor& colour) override;
+    bool getFont(QFont& font) override;
+    void showMessage(const QString& text) override;
     std::unique_ptr<ProgressWindow> showProgress(const QString& english, const QString& chinese) override;
 
 protected:

@@ -10,6 +10,7 @@
 #include "shell/DocumentView.h"
 #include "shell/HelpLinks.h"
 #include "shell/Main.h"
+#include "shell/SettingsDialogs.h"
 #include "store/CatalogueEditor.h"
 
 #include <QAction>
@@ -86,5 +87,9 @@ void TMainForm::wireCommands()
     c.setHandler(Command::Skin, CommandTable::Handler([this](int entry) { skins_->ApplySkin(entry + 1); }));
     c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_)); });
     c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
+    // The settings dialogs; the tool bar's Option button opens the options like its two menu twins.
+    c.setHandler(Command::SyntaxColor, [this] { dialogs_->showSynColor(); });
+    c.setHandler(Command::Font, [this] { dialogs_->showFont(); });
+    c.setHandler(Command::Options, [this] { dialogs_->showOptions(); });
     c.menu(Place::SettingSyntaxSelect)->setDefaultAction(c.action(Command::SyntaxSelect, 0));
 }

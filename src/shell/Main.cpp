@@ -21,6 +21,7 @@
 #include "shell/LeftPane.h"
 #include "shell/PopBtn.h"
 #include "shell/SettingsBinding.h"
+#include "shell/SettingsDialogs.h"
 #include "shell/StatusPanels.h"
 #include "shell/Tray.h"
 #include "store/CatalogueEditor.h"
@@ -86,6 +87,7 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
                              [this](const QString& path) { settings_.database = path; },
                              QDir(startDirectory_).filePath(QStringLiteral("Codicarta.dll"))},
         this);
+    dialogs_ = new SettingsDialogs(*this, settings_, prompts_);
     setWindowState(windowState() | Qt::WindowMaximized);
     hotKey_ = new GlobalHotKey(this);
     connect(hotKey_, &GlobalHotKey::activated, this, &TMainForm::ToggleShowHide);

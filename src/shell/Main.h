@@ -24,6 +24,7 @@ class QSplitter;
 class QTabWidget;
 class QTreeWidget;
 class SearchTab;
+class SettingsDialogs;
 class Skins;
 class StatusPanels;
 class TextExchange;
@@ -90,6 +91,8 @@ public:
     UiLanguageSwitch& languages() { return *languages_; }
     TAboutForm* AboutForm() const { return AboutForm_; }
     SearchTab& searchTab() { return *searchTab_; }
+    // The syntax colour, editor font and options dialogs.
+    SettingsDialogs& dialogs() { return *dialogs_; }
     QTabWidget* suiPageControl1() const { return suiPageControl1_; }
     QTreeWidget* TreeView1() const { return TreeView1_; }
     CodeEditor* SynEdit1() const { return SynEdit1_; }
@@ -139,6 +142,7 @@ private:
     GlobalHotKey* hotKey_ = nullptr;
     TrayIcon* tray_ = nullptr;
     UiLanguageSwitch* languages_ = nullptr;
+    SettingsDialogs* dialogs_ = nullptr;
 
     QTabWidget* suiPageControl1_ = nullptr;
     QTreeWidget* TreeView1_ = nullptr;

@@ -90,6 +90,13 @@ void ReadSettings(TMainForm& form, const Settings& settings)
     toggles.set(ViewToggles::LineNumbers, settings.lineNumbers);
     toggles.set(ViewToggles::Recently, settings.recently);
 
+    applyViews(form, settings);
+
+    form.recentList().setCaptions(QStringList(settings.recent.cbegin(), settings.recent.cend()));
+}
+
+void applyViews(TMainForm& form, const Settings& settings)
+{
     const ViewStyle& tree = settings.views[Settings::TitleViewStyle];
     form.TreeView1()->setFont(fontOf(tree));
     QPalette palette = form.TreeView1()->palette();
@@ -105,8 +112,6 @@ void ReadSettings(TMainForm& form, const Settings& settings)
     editor.setEditorFont(fontOf(text));
     form.highlighters().setBaseFont(fontOf(text));
     form.highlighters().setPaperAndText(colourOf(text.backColor, Qt::white), colourOf(text.fontColor, Qt::black));
-
-    form.recentList().setCaptions(QStringList(settings.recent.cbegin(), settings.recent.cend()));
 }
 
 Settings collect(TMainForm& form, const Settings& stored)

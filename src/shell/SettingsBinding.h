@@ -13,6 +13,9 @@ namespace settingsbinding {
 // recent list.
 void ReadSettings(TMainForm& form, const Settings& settings);
 
+// Puts the fonts and colours of the three views (catalogue tree, gutter, editor) on their parts.
+void applyViews(TMainForm& form, const Settings& settings);
+
 // The values as they stand now; those no part holds come from stored.
 Settings collect(TMainForm& form, const Settings& stored);
 

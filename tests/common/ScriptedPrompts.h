@@ -45,6 +45,27 @@ public:
         return printDialog ? printDialog(printer) : false;
     }
 
+    // Answer the colour and font dialogs (setting the value as a user would); none: cancelled. Each opening
+    // is counted.
+    std::function<bool(QColor&)> colourDialog;
+    std::function<bool(QFont&)> fontDialog;
+    int colourDialogs = 0;
+    int fontDialogs = 0;
+    // Plain messages shown.
+    QStringList messages;
+
+    bool getColor(QColor& colour) override
+    {
+        ++colourDialogs;
+        return colourDialog ? colourDialog(colour) : false;
+    }
+    bool getFont(QFont& font) override
+    {
+        ++fontDialogs;
+        return fontDialog ? fontDialog(font) : false;
+    }
+    void showMessage(const QString& text) override { messages << text; }
+
     // Answers each step of a progress window (none: go on), and counts the windows.
     std::function<bool(qint64 done, qint64 total)> progress;
     int progressWindows = 0;

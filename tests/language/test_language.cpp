@@ -713,6 +713,9 @@ void TestLanguage::shippedFilesMatchTheWindows_data()
     QTest::addColumn<QString>("window");
     QTest::newRow("main window") << "MainForm";
     QTest::newRow("about box") << "AboutForm";
+    QTest::newRow("syntax colours") << "SynColorForm";
+    QTest::newRow("editor font") << "FontForm";
+    QTest::newRow("options") << "OptionForm";
 }
 
 void TestLanguage::shippedFilesMatchTheWindows()
@@ -721,7 +724,9 @@ void TestLanguage::shippedFilesMatchTheWindows()
     // A library that applies no language at start shows the windows as built.
     MainWindowLibrary lib("none");
     TMainForm& form = lib.start();
-    QWidget* target = window == QStringLiteral("MainForm") ? static_cast<QWidget*>(&form) : form.AboutForm();
+    QWidget* target =
+        window == QStringLiteral("MainForm") ? static_cast<QWidget*>(&form) : form.findChild<QWidget*>(window);
+    QVERIFY(target);
     const QString saved = lib.dir.filePath(QStringLiteral("saved.txt"));
     QtPropertyAccess access;
     TGenLangFile(access).SaveFormLanguage(target, saved);
@@ -731,9 +736,10 @@ void TestLanguage::shippedFilesMatchTheWindows()
     const QList<IniFile::Entry> built = IniFile::load(saved)->entries(window);
 
     // Every text of the window is in the English file as built, except those the program itself keeps
-    // current: the window's title, the recent documents, the status panels.
-    static const QRegularExpression programsOwn(
-        QStringLiteral("^(MainForm\\.Caption|R\\d\\.Caption|StatusBar1\\..*|Edit2\\..*)$"));
+    // current: the window's title, the recent documents, the status panels, and the values of the boxes
+    // and lists of the dialogs (names, sizes, paths, samples).
+    static const QRegularExpression programsOwn(QStringLiteral(
+        "^(MainForm\\.Caption|R\\d\\.Caption|StatusBar1\\..*|Edit2\\..*|[^.]+\\.(Text|Items\\..*|Lines\\..*))$"));
     QStringList expected;
     for (const IniFile::Entry& entry : built) {
         if (entry.value.isEmpty() || programsOwn.match(entry.key).hasMatch())
@@ -746,6 +752,12 @@ void TestLanguage::shippedFilesMatchTheWindows()
     expected.sort();
     QCOMPARE(shipped, expected);
     QCOMPARE(english.value(QStringLiteral("General"), QStringLiteral("Title")), QStringLiteral("English"));
+    // The Chinese file translates the same texts.
+    const std::optional<IniFile> chinese = IniFile::load(lib.lng(window + QStringLiteral("Chn.lng")));
+    QVERIFY(chinese);
+    QStringList translated = keysOf(chinese->entries(window));
+    translated.sort();
+    QCOMPARE(translated, shipped);
 }
 
 void TestLanguage::storedLanguageIsAppliedAtStart_data()
@@ -824,7 +836,8 @@ void TestLanguage::developerCommandWritesTheFiles()
     QVERIFY(lib.prompts.errors.isEmpty());
     QCOMPARE(QFileInfo::exists(file), chosen);
     const QDir templates(lib.dir.filePath(UiLanguageSwitch::TemplateFolder));
-    QCOMPARE(templates.entryList(QDir::Files), QStringList({"AboutFormEng.txt", "MainFormEng.txt"}));
+    QCOMPARE(templates.entryList(QDir::Files), QStringList({"AboutFormEng.txt", "FontFormEng.txt", "MainFormEng.txt",
+                                                            "OptionFormEng.txt", "SynColorFormEng.txt"}));
     const IniFile main = *IniFile::load(templates.filePath(QStringLiteral("MainFormEng.txt")));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("Save2.Caption")), QStringLiteral("&Save"));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("StatusBar1.Panels.Panels[5].Text")),
