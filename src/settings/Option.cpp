@@ -136,6 +136,11 @@ TOptionForm::TOptionForm(Parts parts, QWidget* parent) : QDialog(parent), p_(std
     connect(SnButton1, &QPushButton::clicked, this, [this] { runGuarded(p_.prompts, [this] { SnButton1Click(); }); });
     // The interval can be chosen while automatic saving is on.
     connect(SnCheckBox8, &QCheckBox::toggled, SnComboBox1, &QWidget::setEnabled);
+    connect(SnCheckBox8, &QCheckBox::clicked, this, [this](bool on) {
+        // Switched on without an interval: the usual five minutes, which the user can change.
+        if (on && SnComboBox1->currentText().trimmed().toInt() <= 0)
+            SnComboBox1->setEditText(QStringLiteral("5"));
+    });
     SnComboBox1->setEnabled(false);
     auto* database = new QGridLayout(SnGroupBox8);
     auto* pathRow = new QHBoxLayout;

@@ -704,8 +704,10 @@ void TestDialogs::autoSaveFollowsOk()
     QTimer* timer = form.documentView().autoSaveTimer();
     dialog.FormShow();
     QVERIFY(!dialog.SnComboBox1->isEnabled());
+    QCOMPARE(dialog.SnComboBox1->currentText(), QStringLiteral("0"));
     dialog.SnCheckBox8->click();
     QVERIFY(dialog.SnComboBox1->isEnabled());
+    QCOMPARE(dialog.SnComboBox1->currentText(), QStringLiteral("5")); // an interval to start from
     dialog.SnComboBox1->setEditText(QStringLiteral("0"));
     dialog.SnButton2->click(); // refused: on, but no interval
     QCOMPARE(lib.prompts.asked.size(), 1);

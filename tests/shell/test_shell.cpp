@@ -103,7 +103,7 @@ void TestShell::startShowsTheCatalogueTreeAndCloseRestoresTheFile()
     QCOMPARE(lib.panel(1), QStringLiteral("Auto Select"));
     QCOMPARE(lib.panel(5), QStringLiteral("Writable"));
     QVERIFY(form.commands().action(Command::Save)->isEnabled());
-    QVERIFY(!form.commands().action(Command::Options)->isEnabled()); // not built yet: disabled, not faked
+    QVERIFY(form.commands().action(Command::Options)->isEnabled());
 
     // Edit, answer No at the prompt: the file is back to its opening state, the backup is gone.
     lib.open(lib.node("C", "Files", 0));
@@ -786,11 +786,11 @@ void TestShell::commandTableDeclaresEveryCommand()
     }
     QVERIFY(commands.button(Command::Find)->isEnabled());
     QCOMPARE(commands.button(Command::Find)->objectName(), QStringLiteral("ToolButton10"));
-    // Tool buttons whose commands are not built are disabled like their menu twins.
+    // Tool buttons are enabled like their menu twins.
     for (const Command command : {Command::SyntaxColor, Command::Options}) {
-        QVERIFY(!commands.button(command)->isEnabled());
+        QVERIFY(commands.button(command)->isEnabled());
         for (QAction* action : commands.actions(command))
-            QVERIFY(!action->isEnabled());
+            QVERIFY(action->isEnabled());
     }
     QVERIFY(commands.button(Command::Save)->isEnabled());
     QCOMPARE(commands.button(Command::Save)->toolTip(), QStringLiteral("Save document"));
