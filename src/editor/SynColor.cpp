@@ -223,8 +223,11 @@ void TSynColorForm::FormShow()
 void TSynColorForm::ComboBox1Change()
 {
     const QString language = ComboBox1->currentText();
-    if (!language.isEmpty())
-        ComboBox2->setEditText(catalogue_.syntaxOfLanguage(language));
+    if (language.isEmpty())
+        return;
+    ComboBox2->setEditText(catalogue_.syntaxOfLanguage(language));
+    // The boxes show the chosen class of that library, so that a colour chosen next starts from its style.
+    ShowClassColours();
 }
 
 void TSynColorForm::ComboBox2Change()
@@ -245,6 +248,7 @@ void TSynColorForm::ComboBox2Change()
         return;
     }
     catalogue_.setSyntaxOfLanguage(language, library);
+    ShowClassColours();
 }
 
 void TSynColorForm::ComboBox3Change()

@@ -271,6 +271,20 @@ void TestDialogs::libraryAssignmentOutlivesCancel()
     lib.open(lib.node(QStringLiteral("C"), QStringLiteral("Files"), 0));
     QCOMPARE(form.syntaxSelection().attachedIndex(), form.highlighters().indexOfObjectName(QStringLiteral("Csharp")));
 
+    // The boxes follow the library a language change names: no style of another library is carried over.
+    chooseLanguage(dialog, QStringLiteral("Query"));
+    chooseClass(dialog, QStringLiteral("Key"));
+    const HighlighterTable& table = form.highlighters();
+    const HighlighterAttribute sqlKey =
+        table.at(table.indexOfObjectName(QStringLiteral("Sql"))).attribute(TokenClass::Key);
+    dialog.CheckBox3->setChecked(!sqlKey.underline);
+    dialog.ComboBox4->setColour(syncolor::rgb(255, 0, 0));
+    chooseLanguage(dialog, QStringLiteral("C"));
+    const HighlighterAttribute csKey =
+        table.at(table.indexOfObjectName(QStringLiteral("Csharp"))).attribute(TokenClass::Key);
+    QCOMPARE(dialog.CheckBox3->isChecked(), csKey.underline);
+    QCOMPARE(dialog.ComboBox4->colour(), csKey.foreground == syncolor::None ? 0 : csKey.foreground);
+
     // A name that is no language shows "Wrong"; a typed name that is no library is refused and said.
     chooseLanguage(dialog, QStringLiteral("Fortran"));
     QCOMPARE(dialog.ComboBox2->currentText(), QStringLiteral("Wrong"));
