@@ -102,10 +102,7 @@ TOptionForm::TOptionForm(Parts parts, QWidget* parent) : QDialog(parent), p_(std
         const auto v = std::size_t(view);
         Previews[v] = make<QLabel>(SnGroupBox7, previewNames[view], QString::fromLatin1(previewTexts[view]));
         Previews[v]->setAutoFillBackground(true);
-        Previews[v]->setFrameShape(QFrame::StyledPanel);
-        Previews[v]->setFrameShadow(QFrame::Sunken);
         Previews[v]->setMinimumSize(190, 34);
-        Previews[v]->setContentsMargins(6, 2, 6, 2);
         FontButtons[v] = make<QPushButton>(SnGroupBox7, fontNames[view], QString::fromLatin1(fontCaptions[view]));
         BackButtons[v] = make<QPushButton>(SnGroupBox7, backNames[view], QStringLiteral("Background Color"));
         connect(FontButtons[v], &QPushButton::clicked, this,
@@ -246,7 +243,7 @@ void TOptionForm::showPreview(int view)
     preview->setPalette(palette);
     // The skin's style sheet must not paint over the colours being chosen.
     preview->setStyleSheet(
-        QStringLiteral("QLabel { background-color: %1; color: %2; }")
+        QStringLiteral("QLabel { background-color: %1; color: %2; border: 1px solid #808080; padding: 2px 6px; }")
             .arg(palette.color(QPalette::Window).name(), palette.color(QPalette::WindowText).name()));
 }
 
