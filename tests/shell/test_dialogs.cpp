@@ -408,8 +408,8 @@ void TestDialogs::fontChoicesShowAtOnceAndCancelPutsThemBack()
     click(dialog.ListBox2, QStringLiteral("14"));
     QCOMPARE(editor.editorFont().pointSize(), 14);
     QCOMPARE(dialog.Memo1->font().pointSize(), 14);
-    click(dialog.ListBox1, QStringLiteral("DejaVu Sans Mono"));
-    QCOMPARE(editor.editorFont().family(), QStringLiteral("DejaVu Sans Mono"));
+    click(dialog.ListBox1, QStringLiteral("Liberation Mono"));
+    QCOMPARE(editor.editorFont().family(), QStringLiteral("Liberation Mono"));
     dialog.SnComboBox1->setCurrentIndex(dialog.SnComboBox1->findText(QStringLiteral("0")));
     emit dialog.SnComboBox1->activated(0);
     QCOMPARE(editor.lineSpacing(), 0);
@@ -433,7 +433,7 @@ void TestDialogs::fontDefaultWaitsForOk()
     TFontForm& dialog = *form.dialogs().FontForm();
     CodeEditor& editor = *form.SynEdit1();
     QFont font = editor.editorFont();
-    font.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    font.setFamily(QStringLiteral("Liberation Mono"));
     font.setPointSize(12);
     editor.setEditorFont(font);
     dialog.FormShow();
@@ -441,7 +441,7 @@ void TestDialogs::fontDefaultWaitsForOk()
     QCOMPARE(dialog.Edit1->text(), QStringLiteral("Courier New"));
     QCOMPARE(dialog.Edit2->text(), QStringLiteral("9"));
     QCOMPARE(dialog.Memo1->font().pointSize(), 9);
-    QCOMPARE(editor.editorFont().family(), QStringLiteral("DejaVu Sans Mono"));
+    QCOMPARE(editor.editorFont().family(), QStringLiteral("Liberation Mono"));
     dialog.SnButton1->click(); // OK
     QCOMPARE(editor.editorFont().family(), QStringLiteral("Courier New"));
     QCOMPARE(editor.editorFont().pointSize(), 9);
@@ -457,23 +457,23 @@ void TestDialogs::fontRefusesWhatCannotBeUsed_data()
     QTest::addColumn<QString>("size");
     QTest::addColumn<QString>("spacing");
     QTest::addColumn<QString>("said");
-    QTest::newRow("size not a number") << "DejaVu Sans Mono"
+    QTest::newRow("size not a number") << "Liberation Mono"
                                        << "12pt"
                                        << "3"
                                        << "\"12pt\" is not a valid font size";
-    QTest::newRow("size 0") << "DejaVu Sans Mono"
+    QTest::newRow("size 0") << "Liberation Mono"
                             << "0"
                             << "3"
                             << "\"0\" is not a valid font size";
-    QTest::newRow("size negative") << "DejaVu Sans Mono"
+    QTest::newRow("size negative") << "Liberation Mono"
                                    << "-4"
                                    << "3"
                                    << "\"-4\" is not a valid font size";
-    QTest::newRow("size 500") << "DejaVu Sans Mono"
+    QTest::newRow("size 500") << "Liberation Mono"
                               << "500"
                               << "3"
                               << "\"500\" is not a valid font size";
-    QTest::newRow("spacing not a number") << "DejaVu Sans Mono"
+    QTest::newRow("spacing not a number") << "Liberation Mono"
                                           << "12"
                                           << "two"
                                           << "\"two\" is not a valid line spacing";
@@ -727,7 +727,9 @@ void TestDialogs::autoSaveFollowsOk()
     QCOMPARE(lib.prompts.asked.size(), 1);
     QVERIFY(!timer->isActive());
     dialog.SnComboBox1->setEditText(QStringLiteral("7"));
+    dialog.SnCheckBox9->click(); // compacting at every closing
     dialog.SnButton2->click();
+    QVERIFY(form.settings().autoOptimize);
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 7 * 60000);
     QVERIFY(form.settings().autoSave);
