@@ -11,30 +11,31 @@ struct NamedColour
 {
     const char* name;
     qint32 value;
+    const char* chinese; // UTF-8
 };
 
 const NamedColour kColours[] = {
-    {"Black", syncolor::rgb(0, 0, 0)},
-    {"Maroon", syncolor::rgb(128, 0, 0)},
-    {"Green", syncolor::rgb(0, 128, 0)},
-    {"Olive", syncolor::rgb(128, 128, 0)},
-    {"Navy", syncolor::rgb(0, 0, 128)},
-    {"Purple", syncolor::rgb(128, 0, 128)},
-    {"Teal", syncolor::rgb(0, 128, 128)},
-    {"Gray", syncolor::rgb(128, 128, 128)},
-    {"Silver", syncolor::rgb(192, 192, 192)},
-    {"Red", syncolor::rgb(255, 0, 0)},
-    {"Lime", syncolor::rgb(0, 255, 0)},
-    {"Yellow", syncolor::rgb(255, 255, 0)},
-    {"Blue", syncolor::rgb(0, 0, 255)},
-    {"Fuchsia", syncolor::rgb(255, 0, 255)},
-    {"Aqua", syncolor::rgb(0, 255, 255)},
-    {"White", syncolor::rgb(255, 255, 255)},
-    {"Window Text", syncolor::system(syncolor::WindowText)},
-    {"Window", syncolor::system(syncolor::Window)},
-    {"Button Face", syncolor::system(syncolor::ButtonFace)},
-    {"Highlight", syncolor::system(syncolor::Highlight)},
-    {"Menu Highlight", syncolor::system(syncolor::MenuHighlight)},
+    {"Black", syncolor::rgb(0, 0, 0), "黑色"},
+    {"Maroon", syncolor::rgb(128, 0, 0), "褐红色"},
+    {"Green", syncolor::rgb(0, 128, 0), "绿色"},
+    {"Olive", syncolor::rgb(128, 128, 0), "橄榄色"},
+    {"Navy", syncolor::rgb(0, 0, 128), "藏青色"},
+    {"Purple", syncolor::rgb(128, 0, 128), "紫色"},
+    {"Teal", syncolor::rgb(0, 128, 128), "蓝绿色"},
+    {"Gray", syncolor::rgb(128, 128, 128), "灰色"},
+    {"Silver", syncolor::rgb(192, 192, 192), "银色"},
+    {"Red", syncolor::rgb(255, 0, 0), "红色"},
+    {"Lime", syncolor::rgb(0, 255, 0), "亮绿色"},
+    {"Yellow", syncolor::rgb(255, 255, 0), "黄色"},
+    {"Blue", syncolor::rgb(0, 0, 255), "蓝色"},
+    {"Fuchsia", syncolor::rgb(255, 0, 255), "紫红色"},
+    {"Aqua", syncolor::rgb(0, 255, 255), "青色"},
+    {"White", syncolor::rgb(255, 255, 255), "白色"},
+    {"Window Text", syncolor::system(syncolor::WindowText), "窗口文字"},
+    {"Window", syncolor::system(syncolor::Window), "窗口"},
+    {"Button Face", syncolor::system(syncolor::ButtonFace), "按钮表面"},
+    {"Highlight", syncolor::system(syncolor::Highlight), "高亮"},
+    {"Menu Highlight", syncolor::system(syncolor::MenuHighlight), "菜单高亮"},
 };
 
 QIcon swatch(qint32 value)
@@ -56,8 +57,18 @@ ColorComboBox::ColorComboBox(QWidget* parent) : QComboBox(parent)
     for (const NamedColour& named : kColours)
         addColour(QString::fromLatin1(named.name), named.value);
     addItem(QStringLiteral("More..."));
+    setChineseNames(false);
     setCurrentIndex(0);
     connect(this, &QComboBox::activated, this, &ColorComboBox::entryActivated);
+}
+
+void ColorComboBox::setChineseNames(bool chinese)
+{
+    for (int i = 0; i < int(std::size(kColours)); ++i) {
+        const NamedColour& named = kColours[i];
+        setItemText(i, chinese ? QString::fromUtf8(named.chinese) : QString::fromLatin1(named.name));
+    }
+    setItemText(count() - 1, chinese ? QStringLiteral("更多...") : QStringLiteral("More..."));
 }
 
 void ColorComboBox::addColour(const QString& name, qint32 value)

@@ -21,6 +21,8 @@ public:
     // Shows the entry of this value; a value the list does not offer leaves the previous choice in place and
     // returns false.
     bool setColour(qint32 value);
+    // Names the colours in Chinese or in English.
+    void setChineseNames(bool chinese);
     // Named entries, "More..." not counted.
     int colourCount() const { return count() - 1; }
 

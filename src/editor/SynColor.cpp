@@ -42,6 +42,15 @@ const QString kCss = QStringLiteral("CSS");
 const TokenClass kClasses[] = {TokenClass::Comment, TokenClass::Identifier, TokenClass::Key,
                                TokenClass::Number,  TokenClass::String,     TokenClass::Symbol};
 
+bool hasLanguage(const Catalogue& catalogue, const QString& language)
+{
+    for (int i = 0; i < catalogue.languageCount(); ++i) {
+        if (catalogue.languageName(i) == language)
+            return true;
+    }
+    return false;
+}
+
 QString withoutMarks(QString caption)
 {
     caption.remove(u'&');
@@ -208,6 +217,7 @@ void TSynColorForm::updatePlaceholders()
 void TSynColorForm::FormShow()
 {
     updatePlaceholders();
+    ComboBox4->setChineseNames(prompts_.language() == UiLanguage::Chinese);
     const QString typed = ComboBox1->currentText();
     ComboBox1->clear();
     for (int i = 0; i < catalogue_.languageCount() && i < Catalogue::MaxLanguages; ++i) {
@@ -236,7 +246,8 @@ void TSynColorForm::ComboBox2Change()
     const QString language = ComboBox1->currentText();
     if (library.isEmpty() || language.isEmpty())
         return;
-    if (!LibraryNames.contains(library) && highlighterOf(library).isEmpty()) {
+    const bool known = hasLanguage(catalogue_, language);
+    if (known && !LibraryNames.contains(library) && highlighterOf(library).isEmpty()) {
         // A typed name that is no library would leave the language without a highlighter.
         const QString kept = catalogue_.syntaxOfLanguage(language);
         prompts_.ShowBilingualMessage(

@@ -619,6 +619,8 @@ void TestDialogs::chineseAndOkSwitchesTheInterface()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("选项设置"));
     QCOMPARE(form.dialogs().SynColorForm()->windowTitle(), QStringLiteral("语法颜色设置"));
     QCOMPARE(form.dialogs().FontForm()->windowTitle(), QStringLiteral("字体"));
+    form.dialogs().SynColorForm()->FormShow();
+    QCOMPARE(form.dialogs().SynColorForm()->ComboBox4->itemText(0), QStringLiteral("黑色"));
     QCOMPARE(form.skins().current(), skins::DeepBlue);
     form.session().open(QStringLiteral("missing.dat"));
     QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
