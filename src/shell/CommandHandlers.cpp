@@ -1,3 +1,4 @@
+#include "access/SetPassword.h"
 #include "editor/CodeEditor.h"
 #include "editor/EditorCommands.h"
 #include "editor/SyntaxSelection.h"
@@ -77,6 +78,7 @@ void TMainForm::wireCommands()
     c.setHandler(Command::Exit, [this] { close(); });
     c.setHandler(Command::ShowHide, [this] { ToggleShowHide(); });
     c.setHandler(Command::About, [this] { showAbout(); });
+    c.setHandler(Command::SetPassword, [this] { SetPasswordForm_->SetPassword1Click(); });
     c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_)); });
     c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
     c.menu(Place::SettingSyntaxSelect)->setDefaultAction(c.action(Command::SyntaxSelect, 0));
