@@ -3,6 +3,7 @@
 #include "access/PasswordFields.h"
 #include "store/DocumentStore.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
@@ -114,6 +116,16 @@ void TLoginForm::SnButton2Click()
 }
 
 void TLoginForm::reject() {}
+
+void TLoginForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                showNormal();
+        });
+}
 
 void TLoginForm::hideEvent(QHideEvent* event)
 {

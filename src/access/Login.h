@@ -44,6 +44,8 @@ protected:
     // Escape and the window manager's close do nothing: only OK and Exit end the dialog.
     void reject() override;
     void hideEvent(QHideEvent* event) override;
+    // Minimised by the window manager, it comes back: the main window is hidden, so nothing else would.
+    void changeEvent(QEvent* event) override;
 
 private:
     void verify();
