@@ -1,11 +1,13 @@
 // Benchmarks of Codicarta on generated libraries of 29 x 29 x K documents. Prints one line per figure.
 //
 //   codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR]
-//                   [--only start|select|search|editing|memory|save|language|big|databases]
+//                   [--only start|select|search|editing|memory|save|language|big|databases|password]
 //
 // --smoke runs once on the smallest library only (CI keeps the benchmark building and working).
 // --libs keeps the generated libraries in DIR (made there when missing); --only runs one group of figures.
 
+#include "access/LoginCheck.h"
+#include "access/PasswordHash.h"
 #include "editor/CodeEditor.h"
 #include "exchange/DatabaseFiles.h"
 #include "language/Prompts.h"
@@ -530,6 +532,34 @@ void benchLanguage(const QString& dir, int runs)
                 files > 0 ? "yes" : "no", median(chinese), median(english), runs);
 }
 
+// The login's password: making its hash, verifying an entry against it, and what a keystroke in the
+// login dialog costs the window (the verification itself runs on a worker thread).
+void benchPassword(int runs)
+{
+    std::vector<double> hash, verify, keystroke;
+    const QString password = QStringLiteral("correct horse");
+    QString stored;
+    LoginCheck check;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        stored = passwordhash::storedForm(password);
+        hash.push_back(ms(timer));
+        timer.restart();
+        passwordhash::verify(password, stored);
+        verify.push_back(ms(timer));
+        check.setRecord(QStringLiteral("user"), stored);
+        timer.restart();
+        check.check(QStringLiteral("user"), password);
+        keystroke.push_back(ms(timer));
+        while (check.isPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    std::printf("password (Argon2id, interactive limits): hash %.1f ms, verify %.1f ms, a keystroke's check returns "
+                "in %.3f ms (medians of %d)\n",
+                median(hash), median(verify), median(keystroke), runs);
+}
+
 int memoryProbe(const QString& dir)
 {
     Session session(dir);
@@ -579,7 +609,7 @@ int main(int argc, char* argv[])
             only = args[++i];
         } else {
             std::fprintf(stderr, "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
-                                 "[--only start|select|search|editing|memory|save|language|big|databases]\n");
+                                 "[--only start|select|search|editing|memory|save|language|big|databases|password]\n");
             return 2;
         }
     }
@@ -616,6 +646,8 @@ int main(int argc, char* argv[])
         benchBigDocument(ensureBigLibrary(libs), smoke ? 1 : 5);
     if (wanted("databases"))
         benchDatabases(libs, ks.last(), smoke ? 1 : 12, smoke ? 1 : 3);
+    if (wanted("password"))
+        benchPassword(smoke ? 1 : 9);
     if (smoke)
         QDir(libs).removeRecursively();
     return 0;

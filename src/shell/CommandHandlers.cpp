@@ -1,3 +1,4 @@
+#include "access/SetPassword.h"
 #include "editor/CodeEditor.h"
 #include "editor/EditorCommands.h"
 #include "editor/SyntaxSelection.h"
@@ -84,6 +85,7 @@ void TMainForm::wireCommands()
     c.setHandler(Command::ShowHide, [this] { ToggleShowHide(); });
     c.setHandler(Command::About, [this] { showAbout(); });
     c.setHandler(Command::Skin, CommandTable::Handler([this](int entry) { skins_->ApplySkin(entry + 1); }));
+    c.setHandler(Command::SetPassword, [this] { SetPasswordForm_->SetPassword1Click(); });
     c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_)); });
     c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
     c.menu(Place::SettingSyntaxSelect)->setDefaultAction(c.action(Command::SyntaxSelect, 0));

@@ -33,6 +33,8 @@ class QSplitter;
 class TPopForm;
 class SyntaxSelection;
 class TAboutForm;
+class TLoginForm;
+class TSetPasswordForm;
 class TrayIcon;
 class UiLanguageSwitch;
 
@@ -89,6 +91,8 @@ public:
     TrayIcon& tray() { return *tray_; }
     UiLanguageSwitch& languages() { return *languages_; }
     TAboutForm* AboutForm() const { return AboutForm_; }
+    TLoginForm* LoginForm() const { return LoginForm_; }
+    TSetPasswordForm* SetPasswordForm() const { return SetPasswordForm_; }
     SearchTab& searchTab() { return *searchTab_; }
     QTabWidget* suiPageControl1() const { return suiPageControl1_; }
     QTreeWidget* TreeView1() const { return TreeView1_; }
@@ -116,6 +120,10 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void showAbout();
+    // Asks for the library's login with the window hidden; shows it again after OK. False after Exit.
+    bool Login();
+    // The settings for the file: as the window holds them once they were applied, else as read.
+    Settings currentSettings();
     void makeStartDirectoryCurrent();
 
     Prompts& prompts_;
@@ -147,6 +155,8 @@ private:
     CodeEditor* SynEdit1_ = nullptr;
     StatusPanels* StatusBar1_ = nullptr;
     TAboutForm* AboutForm_ = nullptr;
+    TLoginForm* LoginForm_ = nullptr;
+    TSetPasswordForm* SetPasswordForm_ = nullptr;
     int treeButtonMode_ = 0;
 
     QStringList notes_; // start-up notes, said together in the status bar
@@ -157,4 +167,5 @@ private:
     bool closing_ = false;
     bool closed_ = false;
     bool loginRequired_ = false;
+    bool settingsApplied_ = false;
 };
