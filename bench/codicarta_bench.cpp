@@ -1,6 +1,7 @@
 // Benchmarks of Codicarta on generated libraries of 29 x 29 x K documents. Prints one line per figure.
 //
-//   codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] [--only start|select|search|editing|memory|save|language|big]
+//   codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR]
+//                   [--only start|select|search|content|editing|memory|save|language|big]
 //
 // --smoke runs once on the smallest library only (CI keeps the benchmark building and working).
 // --libs keeps the generated libraries in DIR (made there when missing); --only runs one group of figures.
@@ -12,10 +13,12 @@
 #include "shell/Main.h"
 #include "store/CatalogueEditor.h"
 #include "store/CatalogueTree.h"
+#include "store/ContentIndex.h"
 #include "store/LibrarySeeder.h"
 #include "store/Sqlite.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -275,6 +278,77 @@ void benchSearch(const QString& dir, int k, bool smoke)
     everything.print("both boxes \"All\" (every document)", k, rows());
 }
 
+// Content search: the index built from nothing, then searches of the documents' text from the Search tab.
+void benchContent(const QString& dir, int k, bool smoke)
+{
+    const QString database = QDir(dir).filePath(QStringLiteral("codicarta.dat"));
+    const QString index = ContentIndex::indexPathFor(database);
+    QFile::remove(index);
+    Session session(dir);
+    TMainForm& form = *session.form;
+    ContentIndex& content = form.session().contentIndex();
+    int notes = 0;
+    QString lastNote;
+    QObject::connect(&content, &ContentIndex::note, [&](const QString& note) {
+        ++notes;
+        lastNote = note;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    form.FormCreate();
+    const double started = ms(timer);
+    if (!content.waitUntilSettled(600000))
+        qFatal("the index was not built");
+    const double built = ms(timer);
+    if (content.status() != ContentIndex::Status::Ready)
+        std::printf("content index K=%d: not built: %s\n", k, qPrintable(lastNote));
+    const double indexMb = static_cast<double>(QFileInfo(index).size()) / 1e6;
+    const double databaseMb = static_cast<double>(QFileInfo(database).size()) / 1e6;
+    std::printf("content index K=%d: built from nothing in %.1f s (window ready after %.0f ms, %d progress notes); "
+                "%.0f MB beside a %.0f MB library (%.2f x)\n",
+                k, (built - started) / 1000, started, notes, indexMb, databaseMb, indexMb / databaseMb);
+
+    form.show();
+    form.suiPageControl1()->setCurrentIndex(1);
+    QApplication::processEvents();
+    SearchTab& tab = form.searchTab();
+    tab.SnCheckBox10()->setChecked(true);
+    QLineEdit* keywords = tab.SnEdit1();
+    const auto rows = [&] { return tab.suiDBGrid1()->model()->rowCount(); };
+    const auto search = [&](const char* what, const QStringList& terms) {
+        Timed timed;
+        QStringList counts;
+        for (int round = 0; round < (smoke ? 1 : 3); ++round) {
+            for (const QString& term : terms) {
+                keywords->setText(QStringLiteral("#")); // a keyword of its own between two searches
+                timed.time([&] { keywords->setText(term); });
+                if (round == 0)
+                    counts << QStringLiteral("%1: %2").arg(term).arg(rows());
+            }
+        }
+        timed.print(what, k, rows());
+        std::printf("    rows: %s\n", qPrintable(counts.join(QStringLiteral(", "))));
+    };
+    search("content, 3 or more characters",
+           smoke
+               ? QStringList{QStringLiteral("header")}
+               : QStringList{QStringLiteral("linked list"), QStringLiteral("SortNode"), QStringLiteral("header"),
+                             QStringLiteral("VALUE_REPORT"), QStringLiteral("mod 16"), QStringLiteral("Limit: Integer"),
+                             QStringLiteral("end;"), QStringLiteral("doc 4242"), QStringLiteral("ÄÖü"),
+                             QStringLiteral("中文"), QStringLiteral("packetsocket"), QStringLiteral("zzzq")});
+    search("content, 1 character", {QStringLiteral("q"), QStringLiteral("Z"), QStringLiteral("中")});
+    search("content, 2 characters", {QStringLiteral("zq"), QStringLiteral("If"), QStringLiteral("é!")});
+
+    // Within one language, and while the index is not in step (searches read the documents).
+    tab.ComboBox1()->setCurrentIndex(-1);
+    tab.ComboBox1()->setEditText(form.catalogue().languageName(3));
+    search("content within one language", {QStringLiteral("header"), QStringLiteral("q")});
+    tab.ComboBox1()->setEditText(QString());
+    form.session().contentIndex().release();
+    search("content without the index (reading every document)",
+           {QStringLiteral("header"), QStringLiteral("SortNode"), QStringLiteral("q")});
+}
+
 void benchBigDocument(const QString& dir, int runs)
 {
     Session session(dir);
@@ -458,7 +532,7 @@ int main(int argc, char* argv[])
             only = args[++i];
         } else {
             std::fprintf(stderr, "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
-                                 "[--only start|select|search|editing|memory|save|language|big]\n");
+                                 "[--only start|select|search|content|editing|memory|save|language|big]\n");
             return 2;
         }
     }
@@ -476,6 +550,8 @@ int main(int argc, char* argv[])
             benchSelect(dir, k, smoke ? 10 : 200);
         if (wanted("search"))
             benchSearch(dir, k, smoke);
+        if (wanted("content") && (!smoke || k == ks.first()))
+            benchContent(dir, k, smoke);
         if (wanted("editing"))
             benchEditing(dir, k, smoke ? 1 : 7);
         if (wanted("memory")) {

@@ -58,6 +58,10 @@ public:
     void setAutoSave(bool on, int minutes);
     QTimer* autoSaveTimer() const { return Timer2_; }
 
+signals:
+    // The editor now shows the bound record with this id (0: none).
+    void recordShown(qint64 id);
+
 private:
     void showBoundRecord(qint64 id);
     void SynEdit1Change();
