@@ -284,69 +284,77 @@ void benchContent(const QString& dir, int k, bool smoke)
     const QString database = QDir(dir).filePath(QStringLiteral("codicarta.dat"));
     const QString index = ContentIndex::indexPathFor(database);
     QFile::remove(index);
+    {
+        Session session(dir);
+        TMainForm& form = *session.form;
+        ContentIndex& content = form.session().contentIndex();
+        int notes = 0;
+        QString lastNote;
+        QObject::connect(&content, &ContentIndex::note, [&](const QString& note) {
+            ++notes;
+            lastNote = note;
+        });
+        form.FormCreate();
+        QElapsedTimer timer;
+        timer.start();
+        if (!content.waitUntilSettled(600000) || content.status() != ContentIndex::Status::Ready)
+            std::printf("content index K=%d: not built: %s\n", k, qPrintable(lastNote));
+        const double built = ms(timer);
+        const double indexMb = static_cast<double>(QFileInfo(index).size()) / 1e6;
+        const double databaseMb = static_cast<double>(QFileInfo(database).size()) / 1e6;
+        std::printf("content index K=%d: built from nothing in %.1f s (%d progress notes); %.0f MB beside a %.0f MB "
+                    "library (%.2f x)\n",
+                    k, built / 1000, notes, indexMb, databaseMb, indexMb / databaseMb);
+
+        form.show();
+        form.suiPageControl1()->setCurrentIndex(1);
+        QApplication::processEvents();
+        SearchTab& tab = form.searchTab();
+        tab.SnCheckBox10()->setChecked(true);
+        QLineEdit* keywords = tab.SnEdit1();
+        const auto rows = [&] { return tab.suiDBGrid1()->model()->rowCount(); };
+        const auto search = [&](const char* what, const QStringList& terms) {
+            Timed timed;
+            QStringList counts;
+            for (int round = 0; round < (smoke ? 1 : 3); ++round) {
+                for (const QString& term : terms) {
+                    keywords->setText(QStringLiteral("#")); // a keyword of its own between two searches
+                    timed.time([&] { keywords->setText(term); });
+                    if (round == 0)
+                        counts << QStringLiteral("%1: %2").arg(term).arg(rows());
+                }
+            }
+            timed.print(what, k, rows());
+            std::printf("    rows: %s\n", qPrintable(counts.join(QStringLiteral(", "))));
+        };
+        search("content, 3 or more characters",
+               smoke ? QStringList{QStringLiteral("header")}
+                     : QStringList{QStringLiteral("linked list"), QStringLiteral("SortNode"), QStringLiteral("header"),
+                                   QStringLiteral("VALUE_REPORT"), QStringLiteral("mod 16"),
+                                   QStringLiteral("Limit: Integer"), QStringLiteral("end;"), QStringLiteral("doc 4242"),
+                                   QStringLiteral("ÄÖü"), QStringLiteral("中文"), QStringLiteral("packetsocket"),
+                                   QStringLiteral("zzzq")});
+        search("content, 1 character", {QStringLiteral("q"), QStringLiteral("Z"), QStringLiteral("中")});
+        search("content, 2 characters", {QStringLiteral("zq"), QStringLiteral("If"), QStringLiteral("é!")});
+
+        // Within one language; then while the index is not in step, when searches read the documents.
+        tab.ComboBox1()->setCurrentIndex(-1);
+        tab.ComboBox1()->setEditText(form.catalogue().languageName(3));
+        search("content within one language", {QStringLiteral("header"), QStringLiteral("q")});
+        tab.ComboBox1()->setEditText(QString());
+        content.release();
+        search("content without the index (reading every document)",
+               {QStringLiteral("header"), QStringLiteral("SortNode"), QStringLiteral("q")});
+    }
+    // The next start finds the index in step: it is checked in the background before it is used.
     Session session(dir);
-    TMainForm& form = *session.form;
-    ContentIndex& content = form.session().contentIndex();
-    int notes = 0;
-    QString lastNote;
-    QObject::connect(&content, &ContentIndex::note, [&](const QString& note) {
-        ++notes;
-        lastNote = note;
-    });
+    session.form->FormCreate();
     QElapsedTimer timer;
     timer.start();
-    form.FormCreate();
-    const double started = ms(timer);
-    if (!content.waitUntilSettled(600000))
-        qFatal("the index was not built");
-    const double built = ms(timer);
-    if (content.status() != ContentIndex::Status::Ready)
-        std::printf("content index K=%d: not built: %s\n", k, qPrintable(lastNote));
-    const double indexMb = static_cast<double>(QFileInfo(index).size()) / 1e6;
-    const double databaseMb = static_cast<double>(QFileInfo(database).size()) / 1e6;
-    std::printf("content index K=%d: built from nothing in %.1f s (window ready after %.0f ms, %d progress notes); "
-                "%.0f MB beside a %.0f MB library (%.2f x)\n",
-                k, (built - started) / 1000, started, notes, indexMb, databaseMb, indexMb / databaseMb);
-
-    form.show();
-    form.suiPageControl1()->setCurrentIndex(1);
-    QApplication::processEvents();
-    SearchTab& tab = form.searchTab();
-    tab.SnCheckBox10()->setChecked(true);
-    QLineEdit* keywords = tab.SnEdit1();
-    const auto rows = [&] { return tab.suiDBGrid1()->model()->rowCount(); };
-    const auto search = [&](const char* what, const QStringList& terms) {
-        Timed timed;
-        QStringList counts;
-        for (int round = 0; round < (smoke ? 1 : 3); ++round) {
-            for (const QString& term : terms) {
-                keywords->setText(QStringLiteral("#")); // a keyword of its own between two searches
-                timed.time([&] { keywords->setText(term); });
-                if (round == 0)
-                    counts << QStringLiteral("%1: %2").arg(term).arg(rows());
-            }
-        }
-        timed.print(what, k, rows());
-        std::printf("    rows: %s\n", qPrintable(counts.join(QStringLiteral(", "))));
-    };
-    search("content, 3 or more characters",
-           smoke
-               ? QStringList{QStringLiteral("header")}
-               : QStringList{QStringLiteral("linked list"), QStringLiteral("SortNode"), QStringLiteral("header"),
-                             QStringLiteral("VALUE_REPORT"), QStringLiteral("mod 16"), QStringLiteral("Limit: Integer"),
-                             QStringLiteral("end;"), QStringLiteral("doc 4242"), QStringLiteral("ÄÖü"),
-                             QStringLiteral("中文"), QStringLiteral("packetsocket"), QStringLiteral("zzzq")});
-    search("content, 1 character", {QStringLiteral("q"), QStringLiteral("Z"), QStringLiteral("中")});
-    search("content, 2 characters", {QStringLiteral("zq"), QStringLiteral("If"), QStringLiteral("é!")});
-
-    // Within one language, and while the index is not in step (searches read the documents).
-    tab.ComboBox1()->setCurrentIndex(-1);
-    tab.ComboBox1()->setEditText(form.catalogue().languageName(3));
-    search("content within one language", {QStringLiteral("header"), QStringLiteral("q")});
-    tab.ComboBox1()->setEditText(QString());
-    form.session().contentIndex().release();
-    search("content without the index (reading every document)",
-           {QStringLiteral("header"), QStringLiteral("SortNode"), QStringLiteral("q")});
+    ContentIndex& content = session.form->session().contentIndex();
+    content.waitUntilSettled(600000);
+    std::printf("content index K=%d at the next start: checked and in use after %.1f s (%s)\n", k, ms(timer) / 1000,
+                content.status() == ContentIndex::Status::Ready ? "ready" : "not ready");
 }
 
 void benchBigDocument(const QString& dir, int runs)
@@ -394,6 +402,8 @@ void benchSave(const QString& dir, int k, int runs)
         Session session(dir);
         TMainForm& form = *session.form;
         form.FormCreate();
+        // Saving with the index of the documents' text in step, as it is once the window has started.
+        form.session().contentIndex().waitUntilSettled(600000);
         std::vector<QTreeWidgetItem*> nodes = documentNodes(form.TreeView1());
         for (int i = 0; i < runs; ++i) {
             form.documentView().OpenTreeNode(nodes[static_cast<size_t>(i) % nodes.size()]);
@@ -420,6 +430,7 @@ void benchEditing(const QString& dir, int k, int runs)
     Session session(dir);
     TMainForm& form = *session.form;
     form.FormCreate();
+    form.session().contentIndex().waitUntilSettled(600000);
     CatalogueEditor& editor = form.catalogueEditor();
     QTreeWidget* tree = form.TreeView1();
     std::vector<double> add, rename, remove, move, drag;

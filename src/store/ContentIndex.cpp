@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -130,8 +131,6 @@ void openIndex(Database& index, const QString& path, Database::Mode mode)
     index.exec("PRAGMA locking_mode=EXCLUSIVE");
     if (!index.isReadOnly())
         index.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
-    // Texts are read straight from the file's pages.
-    index.exec("PRAGMA mmap_size=536870912");
 }
 
 std::optional<QString> contentOf(Database& library, qint64 id)
@@ -508,16 +507,27 @@ void ContentIndex::start(Job job)
     stopJob();
     job_ = job;
     const quint64 number = ++jobNumber_;
+    setStatus(Status::Preparing);
+    // The job begins once the event loop runs again: after the window's start-up (the tree and the
+    // library's own check), never beside it.
+    QTimer::singleShot(0, this, [this, number] {
+        if (number == jobNumber_)
+            launch(number);
+    });
+}
+
+void ContentIndex::launch(quint64 number)
+{
+    const Job job = job_;
     done_ = 0;
     total_ = 0;
     jobFailure_.clear();
     running_ = true;
-    setStatus(Status::Preparing);
     const QString library = databasePath_;
     const QString index = indexPath_;
     worker_ = std::jthread([this, job, number, library, index](std::stop_token stop) {
-        // The window and the library's own check come first.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+        // The window comes first.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         QString failure;
         if (job == Job::Check) {
             failure = checkFile(index, stop);

@@ -90,7 +90,9 @@ signals:
 private:
     enum class Job { Check, Build };
 
+    // Starts a job at the next turn of the event loop, on a worker thread.
     void start(Job job);
+    void launch(quint64 number);
     void stopJob();
     void jobEnded(quint64 number);
     void finishPreparing(Job job);

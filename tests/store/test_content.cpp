@@ -114,6 +114,7 @@ private slots:
     void lostIndexIsRebuiltAndSearchesStayRight_data();
     void lostIndexIsRebuiltAndSearchesStayRight();
     void writesWhileRebuildingAreKept();
+    void readOnlyFolderSearchesWithoutAnIndex();
 
 private:
     std::unique_ptr<Library> scripts_; // the table's library, its index ready
@@ -379,6 +380,23 @@ void TestContent::writesWhileRebuildingAreKept()
     QCOMPARE(lib.search("rewritten"), Ids{1});
     QCOMPARE(lib.search("hello"), Ids{});
     QCOMPARE(lib.search("xyzzy"), Ids{});
+    lib.session.close();
+}
+
+void TestContent::readOnlyFolderSearchesWithoutAnIndex()
+{
+    Library lib(scripts());
+    fixtures::ReadOnlyFolder readOnly(lib.dir.path());
+    if (!readOnly.applied())
+        QSKIP("this file system cannot make a folder read-only for this user");
+    QVERIFY(lib.session.open(lib.path()));
+    QVERIFY(lib.session.store().isReadOnly());
+    QVERIFY(lib.index().waitUntilSettled(kWait));
+    QCOMPARE(lib.index().status(), Status::Unavailable);
+    QVERIFY(lib.notes.last().startsWith(u"No index for Content search can be kept beside"));
+    QVERIFY(!QFileInfo::exists(lib.indexPath()));
+    QCOMPARE(lib.search("文搜索"), Ids{5});
+    QCOMPARE(lib.search("h"), (Ids{1, 6, 7, 9}));
     lib.session.close();
 }
 
