@@ -413,14 +413,6 @@ ContentIndex::~ContentIndex()
     release();
 }
 
-void ContentIndex::setStatus(Status status)
-{
-    if (status == status_)
-        return;
-    status_ = status;
-    emit statusChanged(status);
-}
-
 void ContentIndex::attach()
 {
     release();
@@ -459,7 +451,7 @@ void ContentIndex::attach()
     }
 
     if (stamp.isEmpty()) {
-        setStatus(Status::Unavailable);
+        status_ = Status::Unavailable;
     } else if (state.valid && state.current == stamp) {
         start(Job::Check);
     } else if (state.valid && state.saved == stamp) {
@@ -477,8 +469,7 @@ void ContentIndex::release()
     stopJob();
     live_.close();
     touched_.clear();
-    if (status_ != Status::Closed)
-        setStatus(Status::Closed);
+    status_ = Status::Closed;
 }
 
 void ContentIndex::stopJob()
@@ -507,7 +498,7 @@ void ContentIndex::start(Job job)
     stopJob();
     job_ = job;
     const quint64 number = ++jobNumber_;
-    setStatus(Status::Preparing);
+    status_ = Status::Preparing;
     // The job begins once the event loop runs again: after the window's start-up (the tree and the
     // library's own check), never beside it.
     QTimer::singleShot(0, this, [this, number] {
@@ -519,8 +510,6 @@ void ContentIndex::start(Job job)
 void ContentIndex::launch(quint64 number)
 {
     const Job job = job_;
-    done_ = 0;
-    total_ = 0;
     jobFailure_.clear();
     running_ = true;
     const QString library = databasePath_;
@@ -536,8 +525,6 @@ void ContentIndex::launch(quint64 number)
             shown.start();
             int lastPercent = -1;
             failure = buildFile(library, index + QStringLiteral(".new"), stop, [&](int done, int total) {
-                done_ = done;
-                total_ = total;
                 const int percent = total > 0 ? static_cast<int>(static_cast<qint64>(done) * 100 / total) : 0;
                 if (percent != lastPercent && (shown.elapsed() >= 250 || done == 0)) {
                     lastPercent = percent;
@@ -590,7 +577,7 @@ void ContentIndex::jobEnded(quint64 number)
             return;
         }
         removeIndexFiles(indexPath_ + QStringLiteral(".new"));
-        setStatus(Status::Unavailable);
+        status_ = Status::Unavailable;
         emit note(QStringLiteral("No index for Content search can be kept beside %1 (%2): Content search reads "
                                  "every document instead.")
                       .arg(QDir::toNativeSeparators(databasePath_), failure));
@@ -636,13 +623,13 @@ void ContentIndex::finishPreparing(Job job)
         live_.close();
         if (job == Job::Build)
             removeIndexFiles(file);
-        setStatus(Status::Unavailable);
+        status_ = Status::Unavailable;
         emit note(QStringLiteral("No index for Content search can be kept beside %1 (%2): Content search reads "
                                  "every document instead.")
                       .arg(QDir::toNativeSeparators(databasePath_), error.message()));
         return;
     }
-    setStatus(Status::Ready);
+    status_ = Status::Ready;
     if (job == Job::Build)
         emit note(QStringLiteral("The index for Content search is ready (%1 documents).").arg(rows_));
 }

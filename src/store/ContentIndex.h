@@ -8,7 +8,6 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -85,7 +84,6 @@ public:
 signals:
     // A note for the status bar: a rebuild's progress and end, or why no index can be kept.
     void note(const QString& text);
-    void statusChanged(ContentIndex::Status status);
 
 private:
     enum class Job { Check, Build };
@@ -97,7 +95,6 @@ private:
     void jobEnded(quint64 number);
     void finishPreparing(Job job);
     void rebuild(const QString& why);
-    void setStatus(Status status);
     void openLive();
     // Runs a change of the open index in one transaction, with the library file's new stamp; a failure
     // makes it rebuild.
@@ -123,8 +120,6 @@ private:
     Job job_ = Job::Check;
     quint64 jobNumber_ = 0;
     std::jthread worker_;
-    std::atomic<int> done_ = 0;
-    std::atomic<int> total_ = 0;
     std::atomic<bool> running_ = false;
     QString jobFailure_; // set by the worker before it reports its end
 };

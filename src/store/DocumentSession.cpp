@@ -78,7 +78,6 @@ bool DocumentSession::open(const QString& path)
     // Opening closes the library that was open, which returns it to its saved state: its index follows,
     // and the index of whichever library is open afterwards is taken up.
     const QString previous = store_.path();
-    index_.release();
     const auto followIndex = qScopeGuard([this, previous] {
         if (!previous.isEmpty() && (!store_.isOpen() || store_.path() != previous))
             ContentIndex::followClose(previous);
@@ -93,6 +92,7 @@ bool DocumentSession::open(const QString& path)
         documents_.cancel();
         documents_.close();
     }
+    index_.release(); // after the last edit was written, and before the file goes back
     documents_.setFilter(DocumentDataSet::Filter::none());
 
     DocumentStore::OpenResult result = DocumentStore::OpenResult::NotFound;

@@ -94,6 +94,17 @@ qint64 insertBehind(const QString& path, const QString& title, const QString& co
     return id;
 }
 
+// The text the index file holds for a document, as folded.
+QString indexedText(const QString& index, qint64 id)
+{
+    sqlite::Database db;
+    db.open(index, sqlite::Database::Mode::ReadWrite);
+    db.exec("PRAGMA locking_mode=EXCLUSIVE");
+    auto read = db.prepare("SELECT body FROM folded WHERE id = ?1");
+    read.bind(1, id);
+    return read.step() ? read.text(0) : QStringLiteral("<none>");
+}
+
 } // namespace
 
 class TestContent : public QObject
@@ -115,6 +126,7 @@ private slots:
     void lostIndexIsRebuiltAndSearchesStayRight();
     void writesWhileRebuildingAreKept();
     void readOnlyFolderSearchesWithoutAnIndex();
+    void switchingLibrariesFollowsEach();
 
 private:
     std::unique_ptr<Library> scripts_; // the table's library, its index ready
@@ -221,8 +233,11 @@ void TestContent::resultsFollowTheStore()
     QCOMPARE(lib.index().status(), Status::Ready);
     QCOMPARE(lib.search("eta merged"), Ids{merged});
 
-    // Closing drops what was not saved; the index follows without a rebuild.
+    // Closing drops what was not saved; the index file follows at once, and is used without a rebuild.
     QVERIFY(lib.session.close().isEmpty());
+    QCOMPARE(indexedText(lib.indexPath(), 2), QStringLiteral("beta text"));
+    QCOMPARE(indexedText(lib.indexPath(), 3), QStringLiteral("gamma"));
+    QCOMPARE(indexedText(lib.indexPath(), added), QStringLiteral("<none>"));
     lib.notes.clear();
     QVERIFY(lib.openReady());
     QVERIFY2(!lib.rebuilt(), qPrintable(lib.notes.join(u'\n')));
@@ -397,6 +412,32 @@ void TestContent::readOnlyFolderSearchesWithoutAnIndex()
     QVERIFY(!QFileInfo::exists(lib.indexPath()));
     QCOMPARE(lib.search("文搜索"), Ids{5});
     QCOMPARE(lib.search("h"), (Ids{1, 6, 7, 9}));
+    lib.session.close();
+}
+
+void TestContent::switchingLibrariesFollowsEach()
+{
+    Library lib({{"C", "Files", "One", "first"}});
+    const QString other = lib.dir.filePath(QStringLiteral("other.dat"));
+    fixtures::makeStore(other, {{"C", "Files", "Other", "elsewhere"}});
+    QVERIFY(lib.openReady());
+    QVERIFY(lib.session.bind(1));
+    lib.session.documents().setPendingContent(QStringLiteral("unsaved")); // written when the library switches
+
+    // Opening the other library returns the first to its saved state, and its index with it.
+    QVERIFY(lib.session.open(other));
+    QCOMPARE(indexedText(lib.indexPath(), 1), QStringLiteral("first"));
+    QVERIFY(lib.index().waitUntilSettled(kWait));
+    QCOMPARE(lib.search("elsewhere"), Ids{1});
+    QCOMPARE(lib.search("first"), Ids{});
+    lib.notes.clear();
+    QVERIFY(lib.session.open(lib.path()));
+    QVERIFY(lib.index().waitUntilSettled(kWait));
+    QCOMPARE(lib.index().status(), Status::Ready);
+    QVERIFY(!lib.rebuilt());
+    QCOMPARE(lib.search("unsaved"), Ids{});
+    QCOMPARE(lib.search("first"), Ids{1});
+    QCOMPARE(fixtures::contentOf(lib.path(), 1), QStringLiteral("first"));
     lib.session.close();
 }
 
