@@ -5,6 +5,7 @@
 #include "exchange/DatabaseFiles.h"
 #include "exchange/RecentList.h"
 #include "exchange/TextExchange.h"
+#include "search/SearchTab.h"
 #include "settings/Skins.h"
 #include "settings/ViewToggles.h"
 #include "shell/Commands.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTabWidget>
 
 // The handler column of the command table: what each command of the main window does, and when it can
 // run. A command without a handler here is not built yet, and its controls stay disabled everywhere.
@@ -80,6 +82,12 @@ void TMainForm::wireCommands()
     c.setHandler(
         Command::FindNext, [this] { editing_->FindNext1Click(); }, [this] { return editing_->canFindNext(); });
     connect(editing_, &EditorCommands::findNextEnabledChanged, this, [this] { commands_->refresh(Command::FindNext); });
+    // The Search tab, shown, with "Content" ticked and the editor's selection as the keyword.
+    c.setHandler(Command::FindInAll, [this] {
+        viewToggles_->set(ViewToggles::TitleView, true);
+        suiPageControl1_->setCurrentIndex(1);
+        searchTab_->findInAllDocuments(SynEdit1_->selectedText());
+    });
     c.setHandler(Command::Hide, [this] { HideToTray(); });
     c.setHandler(Command::Exit, [this] { close(); });
     c.setHandler(Command::ShowHide, [this] { ToggleShowHide(); });

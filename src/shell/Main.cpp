@@ -4,6 +4,7 @@
 #include "access/SetPassword.h"
 #include "editor/CodeEditor.h"
 #include "editor/EditorCommands.h"
+#include "editor/EditorSearch.h"
 #include "editor/HighlighterTable.h"
 #include "editor/SynColorFile.h"
 #include "editor/SyntaxSelection.h"
@@ -166,6 +167,9 @@ void TMainForm::setupUi()
                                              [this] { syntax_->ChooseHighlighter(); },
                                              [this](bool locked) { commands_->setChecked(Command::ReadOnly, locked); }},
                          this);
+    // Under a Content search the document shown has the keyword's first occurrence selected.
+    connect(view_, &DocumentView::recordShown, searchTab_, &SearchTab::recordShown);
+    searchTab_->setOccurrenceFinder([this](const QString& keyword) { editing_->search().FindOccurrences(keyword); });
     catalogueEditor_ =
         new CatalogueEditor(CatalogueEditor::Parts{*TreeView1_, catalogue_, *catalogueTree_, session_, prompts_,
                                                    [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }},
