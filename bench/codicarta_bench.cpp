@@ -1,11 +1,13 @@
 // Benchmarks of Codicarta on generated libraries of 29 x 29 x K documents. Prints one line per figure.
 //
 //   codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR]
-//                   [--only start|select|search|editing|memory|save|language|big|databases]
+//                   [--only start|select|search|content|editing|memory|save|language|big|databases|password]
 //
 // --smoke runs once on the smallest library only (CI keeps the benchmark building and working).
 // --libs keeps the generated libraries in DIR (made there when missing); --only runs one group of figures.
 
+#include "access/LoginCheck.h"
+#include "access/PasswordHash.h"
 #include "editor/CodeEditor.h"
 #include "exchange/DatabaseFiles.h"
 #include "language/Prompts.h"
@@ -15,10 +17,12 @@
 #include "shell/Main.h"
 #include "store/CatalogueEditor.h"
 #include "store/CatalogueTree.h"
+#include "store/ContentIndex.h"
 #include "store/LibrarySeeder.h"
 #include "store/Sqlite.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -286,6 +290,85 @@ void benchSearch(const QString& dir, int k, bool smoke)
     everything.print("both boxes \"All\" (every document)", k, rows());
 }
 
+// Content search: the index built from nothing, then searches of the documents' text from the Search tab.
+void benchContent(const QString& dir, int k, bool smoke)
+{
+    const QString database = QDir(dir).filePath(QStringLiteral("codicarta.dat"));
+    const QString index = ContentIndex::indexPathFor(database);
+    QFile::remove(index);
+    {
+        Session session(dir);
+        TMainForm& form = *session.form;
+        ContentIndex& content = form.session().contentIndex();
+        int notes = 0;
+        QString lastNote;
+        QObject::connect(&content, &ContentIndex::note, [&](const QString& note) {
+            ++notes;
+            lastNote = note;
+        });
+        form.FormCreate();
+        QElapsedTimer timer;
+        timer.start();
+        if (!content.waitUntilSettled(600000) || content.status() != ContentIndex::Status::Ready)
+            std::printf("content index K=%d: not built: %s\n", k, qPrintable(lastNote));
+        const double built = ms(timer);
+        const double indexMb = static_cast<double>(QFileInfo(index).size()) / 1e6;
+        const double databaseMb = static_cast<double>(QFileInfo(database).size()) / 1e6;
+        std::printf("content index K=%d: built from nothing in %.1f s (%d progress notes); %.0f MB beside a %.0f MB "
+                    "library (%.2f x)\n",
+                    k, built / 1000, notes, indexMb, databaseMb, indexMb / databaseMb);
+
+        form.show();
+        form.suiPageControl1()->setCurrentIndex(1);
+        QApplication::processEvents();
+        SearchTab& tab = form.searchTab();
+        tab.SnCheckBox10()->setChecked(true);
+        QLineEdit* keywords = tab.SnEdit1();
+        const auto rows = [&] { return tab.suiDBGrid1()->model()->rowCount(); };
+        const auto search = [&](const char* what, const QStringList& terms) {
+            Timed timed;
+            QStringList counts;
+            for (int round = 0; round < (smoke ? 1 : 3); ++round) {
+                for (const QString& term : terms) {
+                    keywords->setText(QStringLiteral("#")); // a keyword of its own between two searches
+                    timed.time([&] { keywords->setText(term); });
+                    if (round == 0)
+                        counts << QStringLiteral("%1: %2").arg(term).arg(rows());
+                }
+            }
+            timed.print(what, k, rows());
+            std::printf("    rows: %s\n", qPrintable(counts.join(QStringLiteral(", "))));
+        };
+        search("content, 3 or more characters",
+               smoke ? QStringList{QStringLiteral("header")}
+                     : QStringList{QStringLiteral("linked list"), QStringLiteral("SortNode"), QStringLiteral("header"),
+                                   QStringLiteral("VALUE_REPORT"), QStringLiteral("mod 16"),
+                                   QStringLiteral("Limit: Integer"), QStringLiteral("end;"), QStringLiteral("doc 4242"),
+                                   QStringLiteral("ÄÖü"), QStringLiteral("中文"), QStringLiteral("packetsocket"),
+                                   QStringLiteral("zzzq")});
+        search("content, 1 character", {QStringLiteral("q"), QStringLiteral("Z"), QStringLiteral("中")});
+        search("content, 2 characters", {QStringLiteral("zq"), QStringLiteral("If"), QStringLiteral("é!")});
+
+        // Within one language; then while the index is not in step, when searches read the documents.
+        tab.ComboBox1()->setCurrentIndex(-1);
+        tab.ComboBox1()->setEditText(form.catalogue().languageName(3));
+        search("content within one language", {QStringLiteral("header"), QStringLiteral("q")});
+        tab.ComboBox1()->setEditText(QString());
+        content.release();
+        search("content without the index (reading every document)",
+               {QStringLiteral("header"), QStringLiteral("SortNode"), QStringLiteral("q")});
+    }
+    // The next start finds the index in step: it is checked in the background before it is used.
+    Session session(dir);
+    session.form->FormCreate();
+    QElapsedTimer timer;
+    timer.start();
+    ContentIndex& content = session.form->session().contentIndex();
+    content.waitUntilSettled(600000);
+    std::printf("content index K=%d at the next start: checked and in use after %.1f s (%s)\n", k, ms(timer) / 1000,
+                content.status() == ContentIndex::Status::Ready ? "ready" : "not ready");
+}
+
 void benchBigDocument(const QString& dir, int runs)
 {
     Session session(dir);
@@ -441,6 +524,8 @@ void benchSave(const QString& dir, int k, int runs)
         Session session(dir);
         TMainForm& form = *session.form;
         form.FormCreate();
+        // Saving with the index of the documents' text in step, as it is once the window has started.
+        form.session().contentIndex().waitUntilSettled(600000);
         std::vector<QTreeWidgetItem*> nodes = documentNodes(form.TreeView1());
         for (int i = 0; i < runs; ++i) {
             form.documentView().OpenTreeNode(nodes[static_cast<size_t>(i) % nodes.size()]);
@@ -467,6 +552,7 @@ void benchEditing(const QString& dir, int k, int runs)
     Session session(dir);
     TMainForm& form = *session.form;
     form.FormCreate();
+    form.session().contentIndex().waitUntilSettled(600000);
     CatalogueEditor& editor = form.catalogueEditor();
     QTreeWidget* tree = form.TreeView1();
     std::vector<double> add, rename, remove, move, drag;
@@ -530,6 +616,34 @@ void benchLanguage(const QString& dir, int runs)
                 files > 0 ? "yes" : "no", median(chinese), median(english), runs);
 }
 
+// The login's password: making its hash, verifying an entry against it, and what a keystroke in the
+// login dialog costs the window (the verification itself runs on a worker thread).
+void benchPassword(int runs)
+{
+    std::vector<double> hash, verify, keystroke;
+    const QString password = QStringLiteral("correct horse");
+    QString stored;
+    LoginCheck check;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        stored = passwordhash::storedForm(password);
+        hash.push_back(ms(timer));
+        timer.restart();
+        passwordhash::verify(password, stored);
+        verify.push_back(ms(timer));
+        check.setRecord(QStringLiteral("user"), stored);
+        timer.restart();
+        check.check(QStringLiteral("user"), password);
+        keystroke.push_back(ms(timer));
+        while (check.isPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    std::printf("password (Argon2id, interactive limits): hash %.1f ms, verify %.1f ms, a keystroke's check returns "
+                "in %.3f ms (medians of %d)\n",
+                median(hash), median(verify), median(keystroke), runs);
+}
+
 int memoryProbe(const QString& dir)
 {
     Session session(dir);
@@ -579,7 +693,7 @@ int main(int argc, char* argv[])
             only = args[++i];
         } else {
             std::fprintf(stderr, "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
-                                 "[--only start|select|search|editing|memory|save|language|big|databases]\n");
+                                 "[--only start|select|search|content|editing|memory|save|language|big|databases|password]\n");
             return 2;
         }
     }
@@ -597,6 +711,8 @@ int main(int argc, char* argv[])
             benchSelect(dir, k, smoke ? 10 : 200);
         if (wanted("search"))
             benchSearch(dir, k, smoke);
+        if (wanted("content") && (!smoke || k == ks.first()))
+            benchContent(dir, k, smoke);
         if (wanted("editing"))
             benchEditing(dir, k, smoke ? 1 : 7);
         if (wanted("memory")) {
@@ -616,6 +732,8 @@ int main(int argc, char* argv[])
         benchBigDocument(ensureBigLibrary(libs), smoke ? 1 : 5);
     if (wanted("databases"))
         benchDatabases(libs, ks.last(), smoke ? 1 : 12, smoke ? 1 : 3);
+    if (wanted("password"))
+        benchPassword(smoke ? 1 : 9);
     if (smoke)
         QDir(libs).removeRecursively();
     return 0;

@@ -4,7 +4,7 @@
 CODICARTA_PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev libqt6svg6-dev
-    libqscintilla2-qt6-dev libsqlite3-dev libx11-dev
+    libqscintilla2-qt6-dev libsqlite3-dev libx11-dev libsodium-dev
     fonts-liberation2 fonts-wqy-microhei
     desktop-file-utils appstream
 )

@@ -122,6 +122,30 @@ void EditorSearch::FindNextInEditor()
     editormessages::searchComplete(prompts_);
 }
 
+bool EditorSearch::FindOccurrences(const QString& term)
+{
+    // Folding keeps every character's length, so that offsets in the folded text are the editor's.
+    const QString original = editor_.text();
+    const QString text = original.toCaseFolded();
+    const QString pattern = term.toCaseFolded();
+    const QList<int> starts = textsearch::findAll(text, pattern, false, true);
+    if (starts.isEmpty() || text.size() != original.size()) {
+        state_.matches.clear();
+        setFindNextEnabled(false);
+        return false;
+    }
+    state_.wholeText = true;
+    state_.scopeStart = 0;
+    state_.patternLength = int(pattern.size());
+    state_.matches.clear();
+    for (int start : starts)
+        state_.matches << start + 1;
+    state_.visited = 0;
+    setFindNextEnabled(true);
+    editor_.selectOffsets(state_.matches.first() - 1, state_.patternLength);
+    return true;
+}
+
 int EditorSearch::SearchReplace(const QString& find, const QString& replacement, ReplaceOptions options)
 {
     if (find.isEmpty())

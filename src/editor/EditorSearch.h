@@ -58,6 +58,9 @@ public:
     void FindInEditor(const QString& pattern, int length, bool wholeText, bool wholeWord, bool caseSensitive);
     // Selects the next match of the last search; after the last one says the search is complete.
     void FindNextInEditor();
+    // Selects the first occurrence of term in the whole text in any letter case (folded as the Search tab
+    // folds it), for Find Next to go on from. Without one, says nothing and Find Next waits for a search.
+    bool FindOccurrences(const QString& term);
     // Find Next is possible once a search has found something, until a search finds nothing.
     bool canFindNext() const { return findNextEnabled_; }
     const SearchState& state() const { return state_; }

@@ -2,6 +2,8 @@
 
 #include "store/Catalogue.h"
 
+#include <limits>
+
 namespace searchfilter {
 
 bool setsCondition(const QString& text)
@@ -24,6 +26,26 @@ std::optional<DocumentDataSet::Filter> keyword(const QString& text)
     if (text.isEmpty())
         return std::nullopt;
     return DocumentDataSet::Filter::byKeyword(text);
+}
+
+std::optional<DocumentDataSet::Filter> content(const QString& text, const QString& language, const QString& category,
+                                               const Catalogue& catalogue)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return DocumentDataSet::Filter::byContent(text, setsCondition(language) ? language : QString(),
+                                              setsCondition(category) ? category : QString(),
+                                              catalogueOrder(catalogue));
+}
+
+DocumentDataSet::Filter::Rank catalogueOrder(const Catalogue& catalogue)
+{
+    return [&catalogue](const QString& syntax, const QString& kind) {
+        const std::vector<Catalogue::Place>& places = catalogue.placesFor(syntax, kind);
+        if (places.empty())
+            return std::numeric_limits<int>::max();
+        return places.front().language * (Catalogue::MaxCategories + 1) + places.front().category;
+    };
 }
 
 QStringList languageItems(const Catalogue& catalogue)

@@ -23,6 +23,16 @@ DocumentDataSet::Filter languageCategory(const QString& language, const QString&
 // The filter of the keyword box; none for an empty text, which leaves the filter in force.
 std::optional<DocumentDataSet::Filter> keyword(const QString& text);
 
+// The filter of the keyword box with "Content" ticked: the keyword in keywords, titles or the documents'
+// text, within the language and category of the two boxes, listed in catalogue order. None for an empty
+// keyword, which leaves the filter in force.
+std::optional<DocumentDataSet::Filter> content(const QString& text, const QString& language, const QString& category,
+                                               const Catalogue& catalogue);
+
+// Catalogue order: documents by the first place the tree files them at, language then category; those
+// it files nowhere last.
+DocumentDataSet::Filter::Rank catalogueOrder(const Catalogue& catalogue);
+
 // "All" and the name of every language of the catalogue, in catalogue order.
 QStringList languageItems(const Catalogue& catalogue);
 

@@ -6,6 +6,7 @@
 #include "store/Catalogue.h"
 #include "store/DocumentSession.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,8 +29,9 @@ constexpr int kEditTop = 26;
 constexpr int kBoxTop = 54;
 constexpr int kGridTop = 102;
 constexpr int kMargin = 6;
-constexpr int kWideWidth = 204; // the keyword box and the grid
-constexpr int kBoxWidth = 100;  // each of the two boxes
+constexpr int kWideWidth = 204; // the keyword box with "Content" beside it, and the grid
+constexpr int kContentWidth = 74;
+constexpr int kBoxWidth = 100; // each of the two boxes
 constexpr int kBoxGap = 4;
 constexpr int kLineHeight = 22;
 // No drag makes a control narrower than this.
@@ -95,8 +97,13 @@ SearchTab::SearchTab(const Catalogue& catalogue, DocumentSession& session, Promp
     SnEdit1_->setObjectName(QStringLiteral("SnEdit1"));
     SnEdit1_->setPlaceholderText(QStringLiteral("Keywords"));
     SnEdit1_->setClearButtonEnabled(false);
-    SnEdit1_->setGeometry(kLeft, kEditTop, kWideWidth, kLineHeight);
+    SnEdit1_->setGeometry(kLeft, kEditTop, kWideWidth - kContentWidth - kBoxGap, kLineHeight);
     SnEdit1_->installEventFilter(this);
+
+    SnCheckBox10_ = new QCheckBox(QStringLiteral("Content"), this);
+    SnCheckBox10_->setObjectName(QStringLiteral("SnCheckBox10"));
+    SnCheckBox10_->setToolTip(QStringLiteral("Find the keyword in the documents' text too"));
+    SnCheckBox10_->setGeometry(kLeft + SnEdit1_->width() + kBoxGap, kEditTop, kContentWidth, kLineHeight);
 
     const auto makeBox = [this](const char* name, const char* placeholder, int left) {
         auto* box = new QComboBox(this);
@@ -145,6 +152,7 @@ SearchTab::SearchTab(const Catalogue& catalogue, DocumentSession& session, Promp
     grid->viewport()->installEventFilter(this);
 
     connect(SnEdit1_, &QLineEdit::textChanged, this, &SearchTab::SnEdit1Change);
+    connect(SnCheckBox10_, &QCheckBox::clicked, this, &SearchTab::SnCheckBox10Click);
     // A box acts when the user picks an item (by mouse, keys or wheel) or types, never when the program
     // fills it.
     connect(ComboBox1_, &QComboBox::textActivated, this, &SearchTab::ComboBox1Change);
@@ -193,13 +201,63 @@ void SearchTab::ComboBox2Change()
 
 void SearchTab::ApplyLanguageCategoryFilter()
 {
+    // With "Content" ticked a keyword stays in force and the boxes narrow it.
+    if (SnCheckBox10_->isChecked() && applyContentFilter())
+        return;
     applyFilter(searchfilter::languageCategory(ComboBox1_->currentText(), ComboBox2_->currentText()));
 }
 
 void SearchTab::SnEdit1Change()
 {
+    if (SnCheckBox10_->isChecked()) {
+        applyContentFilter();
+        return;
+    }
     if (const auto filter = searchfilter::keyword(SnEdit1_->text()))
         applyFilter(*filter);
+}
+
+bool SearchTab::applyContentFilter()
+{
+    const auto filter =
+        searchfilter::content(SnEdit1_->text(), ComboBox1_->currentText(), ComboBox2_->currentText(), catalogue_);
+    if (!filter)
+        return false;
+    applyFilter(*filter);
+    // The document on screen may be the same as before the keyword changed.
+    recordShown(session_.boundId());
+    return true;
+}
+
+void SearchTab::SnCheckBox10Click()
+{
+    SnEdit1Change();
+}
+
+void SearchTab::findInAllDocuments(const QString& text)
+{
+    // A selection of several lines gives its first.
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) != u'\n' && text.at(end) != u'\r')
+        ++end;
+    const QString keyword = text.left(end);
+    SnCheckBox10_->setChecked(true);
+    if (!keyword.isEmpty() && keyword != SnEdit1_->text())
+        SnEdit1_->setText(keyword); // searches
+    else
+        SnEdit1Change();
+    SnEdit1_->setFocus();
+    SnEdit1_->selectAll();
+}
+
+void SearchTab::recordShown(qint64 id)
+{
+    const DocumentDataSet& documents = session_.documents();
+    if (!findOccurrences_ || id == 0 || id != documents.currentId())
+        return;
+    const DocumentDataSet::Filter filter = documents.filter();
+    if (filter.kind == DocumentDataSet::Filter::Kind::Content)
+        findOccurrences_(filter.keyword);
 }
 
 void SearchTab::SnEdit1DblClick()
@@ -267,6 +325,7 @@ void SearchTab::Splitter1Moved(int d)
     const int half = d / 2;
     const int quarter = d / 4;
     widen(SnEdit1_, half);
+    SnCheckBox10_->move(SnEdit1_->x() + SnEdit1_->width() + kBoxGap, SnCheckBox10_->y());
     widen(ComboBox1_, quarter);
     ComboBox2_->move(ComboBox2_->x() + quarter, ComboBox2_->y());
     widen(ComboBox2_, quarter);

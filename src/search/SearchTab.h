@@ -3,11 +3,13 @@
 #include "store/DocumentDataSet.h"
 
 #include <QWidget>
+#include <functional>
 
 class Catalogue;
 class DocumentGridModel;
 class DocumentSession;
 class Prompts;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,6 +20,10 @@ class QTableView;
 // document data set, and the grid of the titles that pass whatever filter is in force. Choosing a row
 // makes its record current, and the editor follows. The tab keeps no state of its own: the filter lives
 // in the data set, the choices in the boxes.
+//
+// With "Content" ticked the keyword is also looked for in the documents' text, within the language and
+// category chosen, and the document shown has the keyword's first occurrence selected (Find Next goes on
+// to the others).
 class SearchTab : public QWidget
 {
     Q_OBJECT
@@ -37,6 +43,18 @@ public:
     void SnEdit1Change();
     // Selects the keyword box's whole text, so that typing replaces it.
     void SnEdit1DblClick();
+    // "Content" was ticked or unticked: a keyword in the box filters anew, with or without the texts.
+    void SnCheckBox10Click();
+    // Search > Find in All Documents: ticks "Content", puts text (its first line; the box's own text when
+    // empty) into the keyword box and searches, leaving the box focused.
+    void findInAllDocuments(const QString& text);
+    // The editor shows the record with this id: under a Content filter, its first occurrence of the
+    // keyword is selected through the finder.
+    void recordShown(qint64 id);
+    void setOccurrenceFinder(std::function<void(const QString& keyword)> finder)
+    {
+        findOccurrences_ = std::move(finder);
+    }
     // The splitter has been dragged by d pixels (negative when the left pane narrowed): the boxes and the
     // grid widen by halves and quarters of d, each rounded towards zero.
     void Splitter1Moved(int d);
@@ -48,6 +66,7 @@ public:
 
     QLabel* SnLabel1() const { return SnLabel1_; }
     QLineEdit* SnEdit1() const { return SnEdit1_; }
+    QCheckBox* SnCheckBox10() const { return SnCheckBox10_; }
     QComboBox* ComboBox1() const { return ComboBox1_; }
     QComboBox* ComboBox2() const { return ComboBox2_; }
     QLabel* SnLabel2() const { return SnLabel2_; }
@@ -60,6 +79,8 @@ protected:
 
 private:
     void ApplyLanguageCategoryFilter();
+    // The keyword, with "Content" ticked: a content filter for a non-empty keyword; false for an empty one.
+    bool applyContentFilter();
     void applyFilter(const DocumentDataSet::Filter& filter);
     // A row of the grid became current by a click, a key or the wheel.
     void gridRowChosen(int row);
@@ -74,11 +95,13 @@ private:
 
     QLabel* SnLabel1_;
     QLineEdit* SnEdit1_;
+    QCheckBox* SnCheckBox10_;
     QComboBox* ComboBox1_;
     QComboBox* ComboBox2_;
     QLabel* SnLabel2_;
     QTableView* suiDBGrid1_;
 
+    std::function<void(const QString&)> findOccurrences_;
     QSplitter* splitter_ = nullptr;
     int dragStartWidth_ = -1; // the left pane's width when a drag of the splitter began
     bool syncing_ = false;    // the grid is being put on the data set's record

@@ -1,9 +1,11 @@
+#include "access/SetPassword.h"
 #include "editor/CodeEditor.h"
 #include "editor/EditorCommands.h"
 #include "editor/SyntaxSelection.h"
 #include "exchange/DatabaseFiles.h"
 #include "exchange/RecentList.h"
 #include "exchange/TextExchange.h"
+#include "search/SearchTab.h"
 #include "settings/Skins.h"
 #include "settings/ViewToggles.h"
 #include "shell/Commands.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTabWidget>
 
 // The handler column of the command table: what each command of the main window does, and when it can
 // run. A command without a handler here is not built yet, and its controls stay disabled everywhere.
@@ -80,14 +83,23 @@ void TMainForm::wireCommands()
     c.setHandler(
         Command::FindNext, [this] { editing_->FindNext1Click(); }, [this] { return editing_->canFindNext(); });
     connect(editing_, &EditorCommands::findNextEnabledChanged, this, [this] { commands_->refresh(Command::FindNext); });
+    // The Search tab, shown, with "Content" ticked and the editor's selection as the keyword.
+    c.setHandler(Command::FindInAll, [this] {
+        viewToggles_->set(ViewToggles::TitleView, true);
+        suiPageControl1_->setCurrentIndex(1);
+        searchTab_->findInAllDocuments(SynEdit1_->selectedText());
+    });
     c.setHandler(Command::Hide, [this] { HideToTray(); });
     c.setHandler(Command::Exit, [this] { close(); });
     c.setHandler(Command::ShowHide, [this] { ToggleShowHide(); });
     c.setHandler(Command::About, [this] { showAbout(); });
     c.setHandler(Command::Skin, CommandTable::Handler([this](int entry) { skins_->ApplySkin(entry + 1); }));
+    c.setHandler(Command::SetPassword, [this] { SetPasswordForm_->SetPassword1Click(); });
     c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_)); });
     c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
-    // The settings dialogs; the tool bar's Option button opens the options like its two menu twins.
+    // The settings dialogs, made here with their commands; the tool bar's Option button opens the options like
+    // its two menu twins.
+    dialogs_ = new SettingsDialogs(*this, settings_, prompts_);
     c.setHandler(Command::SyntaxColor, [this] { dialogs_->showSynColor(); });
     c.setHandler(Command::Font, [this] { dialogs_->showFont(); });
     c.setHandler(Command::Options, [this] { dialogs_->showOptions(); });

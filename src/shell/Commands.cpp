@@ -104,6 +104,7 @@ std::vector<ControlDef> makeDefinitions()
         control(P::Search, "Find1", "&Find...", C::Find, "Ctrl+F"),
         control(P::Search, "Replace1", "&Replace...", C::Replace, "Ctrl+H"),
         control(P::Search, "FindNext1", "Find &Next", C::FindNext, "F3"),
+        control(P::Search, "FindInAll1", "Find in &All Documents", C::FindInAll, "Ctrl+Shift+F"),
 
         control(P::View, "ToolBar1", "Tool Bar", C::ToggleToolBar, nullptr, Toggle),
         control(P::View, "StatusBar2", "&Status Bar", C::ToggleStatusBar, nullptr, Toggle),

@@ -38,6 +38,7 @@ enum class Command {
     Find,
     Replace,
     FindNext,
+    FindInAll,
     ToggleToolBar,
     ToggleStatusBar,
     ToggleTitleView,

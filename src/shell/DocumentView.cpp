@@ -95,6 +95,7 @@ void DocumentView::showBoundRecord(qint64 id)
     loading_ = false;
     applyEditorLock();
     p_.chooseHighlighter();
+    emit recordShown(id);
 }
 
 void DocumentView::SynEdit1Change()

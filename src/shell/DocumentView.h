@@ -61,6 +61,8 @@ public:
 signals:
     // A document node was made current from the tree (the recent list records it).
     void documentOpened(QTreeWidgetItem* node);
+    // The editor now shows the bound record with this id (0: none).
+    void recordShown(qint64 id);
 
 private:
     void showBoundRecord(qint64 id);

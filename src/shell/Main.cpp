@@ -1,7 +1,10 @@
 #include "shell/Main.h"
 
+#include "access/Login.h"
+#include "access/SetPassword.h"
 #include "editor/CodeEditor.h"
 #include "editor/EditorCommands.h"
+#include "editor/EditorSearch.h"
 #include "editor/HighlighterTable.h"
 #include "editor/SynColorFile.h"
 #include "editor/SyntaxSelection.h"
@@ -21,7 +24,6 @@
 #include "shell/LeftPane.h"
 #include "shell/PopBtn.h"
 #include "shell/SettingsBinding.h"
-#include "shell/SettingsDialogs.h"
 #include "shell/StatusPanels.h"
 #include "shell/Tray.h"
 #include "store/CatalogueEditor.h"
@@ -58,9 +60,13 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
     makeStartDirectoryCurrent();
     firstPaint_ = true;
     AboutForm_ = new TAboutForm(this);
+    LoginForm_ = new TLoginForm(this);
+    SetPasswordForm_ = new TSetPasswordForm(session_.store(), prompts_, this);
     languages_ = new UiLanguageSwitch(*this, prompts_, startDirectory_);
-    languages_->registerWindow(AboutForm_);
-    skins_->addWindow(AboutForm_);
+    for (QWidget* window : QList<QWidget*>{AboutForm_, LoginForm_, SetPasswordForm_}) {
+        languages_->registerWindow(window);
+        skins_->addWindow(window);
+    }
 
     tray_ = new TrayIcon(*this, commands_->menu(Place::TrayMenu));
     PopForm_ = std::make_unique<TPopForm>(commands_->menu(Place::TrayMenu));
@@ -87,7 +93,6 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
                              [this](const QString& path) { settings_.database = path; },
                              QDir(startDirectory_).filePath(QStringLiteral("Codicarta.dll"))},
         this);
-    dialogs_ = new SettingsDialogs(*this, settings_, prompts_);
     setWindowState(windowState() | Qt::WindowMaximized);
     hotKey_ = new GlobalHotKey(this);
     connect(hotKey_, &GlobalHotKey::activated, this, &TMainForm::ToggleShowHide);
@@ -162,6 +167,9 @@ void TMainForm::setupUi()
                                              [this] { syntax_->ChooseHighlighter(); },
                                              [this](bool locked) { commands_->setChecked(Command::ReadOnly, locked); }},
                          this);
+    // Under a Content search the document shown has the keyword's first occurrence selected.
+    connect(view_, &DocumentView::recordShown, searchTab_, &SearchTab::recordShown);
+    searchTab_->setOccurrenceFinder([this](const QString& keyword) { editing_->search().FindOccurrences(keyword); });
     catalogueEditor_ =
         new CatalogueEditor(CatalogueEditor::Parts{*TreeView1_, catalogue_, *catalogueTree_, session_, prompts_,
                                                    [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }},
@@ -245,14 +253,37 @@ void TMainForm::FirstPaintTasks()
     if (!firstPaint_)
         return;
     firstPaint_ = false;
-    // The login dialog that guards such a database comes with the access controls.
-    loginRequired_ = !session_.store().loginCode().isEmpty();
+    loginRequired_ = !session_.store().loginRecord().usercode.isEmpty();
+    if (loginRequired_ && !Login()) {
+        close();
+        return;
+    }
     makeStartDirectoryCurrent();
     files_.readSettings(settings_);
     settingsbinding::ReadSettings(*this, settings_);
+    settingsApplied_ = true;
     recentList_->OpenRecentDocument(commands_->action(Command::Recent, 0)->text());
     raise();
     activateWindow();
+}
+
+bool TMainForm::Login()
+{
+    // The dialog speaks the language the settings name, although they are applied only after it.
+    if (settings_.language == QStringLiteral("Chinese"))
+        ApplyUiLanguage(UiLanguage::Chinese);
+    tray_->setHeld(true);
+    hide();
+    const bool passed = LoginForm_->Login(session_.store().loginRecord());
+    tray_->setHeld(false);
+    if (passed)
+        show();
+    return passed;
+}
+
+Settings TMainForm::currentSettings()
+{
+    return settingsApplied_ ? settingsbinding::collect(*this, settings_) : settings_;
 }
 
 UiLanguage TMainForm::uiLanguage() const
@@ -339,7 +370,7 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::FormClose()
 {
     // The settings as the window holds them, taken while the library is still open.
-    const Settings now = settingsbinding::collect(*this, settings_);
+    const Settings now = currentSettings();
     QStringList problems = databaseFiles_->closeLibrary(now.autoOptimize);
     hotKey_->unregisterHotKey();
     makeStartDirectoryCurrent();
@@ -358,7 +389,7 @@ void TMainForm::terminate()
         return;
     closing_ = true;
     runGuarded(prompts_, [this] {
-        const Settings now = settingsbinding::collect(*this, settings_);
+        const Settings now = currentSettings();
         session_.closeKeepingChanges();
         hotKey_->unregisterHotKey();
         makeStartDirectoryCurrent();

@@ -34,6 +34,8 @@ class QSplitter;
 class TPopForm;
 class SyntaxSelection;
 class TAboutForm;
+class TLoginForm;
+class TSetPasswordForm;
 class TrayIcon;
 class UiLanguageSwitch;
 
@@ -90,6 +92,8 @@ public:
     TrayIcon& tray() { return *tray_; }
     UiLanguageSwitch& languages() { return *languages_; }
     TAboutForm* AboutForm() const { return AboutForm_; }
+    TLoginForm* LoginForm() const { return LoginForm_; }
+    TSetPasswordForm* SetPasswordForm() const { return SetPasswordForm_; }
     SearchTab& searchTab() { return *searchTab_; }
     // The syntax colour, editor font and options dialogs.
     SettingsDialogs& dialogs() { return *dialogs_; }
@@ -119,6 +123,10 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void showAbout();
+    // Asks for the library's login with the window hidden; shows it again after OK. False after Exit.
+    bool Login();
+    // The settings for the file: as the window holds them once they were applied, else as read.
+    Settings currentSettings();
     void makeStartDirectoryCurrent();
 
     Prompts& prompts_;
@@ -151,6 +159,8 @@ private:
     CodeEditor* SynEdit1_ = nullptr;
     StatusPanels* StatusBar1_ = nullptr;
     TAboutForm* AboutForm_ = nullptr;
+    TLoginForm* LoginForm_ = nullptr;
+    TSetPasswordForm* SetPasswordForm_ = nullptr;
     int treeButtonMode_ = 0;
 
     QStringList notes_; // start-up notes, said together in the status bar
@@ -161,4 +171,5 @@ private:
     bool closing_ = false;
     bool closed_ = false;
     bool loginRequired_ = false;
+    bool settingsApplied_ = false;
 };

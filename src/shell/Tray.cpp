@@ -42,6 +42,8 @@ void TrayIcon::HideToTray()
 
 void TrayIcon::RestoreFromTray()
 {
+    if (held_)
+        return;
     icon_->setIcon(images_[0]);
     hidden_ = false;
     if (wasMaximized_)
@@ -54,6 +56,8 @@ void TrayIcon::RestoreFromTray()
 
 void TrayIcon::ToggleShowHide()
 {
+    if (held_)
+        return;
     if (hidden_ || window_.isHidden() || window_.isMinimized())
         RestoreFromTray();
     else

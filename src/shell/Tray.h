@@ -23,6 +23,9 @@ public:
     // The window was minimised by the user: it goes to the tray instead.
     void windowMinimised();
 
+    // While held (a login is asked), nothing here shows the window.
+    void setHeld(bool held) { held_ = held; }
+
     bool isHiddenInTray() const { return hidden_; }
     // 0 while the window is shown, 1 while it is hidden.
     int image() const { return hidden_ ? 1 : 0; }
@@ -39,5 +42,6 @@ private:
     QIcon images_[2];
     std::function<bool()> available_;
     bool hidden_ = false;
+    bool held_ = false;
     bool wasMaximized_ = true;
 };

@@ -1,5 +1,6 @@
 #include "store/DocumentDataSet.h"
 
+#include "store/ContentIndex.h"
 #include "store/DocumentStore.h"
 
 #include <QHash>
@@ -156,6 +157,19 @@ QStringView slice(const QString& buffer, const std::vector<qsizetype>& ends, siz
     return QStringView(buffer).sliced(begin, ends[row] - begin);
 }
 
+// A language or category name as a position among the folded names: an empty name is not compared, and
+// a name that no document carries matches none.
+constexpr int kAnyName = -1;
+constexpr int kUnknownName = -2;
+
+int namePosition(const QStringList& names, const QString& name)
+{
+    if (name.isEmpty())
+        return kAnyName;
+    const qsizetype at = names.indexOf(DocumentDataSet::fold(name));
+    return at < 0 ? kUnknownName : static_cast<int>(at);
+}
+
 } // namespace
 
 void DocumentDataSet::foldTable(Table& table)
@@ -202,6 +216,57 @@ void DocumentDataSet::foldTable(Table& table)
     folded.made = true;
 }
 
+std::vector<int> DocumentDataSet::passingContent(Table& table, const Filter& filter)
+{
+    foldTable(table);
+    const Table::Folded& folded = table.folded;
+    std::vector<int> index;
+    const int language = namePosition(folded.names, filter.language);
+    const int category = namePosition(folded.names, filter.category);
+    if (language == kUnknownName || category == kUnknownName)
+        return index;
+    std::vector<int> allowed;
+    std::vector<qint64> ids;
+    for (size_t row = 0; row < table.rows.size(); ++row) {
+        if ((language == kAnyName || folded.syntax[row] == language) &&
+            (category == kAnyName || folded.kind[row] == category)) {
+            allowed.push_back(static_cast<int>(row));
+            ids.push_back(table.rows[row].id);
+        }
+    }
+    const QString keyword = fold(filter.keyword);
+    std::vector<qint64> inText;
+    if (contentIndex_ && !keyword.isEmpty() && !ids.empty())
+        inText = contentIndex_->find(keyword, ids, static_cast<qint64>(table.rows.size()));
+    auto text = inText.cbegin();
+    for (const int i : allowed) {
+        const auto row = static_cast<size_t>(i);
+        text = std::lower_bound(text, inText.cend(), table.rows[row].id);
+        if ((text != inText.cend() && *text == table.rows[row].id) ||
+            slice(folded.keywords, folded.keywordEnds, row) == keyword ||
+            slice(folded.titles, folded.titleEnds, row).contains(keyword))
+            index.push_back(i);
+    }
+    if (filter.rank) {
+        // Names read from the file share their text (see readAll): each pair is ranked once.
+        QHash<std::pair<const QChar*, const QChar*>, int> ranks;
+        std::vector<std::pair<int, int>> ranked; // rank, position
+        ranked.reserve(index.size());
+        for (const int i : index) {
+            const DocumentRow& row = table.rows[static_cast<size_t>(i)];
+            const std::pair<const QChar*, const QChar*> key{row.syntax.constData(), row.kind.constData()};
+            auto it = ranks.constFind(key);
+            if (it == ranks.cend())
+                it = ranks.insert(key, filter.rank(row.syntax, row.kind));
+            ranked.emplace_back(*it, i);
+        }
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t k = 0; k < ranked.size(); ++k)
+            index[k] = ranked[k].second;
+    }
+    return index;
+}
+
 std::vector<int> DocumentDataSet::passing(Table& table, const Filter& filter)
 {
     std::vector<int> index;
@@ -233,27 +298,20 @@ std::vector<int> DocumentDataSet::passing(Table& table, const Filter& filter)
     }
     case Filter::Kind::LanguageCategory: {
         foldTable(table);
-        // An empty name is not compared; a name that no document carries matches none.
-        constexpr int any = -1;
-        constexpr int unknown = -2;
-        const auto position = [&folded](const QString& name) {
-            if (name.isEmpty())
-                return any;
-            const qsizetype at = folded.names.indexOf(fold(name));
-            return at < 0 ? unknown : static_cast<int>(at);
-        };
-        const int language = position(filter.language);
-        const int category = position(filter.category);
-        if (language == unknown || category == unknown)
+        const int language = namePosition(folded.names, filter.language);
+        const int category = namePosition(folded.names, filter.category);
+        if (language == kUnknownName || category == kUnknownName)
             break;
         for (int i = 0; i < count; ++i) {
             const auto row = static_cast<size_t>(i);
-            if ((language == any || folded.syntax[row] == language) &&
-                (category == any || folded.kind[row] == category))
+            if ((language == kAnyName || folded.syntax[row] == language) &&
+                (category == kAnyName || folded.kind[row] == category))
                 index.push_back(i);
         }
         break;
     }
+    case Filter::Kind::Content:
+        return passingContent(table, filter);
     }
     return index;
 }
@@ -286,6 +344,16 @@ bool DocumentDataSet::locate(qint64 id)
 {
     if (!open_)
         return false;
+    if (filter_.kind == Filter::Kind::Content && filter_.rank) {
+        // Rows in the filter's order: looked for one by one.
+        for (size_t i = 0; i < index_.size(); ++i) {
+            if (table_.rows[static_cast<size_t>(index_[i])].id == id) {
+                moveCursor(static_cast<int>(i));
+                return true;
+            }
+        }
+        return false;
+    }
     const auto it = std::lower_bound(index_.cbegin(), index_.cend(), id, [this](int position, qint64 wanted) {
         return table_.rows[static_cast<size_t>(position)].id < wanted;
     });
@@ -371,6 +439,8 @@ void DocumentDataSet::post()
             table_.stamp = store_.database().changeStamp();
         content_ = pending_;
         contentId_ = currentId();
+        if (contentIndex_)
+            contentIndex_->written(contentId_, content_);
     }
     editing_ = false;
     userChange_ = false;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class ContentIndex;
 class DocumentStore;
 
 // The light columns of one document; its content is read only while it is the current record.
@@ -39,31 +40,51 @@ public:
     struct Filter
     {
         enum class Kind {
-            None,            // every document
-            Id,              // the document with this id
-            Keyword,         // keywords equal to the keyword, or a title that contains it
-            LanguageCategory // syntax equal to the language and kind equal to the category; empty: not compared
+            None,             // every document
+            Id,               // the document with this id
+            Keyword,          // keywords equal to the keyword, or a title that contains it
+            LanguageCategory, // syntax equal to the language and kind equal to the category; empty: not compared
+            Content           // as Keyword, or a text that contains the keyword; and as LanguageCategory
         };
+        // Where a document of this language and category stands in the list (smaller first); documents
+        // of one place stand in id order.
+        using Rank = std::function<int(const QString& syntax, const QString& kind)>;
+
         Kind kind = Kind::None;
         qint64 id = 0;
         QString keyword;
         QString language;
         QString category;
+        Rank rank; // Content only; without it, id order
 
         static Filter none() { return {}; }
-        static Filter byId(qint64 id) { return {Kind::Id, id, {}, {}, {}}; }
-        static Filter byKeyword(const QString& keyword) { return {Kind::Keyword, 0, keyword, {}, {}}; }
+        static Filter byId(qint64 id) { return {Kind::Id, id, {}, {}, {}, {}}; }
+        static Filter byKeyword(const QString& keyword) { return {Kind::Keyword, 0, keyword, {}, {}, {}}; }
         static Filter byLanguageCategory(const QString& language, const QString& category)
         {
-            return {Kind::LanguageCategory, 0, {}, language, category};
+            return {Kind::LanguageCategory, 0, {}, language, category, {}};
         }
-        bool operator==(const Filter&) const = default;
+        static Filter byContent(const QString& keyword, const QString& language, const QString& category,
+                                Rank rank = {})
+        {
+            return {Kind::Content, 0, keyword, language, category, std::move(rank)};
+        }
+        // The order is not compared.
+        bool operator==(const Filter& other) const
+        {
+            return kind == other.kind && id == other.id && keyword == other.keyword && language == other.language &&
+                   category == other.category;
+        }
     };
 
     // The form in which texts are compared: letter case folded for every script.
     static QString fold(const QString& text) { return text.toCaseFolded(); }
 
     explicit DocumentDataSet(DocumentStore& store, QObject* parent = nullptr);
+
+    // The index that finds the documents' texts for Content filters and learns of every posted text.
+    // Without one, a Content filter compares keywords and titles only.
+    void setContentIndex(ContentIndex* index) { contentIndex_ = index; }
 
     void open();
     void close();
@@ -152,12 +173,15 @@ private:
     Table readAll();
     Table readOne(qint64 id);
     static void foldTable(Table& table);
-    static std::vector<int> passing(Table& table, const Filter& filter);
+    std::vector<int> passing(Table& table, const Filter& filter);
+    // The rows that pass a Content filter, in its order.
+    std::vector<int> passingContent(Table& table, const Filter& filter);
     void moveCursor(int index);
 
     DocumentStore& store_;
+    ContentIndex* contentIndex_ = nullptr;
     Table table_;
-    std::vector<int> index_; // the rows that pass: positions in table_.rows, in id order
+    std::vector<int> index_; // the rows that pass: positions in table_.rows, in id order or the filter's rank
     Filter filter_;
     int cursor_ = -1;
     bool open_ = false;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 using sqlite::StoreError;
@@ -31,8 +32,10 @@ QString native(const QString& path)
 } // namespace
 
 DocumentSession::DocumentSession(Prompts& prompts, QObject* parent)
-    : QObject(parent), prompts_(prompts), documents_(store_)
+    : QObject(parent), prompts_(prompts), index_(store_), documents_(store_)
 {
+    documents_.setContentIndex(&index_);
+    connect(&index_, &ContentIndex::note, this, &DocumentSession::note);
     connect(&documents_, &DocumentDataSet::aboutToPost, this, [this](bool userChange) {
         if (userChange)
             changed_ = true;
@@ -58,6 +61,7 @@ void DocumentSession::dropDocuments()
     documents_.cancel();
     documents_.close();
     setBound(0);
+    index_.release();
 }
 
 bool DocumentSession::open(const QString& path)
@@ -71,6 +75,15 @@ bool DocumentSession::open(const QString& path)
         return notFound();
 
     Operating operating(operating_);
+    // Opening closes the library that was open, which returns it to its saved state: its index follows,
+    // and the index of whichever library is open afterwards is taken up.
+    const QString previous = store_.path();
+    const auto followIndex = qScopeGuard([this, previous] {
+        if (!previous.isEmpty() && (!store_.isOpen() || store_.path() != previous))
+            ContentIndex::followClose(previous);
+        if (store_.isOpen())
+            index_.attach();
+    });
     setBound(0);
     try {
         documents_.close();
@@ -79,6 +92,7 @@ bool DocumentSession::open(const QString& path)
         documents_.cancel();
         documents_.close();
     }
+    index_.release(); // after the last edit was written, and before the file goes back
     documents_.setFilter(DocumentDataSet::Filter::none());
 
     DocumentStore::OpenResult result = DocumentStore::OpenResult::NotFound;
@@ -201,10 +215,13 @@ void DocumentSession::resetDocuments()
     setBound(0);
 }
 
-void DocumentSession::reopen()
+void DocumentSession::reopen(const QList<qint64>& written)
 {
     post();
     Operating operating(operating_);
+    if (!written.isEmpty())
+        index_.written(written);
+    index_.reread();
     const qint64 id = boundId_;
     if (documents_.isOpen())
         documents_.refresh();
@@ -236,6 +253,7 @@ bool DocumentSession::save(int caretOffset, QString* error)
     try {
         documents_.close();
         store_.saveBackup();
+        index_.saved();
     } catch (const StoreError& e) {
         failure = e.message();
     }
@@ -275,6 +293,10 @@ void DocumentSession::replaceFile(const DocumentStore::FileWriter& writer)
         failure = std::current_exception();
     }
     if (store_.isOpen()) {
+        // The file and its backup now hold the same documents, rewritten: the content index only takes
+        // the new file's stamp.
+        if (!failure)
+            index_.saved();
         documents_.open();
         if (id != 0 && documents_.currentId() != id && !documents_.locate(id))
             documents_.setFilter(DocumentDataSet::Filter::byId(id));
@@ -350,9 +372,11 @@ QStringList DocumentSession::close()
     setBound(0);
     const QString path = store_.path();
     const QString backup = store_.backupPath();
+    index_.release();
     if (!store_.closeAndRestore())
         problems << QStringLiteral("%1 could not be returned to its last saved state; its backup %2 stays beside it.")
                         .arg(native(path), native(backup));
+    ContentIndex::followClose(path);
     emit storeChanged();
     return problems;
 }
@@ -367,6 +391,7 @@ void DocumentSession::closeKeepingChanges()
     }
     documents_.close();
     setBound(0);
+    index_.release();
     store_.closeKeepingBackup();
 }
 
@@ -376,9 +401,21 @@ qint64 DocumentSession::importDocuments(const std::function<qint64(sqlite::Datab
     if (!store_.isOpen())
         throw StoreError(QStringLiteral("No database is open."));
     store_.verify();
-    const qint64 added = merge(store_.database());
-    if (added > 0)
+    sqlite::Database& db = store_.database();
+    auto highest = db.prepare("SELECT coalesce(max(id), 0) FROM data");
+    const qint64 before = highest.step() ? highest.integer(0) : 0;
+    highest.reset();
+    const qint64 added = merge(db);
+    if (added > 0) {
         changed_ = true;
+        // The merged documents are the rows after the highest id there was: the content index reads them.
+        QList<qint64> ids;
+        auto merged = db.prepare("SELECT id FROM data WHERE id > ?1 ORDER BY id");
+        merged.bind(1, before);
+        while (merged.step())
+            ids << merged.integer(0);
+        index_.written(ids);
+    }
     return added;
 }
 
@@ -396,6 +433,7 @@ qint64 DocumentSession::addDocument(const QString& syntax, const QString& kind)
     auto newest = store_.database().prepare("SELECT id FROM data ORDER BY id DESC LIMIT 1");
     const qint64 id = newest.step() ? newest.integer(0) : 0;
     changed_ = true;
+    index_.written(QList<qint64>{id});
     return id;
 }
 
@@ -416,6 +454,7 @@ void DocumentSession::deleteDocuments(const QList<qint64>& ids)
         transaction.commit();
     }
     changed_ = true;
+    index_.written(ids);
     Operating operating(operating_);
     documents_.dropRows(ids);
     if (ids.contains(boundId_))
@@ -448,6 +487,7 @@ void DocumentSession::setField(const QList<qint64>& ids, Field field, const QStr
         transaction.commit();
     }
     changed_ = true;
+    index_.touched();
     documents_.updateRows(QSet<qint64>(ids.begin(), ids.end()), [&](DocumentRow& row) {
         QString& held = field == Field::Title ? row.title : field == Field::Syntax ? row.syntax : row.kind;
         if (!onlyWhere || held == *onlyWhere)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ContentIndex.h"
 #include "store/DocumentDataSet.h"
 #include "store/DocumentStore.h"
 
@@ -10,9 +11,10 @@
 
 class Prompts;
 
-// The open library: the store with its backup, the one document data set, the document-changed flag
-// and the stored position (record number and caret offset). It is the only code that opens, saves,
-// asks to save, closes, switches or reopens the store.
+// The open library: the store with its backup, the one document data set, the index of the documents'
+// text, the document-changed flag and the stored position (record number and caret offset). It is the
+// only code that opens, saves, asks to save, closes, switches or reopens the store, and it tells the
+// index of every write.
 //
 // Invariant: the editor is bound to exactly one current record, or to none, and then it is empty and
 // locked. boundRecordChanged() tells the editor which; a bound record is always the data set's current
@@ -28,6 +30,7 @@ public:
     DocumentStore& store() { return store_; }
     const DocumentStore& store() const { return store_; }
     DocumentDataSet& documents() { return documents_; }
+    ContentIndex& contentIndex() { return index_; }
     bool isOpen() const { return store_.isOpen(); }
 
     // Opens the store at path, closing the one that was open. Says why when it cannot (not found,
@@ -53,8 +56,9 @@ public:
     // All documents from the first, none bound: ready for a rebuild of the tree.
     void resetDocuments();
     // Reads the documents anew after the file was changed behind the data set (merge, compaction),
-    // keeping the filter and the bound record.
-    void reopen();
+    // keeping the filter and the bound record. The documents written are named when known; otherwise
+    // the index of their text is rebuilt unless the file is as it expects.
+    void reopen(const QList<qint64>& written = {});
 
     // Replaces the library file with one that writer makes from it (a compacted copy), which becomes the
     // saved state too (DocumentStore::replaceFile): posts first, then reads the documents anew on the same
@@ -119,6 +123,7 @@ private:
 
     Prompts& prompts_;
     DocumentStore store_;
+    ContentIndex index_;
     DocumentDataSet documents_;
     qint64 boundId_ = 0;
     bool changed_ = false;

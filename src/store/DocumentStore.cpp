@@ -390,14 +390,80 @@ void DocumentStore::createEmpty(const QString& path)
     }
 }
 
-QString DocumentStore::loginCode()
+LoginRecord DocumentStore::loginRecord()
+{
+    LoginRecord record;
+    if (!isOpen())
+        return record;
+    try {
+        auto columns = db_.prepare("SELECT name FROM pragma_table_info('info')");
+        QStringList names;
+        while (columns.step())
+            names << columns.text(0);
+        if (!names.contains(QStringLiteral("username")) || !names.contains(QStringLiteral("usercode")))
+            return record;
+        auto first = db_.prepare("SELECT username, usercode FROM info LIMIT 1");
+        if (first.step()) {
+            record.username = first.text(0);
+            record.usercode = first.text(1);
+        }
+        record.canHoldLogin = true;
+    } catch (const StoreError&) {
+        return LoginRecord();
+    }
+    return record;
+}
+
+namespace {
+
+void setLogin(Database& db, const QString& username, const QString& usercode)
+{
+    auto update = db.prepare("UPDATE info SET username = ?1, usercode = ?2");
+    update.bind(1, username).bind(2, usercode);
+    update.run();
+    if (db.changes() > 0)
+        return;
+    auto insert = db.prepare("INSERT INTO info(username, usercode) VALUES(?1, ?2)");
+    insert.bind(1, username).bind(2, usercode);
+    insert.run();
+}
+
+void removeLogin(Database& db, const QString&, const QString&)
+{
+    db.exec("UPDATE info SET username = '', usercode = ''");
+}
+
+} // namespace
+
+void DocumentStore::writeLogin(const QString& username, const QString& usercode)
+{
+    changeLogin(setLogin, username, usercode);
+}
+
+void DocumentStore::clearLogin()
+{
+    changeLogin(removeLogin, QString(), QString());
+}
+
+void DocumentStore::changeLogin(void (*change)(Database&, const QString&, const QString&), const QString& username,
+                                const QString& usercode)
 {
     if (!isOpen())
-        return QString();
-    try {
-        auto info = db_.prepare("SELECT usercode FROM info");
-        return info.step() ? info.text(0) : QString();
-    } catch (const StoreError&) {
-        return QString();
+        throw StoreError(QStringLiteral("No database is open."));
+    if (readOnly_)
+        throw StoreError(QStringLiteral("%1 is read-only.").arg(native(path_)));
+    verify();
+    if (!loginRecord().canHoldLogin)
+        throw StoreError(
+            QStringLiteral("%1 has no login table with the columns username and usercode.").arg(native(path_)));
+    sqlite::Transaction inFile(db_);
+    change(db_, username, usercode);
+    if (backupValid_) {
+        Database backup;
+        backup.open(backupPath_, Database::Mode::ReadWrite);
+        sqlite::Transaction inBackup(backup);
+        change(backup, username, usercode);
+        inBackup.commit();
     }
+    inFile.commit();
 }

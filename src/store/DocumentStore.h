@@ -11,6 +11,15 @@
 
 class QLockFile;
 
+// The login record: the first row of the info table. An empty usercode means that no login is asked.
+struct LoginRecord
+{
+    QString username;
+    QString usercode;
+    // The info table exists with both columns, so a login can be stored in it.
+    bool canHoldLogin = false;
+};
+
 // The database file of documents with its backup, which holds the last saved state.
 //
 // Every posted change goes straight into the file; saving copies the file to the backup, and closing
@@ -74,8 +83,14 @@ public:
     QString path() const { return path_; }
     QString backupPath() const { return backupPath_; }
     sqlite::Database& database() { return db_; }
-    // The stored password of the login record; empty when none is set or no store is open.
-    QString loginCode();
+    // The login record; empty, and unable to hold a login, when no store is open or the file has no
+    // info table with both columns.
+    LoginRecord loginRecord();
+    // Sets the user name and the stored form of the password in every row of the info table (adding the
+    // row where the table has none), or clears both. The change is made in the backup too, so that it
+    // holds whether or not the documents are saved. Throws StoreError, and then nothing has changed.
+    void writeLogin(const QString& username, const QString& usercode);
+    void clearLogin();
 
     // Creates an empty store file with the documents and login tables.
     static void createEmpty(const QString& path);
@@ -93,6 +108,10 @@ private:
     void takeBackup(const LeftoverQuestion& leftover);
     // Notes where the file stands right after the backup was made equal to it.
     void markSaved();
+    // Runs change in the file and in a backup written by this run, in one transaction each: the file's
+    // is committed only once the backup's was.
+    void changeLogin(void (*change)(sqlite::Database&, const QString&, const QString&), const QString& username,
+                     const QString& usercode);
 
     sqlite::Database db_;
     std::unique_ptr<QLockFile> lock_;

@@ -1,5 +1,6 @@
 #include "store/Sqlite.h"
 
+#include <atomic>
 #include <sqlite3.h>
 #include <utility>
 
@@ -8,7 +9,8 @@ namespace sqlite {
 namespace {
 
 // Numbers the connections opened in this run, so that stamps of two connections never compare equal.
-quint64 connectionsOpened = 0;
+// Connections are opened on more than one thread (the file checks, the content index).
+std::atomic<quint64> connectionsOpened = 0;
 
 QString messageOf(sqlite3* db, int rc)
 {
@@ -152,6 +154,13 @@ Statement& Statement::bind(int index, qint64 value)
     return *this;
 }
 
+Statement& Statement::bindUtf8(int index, QByteArrayView utf8)
+{
+    if (sqlite3_bind_text(stmt_, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        throw StoreError(db_->errorMessage());
+    return *this;
+}
+
 Statement& Statement::bindNull(int index)
 {
     if (sqlite3_bind_null(stmt_, index) != SQLITE_OK)
@@ -189,6 +198,12 @@ QString Statement::text(int column) const
     if (!data)
         return QString();
     return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
+}
+
+QByteArrayView Statement::utf8(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return data ? QByteArrayView(data, sqlite3_column_bytes(stmt_, column)) : QByteArrayView();
 }
 
 qint64 Statement::integer(int column) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 #include <stdexcept>
@@ -76,6 +77,8 @@ public:
     Statement& bind(int index, qint64 value);
     Statement& bind(int index, int value) { return bind(index, static_cast<qint64>(value)); }
     Statement& bindNull(int index);
+    // Binds text that is UTF-8 already, such as a column read from another statement.
+    Statement& bindUtf8(int index, QByteArrayView utf8);
 
     // Advances to the next row; false at the end. Throws on error.
     bool step();
@@ -84,6 +87,8 @@ public:
     void reset();
 
     QString text(int column) const;
+    // The column's text as SQLite holds it, UTF-8, without a copy: valid until the next step or reset.
+    QByteArrayView utf8(int column) const;
     qint64 integer(int column) const;
     bool isNull(int column) const;
 

@@ -672,26 +672,34 @@ void TestLanguage::chineseThenEnglishFollowTheFiles()
     MainWindowLibrary lib;
     TMainForm& form = lib.start();
     QtPropertyAccess access;
-    const std::optional<IniFile> mainChn = IniFile::load(lib.lng(QStringLiteral("MainFormChn.lng")));
-    const std::optional<IniFile> mainEng = IniFile::load(lib.lng(QStringLiteral("MainFormEng.lng")));
-    const std::optional<IniFile> aboutChn = IniFile::load(lib.lng(QStringLiteral("AboutFormChn.lng")));
-    const std::optional<IniFile> aboutEng = IniFile::load(lib.lng(QStringLiteral("AboutFormEng.lng")));
-    QVERIFY2(mainChn && mainEng && aboutChn && aboutEng, "the shipped language files reach the library");
-    const QString section = QStringLiteral("MainForm");
-    const QString about = QStringLiteral("AboutForm");
-    // The two languages translate the same texts.
-    QCOMPARE(keysOf(mainChn->entries(section)), keysOf(mainEng->entries(section)));
-    QCOMPARE(keysOf(aboutChn->entries(about)), keysOf(aboutEng->entries(about)));
+    // Every switched window has both files, and the two languages translate the same texts.
+    struct Files
+    {
+        QWidget* window;
+        IniFile chinese;
+        IniFile english;
+    };
+    QList<Files> files;
+    for (QWidget* window : form.languages().windows()) {
+        const QString name = window->objectName();
+        const std::optional<IniFile> chn = IniFile::load(lib.lng(name + QStringLiteral("Chn.lng")));
+        const std::optional<IniFile> eng = IniFile::load(lib.lng(name + QStringLiteral("Eng.lng")));
+        QVERIFY2(chn && eng,
+                 qPrintable(QStringLiteral("the shipped language files of %1 reach the library").arg(name)));
+        QVERIFY2(!eng->entries(name).isEmpty(), qPrintable(name));
+        QCOMPARE(keysOf(chn->entries(name)), keysOf(eng->entries(name)));
+        files.push_back({window, *chn, *eng});
+    }
 
     const QString title = form.windowTitle();
     const QString caretPanel = form.StatusBar1()->panelText(StatusPanel::Line);
     form.commands().action(Command::UiLanguage, 0)->trigger();
     QCOMPARE(form.uiLanguage(), UiLanguage::Chinese);
     QVERIFY(form.commands().isChecked(Command::UiLanguage, 0));
-    for (const IniFile::Entry& entry : mainChn->entries(section))
-        QCOMPARE(textAt(access, &form, entry.key), entry.value);
-    for (const IniFile::Entry& entry : aboutChn->entries(about))
-        QCOMPARE(textAt(access, form.AboutForm(), entry.key), entry.value);
+    for (const Files& f : files) {
+        for (const IniFile::Entry& entry : f.chinese.entries(f.window->objectName()))
+            QCOMPARE(textAt(access, f.window, entry.key), entry.value);
+    }
     QCOMPARE(form.menuBar()->actions().first()->text(), QStringLiteral("文件(&F)"));
     QCOMPARE(form.commands().button(Command::Save)->toolTip(), QStringLiteral("保存文档"));
     // The window's title and the state panels are the program's, not the language's.
@@ -702,10 +710,10 @@ void TestLanguage::chineseThenEnglishFollowTheFiles()
 
     form.commands().action(Command::UiLanguage, 1)->trigger();
     QCOMPARE(form.uiLanguage(), UiLanguage::English);
-    for (const IniFile::Entry& entry : mainEng->entries(section))
-        QCOMPARE(textAt(access, &form, entry.key), entry.value);
-    for (const IniFile::Entry& entry : aboutEng->entries(about))
-        QCOMPARE(textAt(access, form.AboutForm(), entry.key), entry.value);
+    for (const Files& f : files) {
+        for (const IniFile::Entry& entry : f.english.entries(f.window->objectName()))
+            QCOMPARE(textAt(access, f.window, entry.key), entry.value);
+    }
 }
 
 void TestLanguage::shippedFilesMatchTheWindows_data()
@@ -716,6 +724,8 @@ void TestLanguage::shippedFilesMatchTheWindows_data()
     QTest::newRow("syntax colours") << "SynColorForm";
     QTest::newRow("editor font") << "FontForm";
     QTest::newRow("options") << "OptionForm";
+    QTest::newRow("login") << "LoginForm";
+    QTest::newRow("set password") << "SetPasswordForm";
 }
 
 void TestLanguage::shippedFilesMatchTheWindows()
@@ -724,9 +734,12 @@ void TestLanguage::shippedFilesMatchTheWindows()
     // A library that applies no language at start shows the windows as built.
     MainWindowLibrary lib("none");
     TMainForm& form = lib.start();
-    QWidget* target =
-        window == QStringLiteral("MainForm") ? static_cast<QWidget*>(&form) : form.findChild<QWidget*>(window);
-    QVERIFY(target);
+    QWidget* target = nullptr;
+    for (QWidget* registered : form.languages().windows()) {
+        if (registered->objectName() == window)
+            target = registered;
+    }
+    QVERIFY2(target, "the window is switched with the others");
     const QString saved = lib.dir.filePath(QStringLiteral("saved.txt"));
     QtPropertyAccess access;
     TGenLangFile(access).SaveFormLanguage(target, saved);
@@ -836,8 +849,12 @@ void TestLanguage::developerCommandWritesTheFiles()
     QVERIFY(lib.prompts.errors.isEmpty());
     QCOMPARE(QFileInfo::exists(file), chosen);
     const QDir templates(lib.dir.filePath(UiLanguageSwitch::TemplateFolder));
-    QCOMPARE(templates.entryList(QDir::Files), QStringList({"AboutFormEng.txt", "FontFormEng.txt", "MainFormEng.txt",
-                                                            "OptionFormEng.txt", "SynColorFormEng.txt"}));
+    QStringList expected;
+    for (const QWidget* window : form.languages().windows())
+        expected << window->objectName() + QStringLiteral("Eng.txt");
+    expected.sort();
+    QVERIFY(expected.contains(QStringLiteral("AboutFormEng.txt")));
+    QCOMPARE(templates.entryList(QDir::Files), expected);
     const IniFile main = *IniFile::load(templates.filePath(QStringLiteral("MainFormEng.txt")));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("Save2.Caption")), QStringLiteral("&Save"));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("StatusBar1.Panels.Panels[5].Text")),

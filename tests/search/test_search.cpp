@@ -4,12 +4,17 @@
 #include "editor/HighlighterTable.h"
 #include "editor/SyntaxSelection.h"
 #include "search/SearchTab.h"
+#include "settings/ViewToggles.h"
+#include "shell/Commands.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
 #include "store/CatalogueTree.h"
+#include "store/ContentIndex.h"
 #include "store/DocumentDataSet.h"
 #include "store/DocumentSession.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -172,6 +177,9 @@ private slots:
     void splitterWidensTheControls_data();
     void splitterWidensTheControls();
     void draggingTheSplitterHandle();
+    void contentBoxSearchesTheTexts();
+    void contentResultShowsEveryOccurrence();
+    void findInAllDocumentsSearchesTheSelection();
 };
 
 void TestSearch::filterKinds_data()
@@ -509,6 +517,122 @@ void TestSearch::draggingTheSplitterHandle()
     splitter->setSizes({paneWidth + 40, splitter->sizes().at(1) - 40});
     QTest::qWait(10);
     QCOMPARE(lib.tab().SnEdit1()->width(), editWidth + 5);
+}
+
+void TestSearch::contentBoxSearchesTheTexts()
+{
+    Library lib;
+    TMainForm& form = *lib.form;
+    QVERIFY(form.session().contentIndex().waitUntilSettled(30000));
+    QCOMPARE(form.session().contentIndex().status(), ContentIndex::Status::Ready);
+    // A C document added after the Query one: catalogue order puts it first, id order last.
+    const qint64 added = form.session().addDocument(QStringLiteral("C"), QStringLiteral("Files"));
+    QVERIFY(form.session().bind(added));
+    form.SynEdit1()->setText(QStringLiteral("load it here"));
+    form.session().post();
+
+    SearchTab& tab = lib.tab();
+    QCheckBox* content = tab.SnCheckBox10();
+    QCOMPARE(content->text(), QStringLiteral("Content"));
+    QVERIFY(!content->isChecked());
+    QTest::keyClicks(tab.SnEdit1(), QStringLiteral("LOAD"));
+    QCOMPARE(lib.titles(), QStringList{"Load a file"});
+
+    // Ticked, the texts count too, in catalogue order; the language box narrows the keyword.
+    QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(4, content->height() / 2));
+    QVERIFY(content->isChecked());
+    QCOMPARE(lib.titles(), (QStringList{"New Document", "Load a file"}));
+    QTest::keyClick(tab.SnEdit1(), Qt::Key_Backspace);
+    QTest::keyClicks(tab.SnEdit1(), QStringLiteral("D D"));
+    QCOMPARE(lib.titles(), QStringList{"Load a file"});
+    tab.SnEdit1()->setText(QStringLiteral("o"));
+    QCOMPARE(lib.rows(), Library::All + 1);
+    Library::pick(tab.ComboBox1(), QStringLiteral("Query"));
+    QCOMPARE(lib.titles(), (QStringList{"Inner join", "Load a file"}));
+    Library::pick(tab.ComboBox2(), QStringLiteral("Files"));
+    QCOMPARE(lib.titles(), QStringList{"Load a file"});
+    // An empty keyword leaves the boxes to filter as without "Content".
+    tab.SnEdit1()->clear();
+    Library::pick(tab.ComboBox2(), QStringLiteral("Joins"));
+    QCOMPARE(lib.titles(), QStringList{"Inner join"});
+
+    // Unticked, the keyword filters titles and keywords alone again.
+    Library::pick(tab.ComboBox1(), QStringLiteral("All"));
+    tab.SnEdit1()->setText(QStringLiteral("here"));
+    QCOMPARE(lib.titles(), QStringList{"New Document"});
+    QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(4, content->height() / 2));
+    QCOMPARE(lib.rows(), 0);
+    QVERIFY(lib.prompts.errors.isEmpty());
+}
+
+void TestSearch::contentResultShowsEveryOccurrence()
+{
+    Library lib;
+    TMainForm& form = *lib.form;
+    CodeEditor* editor = form.SynEdit1();
+    const qint64 added = form.session().addDocument(QStringLiteral("Notes"), QStringLiteral("Other"));
+    QVERIFY(form.session().bind(added));
+    editor->setText(QStringLiteral("one Needle, two needle,\nthree NEEDLE"));
+    form.session().post();
+    lib.tab().SnCheckBox10()->setChecked(true);
+    lib.tab().SnEdit1()->setText(QStringLiteral("nEEDLE"));
+    QCOMPARE(lib.titles(), QStringList{"New Document"});
+
+    // The document shown has the first occurrence selected; Find Next goes through the others.
+    lib.clickRow(0);
+    QCOMPARE(editor->selectionStartOffset(), 4);
+    QCOMPARE(editor->selectedText(), QStringLiteral("Needle"));
+    QAction* findNext = form.commands().action(Command::FindNext);
+    QVERIFY(findNext->isEnabled());
+    findNext->trigger();
+    QCOMPARE(editor->selectionStartOffset(), 16);
+    findNext->trigger();
+    QCOMPARE(editor->selectedText(), QStringLiteral("NEEDLE"));
+    QVERIFY(lib.prompts.asked.isEmpty());
+    findNext->trigger();
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QCOMPARE(lib.prompts.asked.at(0).english, QStringLiteral("Search completely."));
+
+    // A document listed for its title alone shows nothing selected, and Find Next waits for a search.
+    lib.tab().SnEdit1()->setText(QStringLiteral("Note 0"));
+    QCOMPARE(lib.rows(), 9);
+    lib.clickRow(1);
+    QCOMPARE(editor->text(), QStringLiteral("note 2"));
+    QVERIFY(editor->selectedText().isEmpty());
+    QVERIFY(!findNext->isEnabled());
+    QVERIFY(lib.prompts.errors.isEmpty());
+}
+
+void TestSearch::findInAllDocumentsSearchesTheSelection()
+{
+    Library lib;
+    TMainForm& form = *lib.form;
+    form.suiPageControl1()->setCurrentIndex(0);
+    form.viewToggles().set(ViewToggles::TitleView, false);
+    form.documentView().OpenTreeNode(form.TreeView1()->topLevelItem(1)->child(1)->child(0));
+    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("LOAD DATA"));
+    form.SynEdit1()->selectOffsets(5, 4);
+
+    QAction* command = form.commands().action(Command::FindInAll);
+    QCOMPARE(command->objectName(), QStringLiteral("FindInAll1"));
+    QCOMPARE(command->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+    command->trigger();
+    QVERIFY(form.viewToggles().isShown(ViewToggles::TitleView));
+    QCOMPARE(form.suiPageControl1()->currentIndex(), 1);
+    QVERIFY(lib.tab().SnCheckBox10()->isChecked());
+    QCOMPARE(lib.tab().SnEdit1()->text(), QStringLiteral("DATA"));
+    QCOMPARE(lib.tab().SnEdit1()->selectedText(), QStringLiteral("DATA"));
+    QCOMPARE(lib.titles(), QStringList{"Load a file"});
+
+    // Without a selection the box keeps its keyword and searches the texts with it.
+    form.SynEdit1()->selectOffsets(0, 0);
+    lib.tab().SnCheckBox10()->setChecked(false);
+    lib.tab().SnEdit1()->setText(QStringLiteral("select"));
+    QCOMPARE(lib.rows(), 0);
+    command->trigger();
+    QCOMPARE(lib.tab().SnEdit1()->text(), QStringLiteral("select"));
+    QCOMPARE(lib.titles(), QStringList{"Inner join"});
+    QVERIFY(lib.prompts.errors.isEmpty());
 }
 
 QTEST_MAIN(TestSearch)

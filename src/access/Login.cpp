@@ -1,0 +1,137 @@
+#include "access/Login.h"
+
+#include "access/PasswordFields.h"
+#include "store/DocumentStore.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("LoginForm"));
+    setWindowTitle(QStringLiteral("Login"));
+    // A title without a close box or any other button; above every other window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    setModal(true);
+
+    const auto label = [this](const char* name, const char* text) {
+        auto* l = new QLabel(QString::fromLatin1(text), this);
+        l->setObjectName(QLatin1StringView(name));
+        return l;
+    };
+    Label1 = label("Label1", "The datebase has been encrypted.");
+    Label2 = label("Label2", "Please input the username and password.");
+    Label3 = label("Label3", "Username:");
+    Label4 = label("Label4", "Password:");
+    SnEdit1 = new QLineEdit(this);
+    SnEdit1->setObjectName(QStringLiteral("SnEdit1"));
+    SnEdit2 = passwordfields::make(this, QStringLiteral("SnEdit2"));
+    Label3->setBuddy(SnEdit1);
+    Label4->setBuddy(SnEdit2);
+    SnButton1 = new QPushButton(QStringLiteral("OK"), this);
+    SnButton1->setObjectName(QStringLiteral("SnButton1"));
+    SnButton1->setEnabled(false);
+    SnButton1->setDefault(true);
+    SnButton2 = new QPushButton(QStringLiteral("Exit"), this);
+    SnButton2->setObjectName(QStringLiteral("SnButton2"));
+    SnButton2->setAutoDefault(false);
+
+    connect(SnEdit1, &QLineEdit::textChanged, this, &TLoginForm::SnEdit1Change);
+    connect(SnEdit2, &QLineEdit::textChanged, this, &TLoginForm::SnEdit2Change);
+    connect(SnButton1, &QPushButton::clicked, this, &TLoginForm::SnButton1Click);
+    connect(SnButton2, &QPushButton::clicked, this, &TLoginForm::SnButton2Click);
+    connect(&check_, &LoginCheck::result, SnButton1, &QPushButton::setEnabled);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 14);
+    layout->setSpacing(10);
+    layout->addWidget(Label1);
+    layout->addWidget(Label2);
+    auto* entries = new QGridLayout;
+    entries->setHorizontalSpacing(10);
+    entries->addWidget(Label3, 0, 0);
+    entries->addWidget(SnEdit1, 0, 1);
+    entries->addWidget(Label4, 1, 0);
+    entries->addWidget(SnEdit2, 1, 1);
+    entries->setColumnMinimumWidth(1, 180);
+    layout->addLayout(entries);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(SnButton1);
+    buttons->addWidget(SnButton2);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TLoginForm::prepare(const LoginRecord& record)
+{
+    passwordfields::clearQuietly({SnEdit1, SnEdit2});
+    check_.setRecord(record.username, record.usercode);
+    SnButton1->setEnabled(false);
+    SnEdit1->setFocus();
+}
+
+bool TLoginForm::Login(const LoginRecord& record)
+{
+    prepare(record);
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    return exec() == QDialog::Accepted;
+}
+
+void TLoginForm::verify()
+{
+    SnButton1->setEnabled(false);
+    check_.check(SnEdit1->text(), SnEdit2->text());
+}
+
+void TLoginForm::SnEdit1Change()
+{
+    verify();
+}
+
+void TLoginForm::SnEdit2Change()
+{
+    verify();
+}
+
+void TLoginForm::SnButton1Click()
+{
+    if (check_.matches())
+        done(QDialog::Accepted);
+}
+
+void TLoginForm::SnButton2Click()
+{
+    done(QDialog::Rejected);
+}
+
+void TLoginForm::reject() {}
+
+void TLoginForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                showNormal();
+        });
+}
+
+void TLoginForm::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // The entries leave no trace in the dialog once it is gone.
+    check_.clear();
+    passwordfields::clearQuietly({SnEdit1, SnEdit2});
+    SnButton1->setEnabled(false);
+}

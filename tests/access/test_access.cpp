@@ -1,0 +1,673 @@
+#include "access/Login.h"
+#include "access/LoginCheck.h"
+#include "access/PasswordHash.h"
+#include "access/SetPassword.h"
+#include "common/Fixtures.h"
+#include "common/LibraryFixture.h"
+#include "common/ScriptedPrompts.h"
+#include "shell/Commands.h"
+#include "shell/Main.h"
+#include "store/DocumentStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using fixtures::Doc;
+
+namespace {
+
+const QList<Doc> kDocs = {{"C", "Files", "Open a file", "fopen"}};
+constexpr int kVerifyTimeout = 20000;
+
+// Shapes of the login table a library can have.
+enum class Info { Row, Empty, NoCodeColumn, Missing };
+
+void setInfo(const QString& path, Info shape, const QString& username = QString(), const QString& usercode = QString())
+{
+    sqlite::Database db;
+    db.open(path, sqlite::Database::Mode::ReadWrite);
+    switch (shape) {
+    case Info::Row: {
+        auto update = db.prepare("UPDATE info SET username = ?1, usercode = ?2");
+        update.bind(1, username).bind(2, usercode);
+        update.run();
+        break;
+    }
+    case Info::Empty:
+        db.exec("DELETE FROM info");
+        break;
+    case Info::NoCodeColumn:
+        db.exec("DROP TABLE info; CREATE TABLE info(username TEXT); INSERT INTO info VALUES('bob')");
+        break;
+    case Info::Missing:
+        db.exec("DROP TABLE info");
+        break;
+    }
+    db.close();
+}
+
+struct Stored
+{
+    QString username;
+    QString usercode;
+    int rows = 0;
+};
+
+Stored storedLogin(const QString& path)
+{
+    sqlite::Database db;
+    db.open(path, sqlite::Database::Mode::ReadOnly);
+    Stored stored;
+    auto rows = db.prepare("SELECT username, usercode FROM info");
+    while (rows.step()) {
+        if (stored.rows++ == 0) {
+            stored.username = rows.text(0);
+            stored.usercode = rows.text(1);
+        }
+    }
+    return stored;
+}
+
+// "hash:text" stands for a hash of text made now; anything else is stored as it is.
+QString storedFormOf(const QString& code)
+{
+    return code.startsWith(QStringLiteral("hash:")) ? passwordhash::storedForm(code.mid(5)) : code;
+}
+
+bool settle(LoginCheck& check)
+{
+    return QTest::qWaitFor([&check] { return !check.isPending(); }, kVerifyTimeout);
+}
+
+// What the login dialog showed while a test drove it.
+struct LoginSeen
+{
+    bool shown = false;
+    bool mainHidden = false;
+    bool stayedHidden = false;
+    Qt::WindowFlags flags;
+    QString title;
+    bool okAtFirst = true;
+    bool okAfterEntry = false;
+    bool okAfterChange = true;
+    bool okAfterRevert = false;
+};
+
+// Once the login dialog is up: tries to show the main window as the tray and the hot key would, types
+// the entry, and where OK is enabled then, checks that a change disables it and its undoing enables it
+// again, and presses OK; otherwise Exit.
+QTimer* driveLogin(TMainForm& form, const QString& name, const QString& password, LoginSeen& seen)
+{
+    auto* timer = new QTimer(&form);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, &form, [&form, &seen, timer, name, password] {
+        TLoginForm* login = form.LoginForm();
+        if (!login->isVisible())
+            return;
+        timer->stop();
+        seen.shown = true;
+        seen.mainHidden = !form.isVisible();
+        form.ToggleShowHide();
+        form.RestoreFromTray();
+        seen.stayedHidden = !form.isVisible();
+        seen.flags = login->windowFlags();
+        seen.title = login->windowTitle();
+        seen.okAtFirst = login->SnButton1->isEnabled();
+        login->SnEdit1->setText(name);
+        login->SnEdit2->setText(password);
+        settle(login->check());
+        seen.okAfterEntry = login->SnButton1->isEnabled();
+        if (seen.okAfterEntry) {
+            login->SnEdit2->insert(QStringLiteral("x"));
+            seen.okAfterChange = login->SnButton1->isEnabled();
+            settle(login->check());
+            seen.okAfterChange = seen.okAfterChange || login->SnButton1->isEnabled();
+            login->SnEdit2->backspace();
+            settle(login->check());
+            seen.okAfterRevert = login->SnButton1->isEnabled();
+        }
+        (seen.okAfterEntry ? login->SnButton1 : login->SnButton2)->click();
+    });
+    timer->start();
+    return timer;
+}
+
+// Every file below folder holding text, in UTF-8 or UTF-16.
+QStringList filesHolding(const QString& folder, const QString& text)
+{
+    QStringList found;
+    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray bytes = fixtures::readAll(path);
+        if (bytes.contains(utf8) || bytes.contains(utf16))
+            found << path;
+    }
+    return found;
+}
+
+} // namespace
+
+class TestAccess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    // A closed main window leaves its start folder current, which its test then deletes.
+    void cleanup() { QDir::setCurrent(QDir::tempPath()); }
+
+    void storedFormVerifiesOnlyItsPassword_data();
+    void storedFormVerifiesOnlyItsPassword();
+    void storedValuesThatNeverVerify_data();
+    void storedValuesThatNeverVerify();
+    void checkingKeepsTheWindowFreeAndTellsTheLatestEntry();
+
+    void loginAtStart_data();
+    void loginAtStart();
+    void switchingLibrariesAsksNoLogin();
+
+    void setPassword_data();
+    void setPassword();
+    void librariesThatCannotHoldALogin_data();
+    void librariesThatCannotHoldALogin();
+    void setThroughTheMenuHoldsAtTheNextStartsAndLeavesNoTrace();
+
+private:
+    QString hashOfSecret_; // a hash of "secret"
+};
+
+void TestAccess::initTestCase()
+{
+    hashOfSecret_ = passwordhash::storedForm(QStringLiteral("secret"));
+}
+
+void TestAccess::storedFormVerifiesOnlyItsPassword_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("plain") << "secret";
+    QTest::newRow("apostrophe and quotes") << "it's \"quoted\"";
+    QTest::newRow("percent, underscore, backslash") << "100%_\\";
+    QTest::newRow("Chinese") << "密码Mima";
+    QTest::newRow("200 characters") << QString(199, u'p') + u'Q';
+    QTest::newRow("only blanks") << "   ";
+}
+
+void TestAccess::storedFormVerifiesOnlyItsPassword()
+{
+    QFETCH(QString, password);
+    const QString hash = passwordhash::storedForm(password);
+    QVERIFY(hash.startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(!hash.contains(password));
+    QVERIFY(hash.size() < 128);
+    QVERIFY(passwordhash::isHashForm(hash));
+    // A value of an earlier library, kept as typed, is the plain form.
+    QVERIFY(!passwordhash::isHashForm(password));
+    QVERIFY(passwordhash::verify(password, hash));
+    QVERIFY(!passwordhash::verify(password + u'x', hash));
+    // Each hash has its own salt.
+    QVERIFY(passwordhash::storedForm(password) != hash);
+    // The plain form matches exactly the same text, letter case included.
+    QVERIFY(passwordhash::verify(password, password));
+    for (const QString& other : {password + u'x', password.chopped(1), password.toUpper(), QString()}) {
+        if (other != password)
+            QVERIFY2(!passwordhash::verify(other, password), qPrintable(other));
+    }
+    QCOMPARE(passwordhash::storedForm(QString()), QString());
+}
+
+void TestAccess::storedValuesThatNeverVerify_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("entry");
+    const QString hash = hashOfSecret_;
+    const qsizetype last = hash.size() - 1;
+    QTest::newRow("damaged tail") << QString(hash).replace(last, 1, hash[last] == u'A' ? u'B' : u'A') << "secret";
+    QTest::newRow("cut short") << hash.chopped(6) << "secret";
+    QTest::newRow("more memory") << QString(hash).replace(QStringLiteral("m=65536"), QStringLiteral("m=4194304"))
+                                 << "secret";
+    QTest::newRow("more passes") << QString(hash).replace(QStringLiteral("t=2"), QStringLiteral("t=4000000"))
+                                 << "secret";
+    QTest::newRow("unknown version") << QString(hash).replace(QStringLiteral("v=19"), QStringLiteral("v=99"))
+                                     << "secret";
+    QTest::newRow("marker alone") << "$argon2id$"
+                                  << "";
+    QTest::newRow("non-Latin tail") << hash + QStringLiteral("密") << "secret";
+    QTest::newRow("empty entry against a hash") << hash << "";
+    QTest::newRow("password against no password") << ""
+                                                  << "secret";
+}
+
+void TestAccess::storedValuesThatNeverVerify()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, entry);
+    QVERIFY(!passwordhash::verify(entry, stored));
+}
+
+void TestAccess::checkingKeepsTheWindowFreeAndTellsTheLatestEntry()
+{
+    LoginCheck check;
+    QSignalSpy told(&check, &LoginCheck::result);
+    check.setRecord(QStringLiteral("bob"), hashOfSecret_);
+
+    // A hash is verified away from the caller: nothing is known when check() returns.
+    check.check(QStringLiteral("bob"), QStringLiteral("secre"));
+    check.check(QStringLiteral("bob"), QStringLiteral("secret"));
+    QVERIFY(check.isPending());
+    QVERIFY(!check.matches());
+    QCOMPARE(told.size(), 0);
+    QVERIFY(settle(check));
+    // Only the latest entry's result is told; the earlier, wrong one is dropped.
+    QTRY_COMPARE(told.size(), 1);
+    QCOMPARE(told.last().first().toBool(), true);
+    QVERIFY(check.matches());
+
+    // Another name is decided at once, without a hash run.
+    check.check(QStringLiteral("Bob"), QStringLiteral("secret"));
+    QVERIFY(!check.isPending());
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told.last().first().toBool(), false);
+
+    // A cleared entry's result never comes: only the next entry's does.
+    check.check(QStringLiteral("bob"), QStringLiteral("secret"));
+    check.clear();
+    QVERIFY(!check.isPending());
+    check.check(QStringLiteral("bob"), QStringLiteral("wrong"));
+    QVERIFY(settle(check));
+    QCOMPARE(told.size(), 3);
+    QCOMPARE(told.last().first().toBool(), false);
+
+    // No password and a plain one are decided at once.
+    check.setRecord(QString(), QString());
+    check.check(QString(), QString());
+    QVERIFY(check.matches());
+    check.setRecord(QStringLiteral("bob"), QStringLiteral("Plain"));
+    check.check(QStringLiteral("bob"), QStringLiteral("plain"));
+    QVERIFY(!check.isPending());
+    QVERIFY(!check.matches());
+}
+
+void TestAccess::loginAtStart_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("usercode");
+    QTest::addColumn<QByteArray>("language");
+    QTest::addColumn<QString>("typedName");
+    QTest::addColumn<QString>("typedPassword");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("passes");
+
+    const auto row = [](const char* tag, Info shape, const QString& name, const QString& code, const QString& typedName,
+                        const QString& typedPassword, bool asked, bool passes, const QByteArray& language = "English") {
+        QTest::newRow(tag) << int(shape) << name << code << language << typedName << typedPassword << asked << passes;
+    };
+    const QString bob = QStringLiteral("bob");
+    const QString none;
+    row("no password, whatever the name", Info::Row, bob, none, none, none, false, true);
+    row("empty login table", Info::Empty, none, none, none, none, false, true);
+    row("login table without usercode", Info::NoCodeColumn, none, none, none, none, false, true);
+    row("no login table", Info::Missing, none, none, none, none, false, true);
+    row("right name and password", Info::Row, bob, "hash:secret", bob, "secret", true, true);
+    row("name differs in letter case", Info::Row, bob, "hash:secret", "Bob", "secret", true, false);
+    row("wrong password: Exit", Info::Row, bob, "hash:secret", bob, "Secret", true, false);
+    row("damaged hash never verifies", Info::Row, bob, "$argon2id$v=19$m=65536,t=2,p=1$AAAA$BBBB", bob, "secret", true,
+        false);
+    row("plain password of an earlier library", Info::Row, bob, "O'Neil%", bob, "O'Neil%", true, true);
+    row("plain password, letter case differs", Info::Row, bob, "O'Neil%", bob, "o'neil%", true, false);
+    row("Chinese name and password, Chinese dialog", Info::Row, "用户", "hash:密码 '\"%", "用户", "密码 '\"%", true,
+        true, "Chinese");
+    row("password of blanks", Info::Row, bob, "hash:   ", bob, "   ", true, true);
+}
+
+void TestAccess::loginAtStart()
+{
+    QFETCH(int, shape);
+    QFETCH(QString, username);
+    QFETCH(QString, usercode);
+    QFETCH(QByteArray, language);
+    QFETCH(QString, typedName);
+    QFETCH(QString, typedPassword);
+    QFETCH(bool, asked);
+    QFETCH(bool, passes);
+
+    Library lib(kDocs);
+    QByteArray settings = settingsFile("lib.dat");
+    settings.replace("Language=English", "Language=" + language);
+    fixtures::writeAll(lib.dir.filePath(QStringLiteral("Codicarta.ini")), settings);
+    setInfo(lib.dbPath(), static_cast<Info>(shape), username, storedFormOf(usercode));
+
+    LoginSeen seen;
+    std::unique_ptr<TMainForm>& form = lib.form;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(lib.dir.path());
+    form = std::make_unique<TMainForm>(lib.prompts);
+    QSignalSpy closed(form.get(), &TMainForm::closed);
+    form->FormCreate();
+    QTimer* driver = driveLogin(*form, typedName, typedPassword, seen);
+    form->show();
+    form->FirstPaintTasks();
+    delete driver;
+    QDir::setCurrent(previous);
+
+    QCOMPARE(seen.shown, asked);
+    QCOMPARE(form->loginRequired(), asked);
+    if (asked) {
+        QVERIFY(seen.mainHidden);
+        QVERIFY2(seen.stayedHidden, "neither the tray nor the hot key shows the window during the login");
+        QVERIFY(!(seen.flags & Qt::WindowCloseButtonHint));
+        QVERIFY(seen.flags & Qt::WindowStaysOnTopHint);
+        QCOMPARE(seen.title, language == "Chinese" ? QStringLiteral("登录") : QStringLiteral("Login"));
+        QVERIFY(!seen.okAtFirst);
+        QCOMPARE(seen.okAfterEntry, passes);
+    }
+    if (asked && passes) {
+        QVERIFY2(!seen.okAfterChange, "a change after the right entry disables OK");
+        QVERIFY(seen.okAfterRevert);
+    }
+    QCOMPARE(form->isVisible(), passes);
+    QCOMPARE(closed.size(), passes ? 0 : 1);
+    QVERIFY(lib.prompts.asked.isEmpty());
+    QVERIFY(lib.prompts.errors.isEmpty());
+    if (!passes) {
+        // Exit ends the program through the ordinary closing: the library is closed and its backup gone,
+        // and the settings are written as they were read.
+        QVERIFY(!form->session().isOpen());
+        QVERIFY(!QFileInfo::exists(DocumentStore::backupPathFor(lib.dbPath())));
+        QCOMPARE(fixtures::readAll(lib.dir.filePath(QStringLiteral("Codicarta.ini"))), settings);
+    } else {
+        QCOMPARE(form->uiLanguage(), language == "Chinese" ? UiLanguage::Chinese : UiLanguage::English);
+        lib.prompts.answers = {Answer::No};
+        QVERIFY(lib.close());
+    }
+}
+
+void TestAccess::switchingLibrariesAsksNoLogin()
+{
+    Library lib(kDocs);
+    TMainForm& form = lib.start();
+    const QString other = lib.dir.filePath(QStringLiteral("other.dat"));
+    fixtures::makeStore(other, kDocs);
+    setInfo(other, Info::Row, QStringLiteral("bob"), hashOfSecret_);
+    LoginSeen seen;
+    QTimer* driver = driveLogin(form, QStringLiteral("bob"), QStringLiteral("secret"), seen);
+    QVERIFY(form.session().open(other));
+    QTest::qWait(100);
+    delete driver;
+    QVERIFY(!seen.shown);
+    QVERIFY(!form.loginRequired());
+    QVERIFY(lib.prompts.asked.isEmpty());
+    // The login belongs to the library now open: Set Password asks for it.
+    TSetPasswordForm& dialog = *form.SetPasswordForm();
+    dialog.FormShow();
+    QVERIFY(settle(dialog.check()));
+    QVERIFY(!dialog.isUnlocked());
+    QVERIFY(lib.close());
+}
+
+void TestAccess::setPassword_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<QString>("oldName");
+    QTest::addColumn<QString>("oldCode");
+    QTest::addColumn<QString>("typedOldName");
+    QTest::addColumn<QString>("typedOldPassword");
+    QTest::addColumn<bool>("unlocks");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QString>("newPassword");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("button"); // OK, Remove or Cancel
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QString>("storedPassword"); // the password the stored value verifies; "(same)": unchanged
+
+    const QString bob = QStringLiteral("bob");
+    const QString none;
+    const QString same = QStringLiteral("(same)");
+    const auto row = [](const char* tag, Info shape, const QString& oldName, const QString& oldCode,
+                        const QString& typedOldName, const QString& typedOldPassword, bool unlocks,
+                        const QString& newName, const QString& newPassword, const QString& confirmation,
+                        const char* button, const QString& storedName, const QString& storedPassword) {
+        QTest::newRow(tag) << int(shape) << oldName << oldCode << typedOldName << typedOldPassword << unlocks << newName
+                           << newPassword << confirmation << QString::fromLatin1(button) << storedName
+                           << storedPassword;
+    };
+    row("no login: unlocked at once", Info::Row, none, none, none, none, true, "ann", "pa'ss", "pa'ss", "OK", "ann",
+        "pa'ss");
+    row("empty login table gets its row", Info::Empty, none, none, none, none, true, "ann", "pw", "pw", "OK", "ann",
+        "pw");
+    row("right old entry unlocks, name kept", Info::Row, bob, "hash:old", bob, "old", true, bob, "new", "new", "OK",
+        bob, "new");
+    row("wrong old password stays locked", Info::Row, bob, "hash:old", bob, "Old", false, none, none, none, "Cancel",
+        bob, same);
+    row("old name in other letter case stays locked", Info::Row, bob, "hash:old", "BOB", "old", false, none, none, none,
+        "Cancel", bob, same);
+    row("plain password is replaced by a hash", Info::Row, bob, "plain", bob, "plain", true, bob, "plain", "plain",
+        "OK", bob, "plain");
+    row("new name with an empty password", Info::Row, bob, "hash:old", bob, "old", true, "carl", none, none, "OK",
+        "carl", none);
+    row("Remove clears both", Info::Row, bob, "hash:old", bob, "old", true, none, none, none, "Remove", none, none);
+    row("Cancel changes nothing", Info::Row, bob, "hash:old", bob, "old", true, "carl", "x", "x", "Cancel", bob, same);
+    row("confirmation differs: OK stays off", Info::Row, bob, "hash:old", bob, "old", true, bob, "new", "neW", "OK",
+        bob, same);
+    row("apostrophe, quotes, percent, Chinese as typed", Info::Row, none, none, none, none, true, "O'Brien \"x\" 100%",
+        "密'码\"%_", "密'码\"%_", "OK", "O'Brien \"x\" 100%", "密'码\"%_");
+    row("200 characters", Info::Row, none, none, none, none, true, QString(200, u'n'), QString(200, u'p'),
+        QString(200, u'p'), "OK", QString(200, u'n'), QString(200, u'p'));
+    row("blanks are a name and a password", Info::Row, none, none, none, none, true, "  ", "  ", "  ", "OK", "  ",
+        "  ");
+}
+
+void TestAccess::setPassword()
+{
+    QFETCH(int, shape);
+    QFETCH(QString, oldName);
+    QFETCH(QString, oldCode);
+    QFETCH(QString, typedOldName);
+    QFETCH(QString, typedOldPassword);
+    QFETCH(bool, unlocks);
+    QFETCH(QString, newName);
+    QFETCH(QString, newPassword);
+    QFETCH(QString, confirmation);
+    QFETCH(QString, button);
+    QFETCH(QString, storedName);
+    QFETCH(QString, storedPassword);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lib.dat"));
+    fixtures::makeStore(path, kDocs);
+    const QString oldStored = storedFormOf(oldCode);
+    setInfo(path, static_cast<Info>(shape), oldName, oldStored);
+    ScriptedPrompts prompts;
+    DocumentStore store;
+    QCOMPARE(store.open(path), DocumentStore::OpenResult::Opened);
+    TSetPasswordForm form(store, prompts);
+
+    form.FormShow();
+    QVERIFY(!form.SnButton1->isEnabled());
+    QVERIFY(form.SnButton2->isEnabled());
+    form.SnEdit1->setText(typedOldName);
+    form.SnEdit2->setText(typedOldPassword);
+    QVERIFY(settle(form.check()));
+    QCOMPARE(form.isUnlocked(), unlocks);
+    for (QWidget* fresh : QList<QWidget*>{form.SnEdit3, form.SnEdit4, form.SnEdit5, form.Label3, form.SnButton3})
+        QCOMPARE(fresh->isEnabled(), unlocks);
+    QCOMPARE(form.SnEdit1->isEnabled(), !unlocks);
+    QCOMPARE(form.SnEdit2->isEnabled(), !unlocks);
+    if (unlocks) {
+        QCOMPARE(form.SnEdit3->text(), typedOldName);
+        form.SnEdit3->setText(newName);
+        // Typed and deleted where empty: the confirmation test runs on changes only.
+        form.SnEdit4->setText(newPassword.isEmpty() ? QStringLiteral("x") : newPassword);
+        form.SnEdit5->setText(confirmation.isEmpty() ? QStringLiteral("x") : confirmation);
+        form.SnEdit4->setText(newPassword);
+        form.SnEdit5->setText(confirmation);
+        QCOMPARE(form.SnButton1->isEnabled(), newPassword == confirmation);
+    }
+    QPushButton* pressed = button == u"OK" ? form.SnButton1 : button == u"Remove" ? form.SnButton3 : form.SnButton2;
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QVERIFY(prompts.asked.isEmpty());
+
+    // What was written holds after closing without saving, which returns the file to its backup.
+    QVERIFY(store.closeAndRestore());
+    const Stored stored = storedLogin(path);
+    QCOMPARE(stored.rows, 1);
+    QCOMPARE(stored.username, storedName);
+    if (storedPassword == u"(same)") {
+        QCOMPARE(stored.usercode, oldStored);
+    } else if (storedPassword.isEmpty()) {
+        QCOMPARE(stored.usercode, QString());
+    } else {
+        QVERIFY2(stored.usercode.startsWith(QStringLiteral("$argon2id$")), qPrintable(stored.usercode));
+        QVERIFY(passwordhash::verify(storedPassword, stored.usercode));
+    }
+}
+
+void TestAccess::librariesThatCannotHoldALogin_data()
+{
+    QTest::addColumn<QString>("library"); // how the library is
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no library open") << "none"
+                                     << "No database is open";
+    QTest::newRow("no usercode column") << "column"
+                                        << "has no login table";
+    QTest::newRow("no login table") << "table"
+                                    << "has no login table";
+    QTest::newRow("read-only file") << "read-only"
+                                    << "is read-only";
+}
+
+void TestAccess::librariesThatCannotHoldALogin()
+{
+    QFETCH(QString, library);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lib.dat"));
+    fixtures::makeStore(path, kDocs);
+    if (library == u"column")
+        setInfo(path, Info::NoCodeColumn);
+    if (library == u"table")
+        setInfo(path, Info::Missing);
+    std::unique_ptr<fixtures::ReadOnlyFile> readOnly;
+    if (library == u"read-only") {
+        readOnly = std::make_unique<fixtures::ReadOnlyFile>(path);
+        if (!readOnly->applied())
+            QSKIP("the file system cannot make a file read-only for this user");
+    }
+    ScriptedPrompts prompts;
+    DocumentStore store;
+    if (library != u"none")
+        QVERIFY(store.open(path) != DocumentStore::OpenResult::NotFound);
+    TSetPasswordForm form(store, prompts);
+    QTimer::singleShot(0, &form, [&form] { form.done(QDialog::Accepted); });
+    form.SetPassword1Click();
+    QCOMPARE(prompts.asked.size(), 1);
+    QVERIFY2(prompts.asked[0].english.contains(reason), qPrintable(prompts.asked[0].english));
+    QVERIFY(!prompts.asked[0].chinese.isEmpty());
+    QCOMPARE(prompts.asked[0].layout, MessageLayout::Ok);
+    QVERIFY(!store.loginRecord().canHoldLogin || library == u"read-only");
+    // The store refuses as well, and the file keeps its login as it was.
+    QVERIFY_THROWS_EXCEPTION(sqlite::StoreError, store.writeLogin(QStringLiteral("bob"), QStringLiteral("x")));
+}
+
+void TestAccess::setThroughTheMenuHoldsAtTheNextStartsAndLeavesNoTrace()
+{
+    const QString name = QStringLiteral("ann");
+    const QString password = QStringLiteral("Zq'7 密码 \"pw\"");
+    Library lib(kDocs);
+    {
+        TMainForm& form = lib.start();
+        bool shown = false;
+        Qt::WindowFlags flags;
+        QString copied;
+        QTimer::singleShot(0, &form, [&] {
+            TSetPasswordForm& dialog = *form.SetPasswordForm();
+            shown = dialog.isVisible();
+            flags = dialog.windowFlags();
+            // A library without a login opens the dialog unlocked, with an empty new name.
+            settle(dialog.check());
+            if (!dialog.isUnlocked() || !dialog.SnEdit3->text().isEmpty())
+                return dialog.SnButton2->click();
+            dialog.SnEdit3->setText(name);
+            dialog.SnEdit4->setText(password);
+            dialog.SnEdit5->setText(password);
+            // The password does not leave its field through the clipboard.
+            QApplication::clipboard()->setText(QStringLiteral("before"));
+            dialog.SnEdit4->selectAll();
+            QTest::keyClick(dialog.SnEdit4, Qt::Key_C, Qt::ControlModifier);
+            copied = QApplication::clipboard()->text();
+            dialog.SnButton1->click();
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        form.commands().action(Command::SetPassword)->trigger();
+        QVERIFY(shown);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint);
+        QVERIFY(flags & Qt::WindowStaysOnTopHint);
+        QCOMPARE(copied, QStringLiteral("before"));
+        QVERIFY(lib.prompts.errors.isEmpty());
+        // Nothing is asked at closing: the login is no document change.
+        QVERIFY(lib.close());
+        QVERIFY(lib.prompts.asked.isEmpty());
+    }
+    QVERIFY(storedLogin(lib.dbPath()).usercode.startsWith(QStringLiteral("$argon2id$")));
+    QCOMPARE(filesHolding(lib.dir.path(), password), QStringList());
+
+    // The next start asks for it; the dialog asks for the present login again, each time it opens.
+    LoginSeen seen;
+    lib.form.reset();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(lib.dir.path());
+    lib.form = std::make_unique<TMainForm>(lib.prompts);
+    TMainForm& form = *lib.form;
+    form.FormCreate();
+    QTimer* driver = driveLogin(form, name, password, seen);
+    form.FirstPaintTasks();
+    delete driver;
+    QDir::setCurrent(previous);
+    QVERIFY(seen.shown);
+    QVERIFY(seen.okAfterEntry);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.LoginForm()->SnEdit2->text(), QString());
+
+    TSetPasswordForm& dialog = *form.SetPasswordForm();
+    for (const bool remove : {false, true}) {
+        bool lockedAtFirst = false;
+        bool unlocked = false;
+        QTimer::singleShot(0, &form, [&] {
+            settle(dialog.check());
+            lockedAtFirst = !dialog.isUnlocked() && dialog.SnEdit1->text().isEmpty();
+            dialog.SnEdit1->setText(name);
+            dialog.SnEdit2->setText(password);
+            settle(dialog.check());
+            unlocked = dialog.isUnlocked() && dialog.SnEdit3->text() == name;
+            (remove ? dialog.SnButton3 : dialog.SnButton2)->click();
+        });
+        form.commands().action(Command::SetPassword)->trigger();
+        QVERIFY(lockedAtFirst);
+        QVERIFY(unlocked);
+        QCOMPARE(dialog.SnEdit2->text(), QString());
+    }
+    QVERIFY(lib.close());
+    const Stored removed = storedLogin(lib.dbPath());
+    QCOMPARE(removed.username, QString());
+    QCOMPARE(removed.usercode, QString());
+    QCOMPARE(filesHolding(lib.dir.path(), password), QStringList());
+}
+
+QTEST_MAIN(TestAccess)
+#include "test_access.moc"
