@@ -69,6 +69,8 @@ bool DocumentSession::open(const QString& path)
     };
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return notFound();
+    if (converter_ && !converter_(path))
+        return false;
 
     Operating operating(operating_);
     setBound(0);
