@@ -84,9 +84,45 @@ void checkHeader(const char* path)
              "Access, remove its password and save it again.");
 }
 
+// Jet 3 keeps text in the code page of the system that wrote it, named on the definition page at 0x3C under
+// the page's RC4 mask; libmdb takes it from MDB_JET3_CHARSET. Jet 4 and later keep UCS-2 and need nothing.
+void chooseJet3Charset(const char* path)
+{
+    if (std::getenv("MDB_JET3_CHARSET"))
+        return;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return;
+    unsigned char page[0x40] = {};
+    const size_t got = std::fread(page, 1, sizeof page, f);
+    std::fclose(f);
+    if (got < sizeof page || page[0x14] != 0)
+        return;
+    // The mask: RC4 keyed with C7 DA 39 6B, from 0x18.
+    const unsigned char key[4] = {0xC7, 0xDA, 0x39, 0x6B};
+    unsigned char s[256];
+    for (int i = 0; i < 256; ++i)
+        s[i] = static_cast<unsigned char>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + key[i % 4]) & 0xFF;
+        std::swap(s[i], s[j]);
+    }
+    for (int n = 0x18, i = 0, j = 0; n < 0x3E; ++n) {
+        i = (i + 1) & 0xFF;
+        j = (j + s[i]) & 0xFF;
+        std::swap(s[i], s[j]);
+        page[n] ^= s[(s[i] + s[j]) & 0xFF];
+    }
+    const int codePage = page[0x3C] | (page[0x3D] << 8);
+    if (codePage == 874 || codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 ||
+        (codePage >= 1250 && codePage <= 1258))
+        setenv("MDB_JET3_CHARSET", ("CP" + std::to_string(codePage)).c_str(), 1);
+}
+
 MdbHandle* openFile(const char* path)
 {
     checkHeader(path);
+    chooseJet3Charset(path);
     MdbHandle* mdb = mdb_open(path, MDB_NOFLAGS);
     if (!mdb)
         fail("it could not be read as a Jet database: the file is damaged or of an unknown version.");
