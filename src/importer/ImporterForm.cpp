@@ -8,6 +8,7 @@
 #include "language/TextLines.h"
 #include "settings/Skins.h"
 #include "store/DocumentStore.h"
+#include "store/LibrarySeeder.h"
 #include "store/SafeFile.h"
 #include "store/Sqlite.h"
 
