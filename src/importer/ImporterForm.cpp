@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -66,11 +67,12 @@ ImporterSettings ImporterSettings::read(const QString& path)
 }
 
 TMainForm::TMainForm(const QString& startDirectory, Prompts& prompts, QWidget* parent)
-    : QWidget(parent), startDirectory_(startDirectory), prompts_(prompts),
+    : QDialog(parent), startDirectory_(startDirectory), prompts_(prompts),
       language_(this, access_, LanguageFont{font().family(), font().pointSize(), 0}), skin_(skins::WinXP)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Old Version Database Importer"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/default.svg")));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 
@@ -91,6 +93,10 @@ TMainForm::TMainForm(const QString& startDirectory, Prompts& prompts, QWidget* p
     SnButton5 = make(new QPushButton(this), "SnButton5");
     SnButton5->setFixedSize(17, 17);
     SnButton5->hide();
+    // Enter imports; the other buttons answer only to a click or the space bar.
+    for (QPushButton* button : {SnButton2, SnButton3, SnButton4, SnButton5})
+        button->setAutoDefault(false);
+    SnButton1->setDefault(true);
     SnLabel1->setBuddy(SnEdit1);
     SnLabel2->setBuddy(SnEdit2);
     SnEdit1->setMinimumWidth(320);

@@ -4,8 +4,8 @@
 #include "language/Prompts.h"
 #include "language/QtPropertyAccess.h"
 
+#include <QDialog>
 #include <QString>
-#include <QWidget>
 
 class QCheckBox;
 class QLabel;
@@ -28,7 +28,7 @@ struct ImporterSettings
 
 // The window of the Importer ("Old Version Database Importer"): copies the documents of a previous-version
 // database (folianta.mdb, Jet or SQLite) into a library of this version, skipping titles the library holds.
-class TMainForm : public QWidget
+class TMainForm : public QDialog
 {
     Q_OBJECT
 public:
