@@ -1,3 +1,4 @@
+#include "JetCheck.h"
 #include "JetWriter.h"
 #include "common/Fixtures.h"
 #include "exchange/JetReader.h"
@@ -91,7 +92,7 @@ void TestJet::readsEveryValueAsWritten()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("folianta.mdb"));
     const jetwriter::Table table = sampleTable();
-    jetwriter::write(path, {table});
+    QCOMPARE(jetcheck::write(path, {table}), QString());
     const QByteArray before = fixtures::readAll(path);
 
     QCOMPARE(JetReader::kindOf(path), JetReader::Kind::Jet);

@@ -1,3 +1,4 @@
+#include "JetCheck.h"
 #include "JetWriter.h"
 #include "common/LibraryFixture.h"
 #include "exchange/JetReader.h"
@@ -105,8 +106,9 @@ void TestOldLibraries::convertsAWindowsLibraryAtStart()
 {
     Library library({});
     const jetwriter::Table documents = windowsDocuments(40);
-    jetwriter::write(library.dbPath(),
-                     {documents, jetwriter::windowsInfoTable(QStringLiteral("ann"), QStringLiteral("plain"))});
+    QCOMPARE(jetcheck::write(library.dbPath(),
+                             {documents, jetwriter::windowsInfoTable(QStringLiteral("ann"), QStringLiteral("plain"))}),
+             QString());
     const QByteArray original = fixtures::readAll(library.dbPath());
     library.prompts.answers = {Answer::Yes};
 
@@ -159,7 +161,7 @@ void TestOldLibraries::noConversionOpensNothing()
         for (QVariantList& row : documents.rows)
             row.removeLast();
     }
-    jetwriter::write(library.dbPath(), {documents, jetwriter::windowsInfoTable({}, {})});
+    QCOMPARE(jetcheck::write(library.dbPath(), {documents, jetwriter::windowsInfoTable({}, {})}), QString());
     const QByteArray original = fixtures::readAll(library.dbPath());
     library.prompts.answers = {how == QStringLiteral("no") ? Answer::No : Answer::Yes};
     int killed = 0;
@@ -194,7 +196,7 @@ void TestOldLibraries::mergesAWindowsLibrary()
     fixtures::makeStore(target, {{"C", "Files", "文档 1 IT'S", "mine"}});
     const QString source = dir.filePath(QStringLiteral("windows.dat"));
     const jetwriter::Table documents = windowsDocuments(6);
-    jetwriter::write(source, {documents, jetwriter::windowsInfoTable({}, {})});
+    QCOMPARE(jetcheck::write(source, {documents, jetwriter::windowsInfoTable({}, {})}), QString());
 
     sqlite::Database db;
     db.open(target, sqlite::Database::Mode::ReadWrite);
@@ -214,7 +216,8 @@ void TestOldLibraries::replacesAJetTemplate()
 {
     QTemporaryDir dir;
     const QString templatePath = dir.filePath(QStringLiteral("Codicarta.dll"));
-    jetwriter::write(templatePath, {jetwriter::windowsDataTable(), jetwriter::windowsInfoTable({}, {})});
+    QCOMPARE(jetcheck::write(templatePath, {jetwriter::windowsDataTable(), jetwriter::windowsInfoTable({}, {})}),
+             QString());
     const QByteArray original = fixtures::readAll(templatePath);
     const QString made = dir.filePath(QStringLiteral("new.dat"));
     libraryfiles::copyTemplate(templatePath, made);
@@ -249,7 +252,7 @@ void TestOldLibraries::readsAWindowsEraFolderAndWritesItBackAsUtf8()
         documents.rows.append(QVariantList{i + 1, QString(), QStringLiteral("汇编语言"),
                                            i % 2 ? QStringLiteral("中断调用") : QStringLiteral("宏"),
                                            QStringLiteral("例子 %1").arg(i), QStringLiteral("mov ax, %1\r\n").arg(i)});
-    jetwriter::write(library.dbPath(), {documents, jetwriter::windowsInfoTable({}, {})});
+    QCOMPARE(jetcheck::write(library.dbPath(), {documents, jetwriter::windowsInfoTable({}, {})}), QString());
     library.prompts.answers = {Answer::Yes};
 
     library.start();

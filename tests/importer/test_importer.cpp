@@ -1,3 +1,4 @@
+#include "JetCheck.h"
 #include "JetWriter.h"
 #include "common/Fixtures.h"
 #include "common/ScriptedPrompts.h"
@@ -28,7 +29,7 @@ void makeOldJet(const QString& path, const QList<Old>& docs)
     for (const Old& doc : docs)
         table.rows.append(
             QVariantList{++id, doc.title, doc.keywords, QStringLiteral("C/C++"), QStringLiteral("Files"), doc.content});
-    jetwriter::write(path, {table});
+    QCOMPARE(jetcheck::write(path, {table}), QString());
 }
 
 // The same table in a SQLite file, which the Importer accepts as well.
@@ -265,13 +266,14 @@ void TestImporter::refusalsLeaveTheTargetAsItWas()
     } else if (problem == QStringLiteral("text source")) {
         fixtures::writeAll(sourcePath, "just text\r\n");
     } else if (problem == QStringLiteral("no table")) {
-        jetwriter::write(sourcePath, {jetwriter::windowsDataTable()});
+        QCOMPARE(jetcheck::write(sourcePath, {jetwriter::windowsDataTable()}), QString());
     } else if (problem == QStringLiteral("locked")) {
         lock = std::make_unique<QLockFile>(targetPath + QStringLiteral(".lock"));
         QVERIFY(lock->tryLock(0));
     } else if (problem == QStringLiteral("jet target")) {
         QFile::remove(targetPath);
-        jetwriter::write(targetPath, {jetwriter::windowsDataTable(), jetwriter::windowsInfoTable({}, {})});
+        QCOMPARE(jetcheck::write(targetPath, {jetwriter::windowsDataTable(), jetwriter::windowsInfoTable({}, {})}),
+                 QString());
     } else if (problem == QStringLiteral("no backup")) {
         QDir(dir.path()).mkdir(QStringLiteral("codicarta.bak")); // a folder where the backup goes
     } else if (problem == QStringLiteral("no reader")) {
