@@ -185,38 +185,10 @@ MergeResult mergeFromJet(Database& db, const QString& source, const Progress& pr
 {
     auto rows =
         oldlibraries::RowSource::open(source, QStringLiteral("data"),
-                                      {QStringLiteral("keywords"), QStringLiteral("syntax"), QStringLiteral("kind"),
-                                       QStringLiteral("title"), QStringLiteral("content")});
-    const qint64 total = rows->expectedRows();
-    QSet<QString> titles;
-    {
-        auto existing = db.prepare("SELECT title FROM data");
-        while (existing.step())
-            titles.insert(DocumentDataSet::fold(existing.text(0)));
-    }
-    MergeResult result;
-    sqlite::Transaction transaction(db);
-    auto insert = db.prepare("INSERT INTO data(keywords, syntax, kind, title, content) VALUES(?1, ?2, ?3, ?4, ?5)");
-    qint64 done = 0;
-    while (rows->next()) {
-        const QString title = rows->value(3);
-        QString folded = DocumentDataSet::fold(title);
-        if (!titles.contains(folded)) {
-            insert.bind(1, rows->value(0)).bind(2, rows->value(1)).bind(3, rows->value(2)).bind(4, title);
-            insert.bind(5, rows->value(4));
-            insert.run();
-            insert.reset();
-            titles.insert(std::move(folded));
-            ++result.imported;
-        }
-        ++done;
-        if (progress && done % 256 == 0 && !progress(done, std::max(total, done)))
-            return {0, true};
-    }
-    if (progress && !progress(done, std::max(total, done)))
-        return {0, true};
-    transaction.commit();
-    return result;
+                                      {QStringLiteral("title"), QStringLiteral("keywords"), QStringLiteral("syntax"),
+                                       QStringLiteral("kind"), QStringLiteral("content")});
+    const oldlibraries::ImportResult added = oldlibraries::addDocuments(db, *rows, progress);
+    return {added.imported, added.stopped};
 }
 
 } // namespace

@@ -250,10 +250,9 @@ QStringList oldVersionColumns()
             QStringLiteral("内容")};
 }
 
-ImportResult importOldVersion(Database& target, const QString& source, const Progress& progress)
+ImportResult addDocuments(Database& target, RowSource& rows, const Progress& progress)
 {
-    auto rows = RowSource::open(source, oldVersionTable(), oldVersionColumns());
-    const qint64 total = rows->expectedRows();
+    const qint64 total = rows.expectedRows();
     QSet<QString> titles;
     {
         auto existing = target.prepare("SELECT title FROM data");
@@ -264,12 +263,12 @@ ImportResult importOldVersion(Database& target, const QString& source, const Pro
     sqlite::Transaction transaction(target);
     auto insert = target.prepare("INSERT INTO data(keywords, syntax, kind, title, content) VALUES(?1, ?2, ?3, ?4, ?5)");
     qint64 done = 0;
-    while (rows->next()) {
-        const QString title = rows->value(0); // a null title is the empty one, in the test as in the insert
+    while (rows.next()) {
+        const QString title = rows.value(0); // a null title is the empty one, in the test as in the insert
         QString folded = DocumentDataSet::fold(title);
         if (!titles.contains(folded)) {
-            insert.bind(1, rows->value(1)).bind(2, rows->value(2)).bind(3, rows->value(3)).bind(4, title);
-            insert.bind(5, rows->value(4));
+            insert.bind(1, rows.value(1)).bind(2, rows.value(2)).bind(3, rows.value(3)).bind(4, title);
+            insert.bind(5, rows.value(4));
             insert.run();
             insert.reset();
             titles.insert(std::move(folded));
@@ -283,6 +282,12 @@ ImportResult importOldVersion(Database& target, const QString& source, const Pro
         return {0, true};
     transaction.commit();
     return result;
+}
+
+ImportResult importOldVersion(Database& target, const QString& source, const Progress& progress)
+{
+    auto rows = RowSource::open(source, oldVersionTable(), oldVersionColumns());
+    return addDocuments(target, *rows, progress);
 }
 
 QString convertWindowsLibrary(const QString& path, const Progress& progress)

@@ -44,10 +44,14 @@ struct ImportResult
     bool stopped = false; // the progress asked to stop: nothing was added
 };
 
-// Adds to the library open on target every document of the previous-version file at source whose title the
-// library does not hold yet, letter case ignored in every script; a null title counts as the empty one, as it
-// is stored. Values are kept as they are, apostrophes included. Everything is added in one transaction:
-// an error (sqlite::StoreError) or a stop leaves the library as it was.
+// Adds to the library open on target every row of rows (title, keywords, syntax, kind, content) whose title
+// the library does not hold yet, letter case ignored in every script; of several rows with one title the
+// first comes, and a null title counts as the empty one, as it is stored. Values are kept as they are,
+// apostrophes included; the new documents get ids of their own. Everything is added in one transaction: an
+// error (sqlite::StoreError) or a stop leaves the library as it was.
+ImportResult addDocuments(sqlite::Database& target, RowSource& rows, const Progress& progress = {});
+
+// The same for the documents of the previous-version file at source (Jet or SQLite).
 ImportResult importOldVersion(sqlite::Database& target, const QString& source, const Progress& progress = {});
 
 // Converts the Windows-era library at path (a Jet file with the tables data and info) into a library of this
