@@ -5,10 +5,13 @@
 #include "exchange/LibraryFiles.h"
 #include "exchange/OldLibraries.h"
 
+#include "shell/Commands.h"
+
 #include <QDirIterator>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
+#include <QToolButton>
 #include <csignal>
 #include <unistd.h>
 
@@ -98,6 +101,7 @@ private slots:
     void noConversionOpensNothing_data();
     void noConversionOpensNothing();
     void mergesAWindowsLibrary();
+    void mergesAWindowsLibraryThroughTheWindow();
     void replacesAJetTemplate();
     void readsAWindowsEraFolderAndWritesItBackAsUtf8();
 };
@@ -210,6 +214,27 @@ void TestOldLibraries::mergesAWindowsLibrary()
     QCOMPARE(rows.at(1), QStringLiteral("2||C|Files|文档 0 it's|// 示例 0\r\nint main() { return '0'; }\r\n"));
     QCOMPARE(rows.at(2), QStringLiteral("3|键 2|C|Files|文档 2 it's|"));
     QCOMPARE(rows.at(5), QStringLiteral("6|键 5|C|Files|文档 5 it's|") + documents.rows.at(5).at(5).toString());
+}
+
+void TestOldLibraries::mergesAWindowsLibraryThroughTheWindow()
+{
+    Library library({{"C", "Files", "文档 1 IT'S", "mine"}});
+    const QString source = library.dir.filePath(QStringLiteral("windows.dat"));
+    QCOMPARE(jetcheck::write(source, {windowsDocuments(6), jetwriter::windowsInfoTable({}, {})}), QString());
+    const QString encrypted = library.dir.filePath(QStringLiteral("encrypted.accdb"));
+    jetwriter::write(encrypted, {windowsDocuments(2)}, jetwriter::Engine::Ace2007Encrypted);
+    TMainForm& form = library.start();
+    QToolButton* import = form.commands().button(Command::ImportDatabase);
+
+    library.prompts.fileNames = {encrypted, source};
+    import->click();
+    QVERIFY(library.prompts.asked.last().english.startsWith(QStringLiteral("Can not open the file.")));
+    QVERIFY(library.prompts.asked.last().english.contains(QStringLiteral("encryption of Access 2007")));
+    QCOMPARE(library.node(QStringLiteral("C"), QStringLiteral("Files"))->childCount(), 1);
+    import->click();
+    QCOMPARE(library.prompts.asked.last().english, QStringLiteral("Import 5 document(s) in all."));
+    QCOMPARE(library.node(QStringLiteral("C"), QStringLiteral("Files"))->childCount(), 6);
+    QVERIFY(JetReader::isJetFile(source)); // only read
 }
 
 void TestOldLibraries::replacesAJetTemplate()
