@@ -1,7 +1,7 @@
 // Benchmarks of Codicarta on generated libraries of 29 x 29 x K documents. Prints one line per figure.
 //
 //   codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR]
-//                   [--only start|select|search|content|editing|memory|save|language|big|databases|password]
+//                   [--only start|select|search|content|editing|memory|save|language|big|databases|password|convert]
 //
 // --smoke runs once on the smallest library only (CI keeps the benchmark building and working).
 // --libs keeps the generated libraries in DIR (made there when missing); --only runs one group of figures.
@@ -10,6 +10,8 @@
 #include "access/PasswordHash.h"
 #include "editor/CodeEditor.h"
 #include "exchange/DatabaseFiles.h"
+#include "exchange/JetReader.h"
+#include "exchange/OldLibraries.h"
 #include "language/Prompts.h"
 #include "search/SearchTab.h"
 #include "settings/Settings.h"
@@ -644,6 +646,47 @@ void benchPassword(int runs)
                 median(hash), median(verify), median(keystroke), runs);
 }
 
+// Converting a library of the Windows program (a Jet file) of the given size into a library of this version.
+void benchConvert(const QString& libs, int documents, int runs)
+{
+    JetReader::setProgram(QStringLiteral(JETREADER_PROGRAM));
+    QDir().mkpath(libs);
+    const QString source = QDir(libs).filePath(QStringLiteral("windows-%1.jet").arg(documents));
+    if (!QFileInfo::exists(source)) {
+        QProcess make;
+        make.start(QStringLiteral(MAKE_OLD_LIBRARY_PATH),
+                   {source, QString::number(documents), QStringLiteral("--windows")});
+        if (!make.waitForFinished(600000) || make.exitCode() != 0) {
+            std::fprintf(stderr, "make_old_library failed: %s\n", make.readAllStandardError().constData());
+            return;
+        }
+    }
+    std::vector<double> times;
+    qint64 steps = 0;
+    for (int run = 0; run < runs; ++run) {
+        const QString path = QDir(libs).filePath(QStringLiteral("convert-%1.dat").arg(documents));
+        for (const QString& old : QDir(libs).entryList({QStringLiteral("convert-*")}))
+            QFile::remove(QDir(libs).filePath(old));
+        QFile::copy(source, path);
+        steps = 0;
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            oldlibraries::convertWindowsLibrary(path, [&steps](qint64, qint64) {
+                ++steps;
+                return true;
+            });
+        } catch (const sqlite::StoreError& error) {
+            std::fprintf(stderr, "conversion failed: %s\n", qPrintable(error.message()));
+            return;
+        }
+        times.push_back(ms(timer));
+    }
+    std::printf("convert a Windows-era library of %d documents (%.1f MB Jet): median %.0f ms over %d runs, read twice "
+                "(copy, then check of every value); progress reported %lld times\n",
+                documents, double(QFileInfo(source).size()) / (1 << 20), median(times), runs, steps);
+}
+
 int memoryProbe(const QString& dir)
 {
     Session session(dir);
@@ -693,7 +736,7 @@ int main(int argc, char* argv[])
             only = args[++i];
         } else {
             std::fprintf(stderr, "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
-                                 "[--only start|select|search|content|editing|memory|save|language|big|databases|password]\n");
+                                 "[--only start|select|search|content|editing|memory|save|language|big|databases|password|convert]\n");
             return 2;
         }
     }
@@ -734,6 +777,8 @@ int main(int argc, char* argv[])
         benchDatabases(libs, ks.last(), smoke ? 1 : 12, smoke ? 1 : 3);
     if (wanted("password"))
         benchPassword(smoke ? 1 : 9);
+    if (wanted("convert"))
+        benchConvert(libs, smoke ? 300 : 10092, smoke ? 1 : 3);
     if (smoke)
         QDir(libs).removeRecursively();
     return 0;

@@ -25,7 +25,7 @@ string(TIMESTAMP CODICARTA_RELEASE_DATE "%Y-%m-%d" UTC)
 configure_file(resources/linux/${CODICARTA_APPSTREAM_ID}.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/${CODICARTA_APPSTREAM_ID}.metainfo.xml @ONLY)
 
-install(TARGETS codicarta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS codicarta codicarta-jetreader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET importer)
     install(TARGETS importer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

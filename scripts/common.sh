@@ -7,6 +7,7 @@ CODICARTA_PACKAGES=(
     libqscintilla2-qt6-dev libsqlite3-dev libx11-dev libsodium-dev
     fonts-liberation2 fonts-wqy-microhei
     desktop-file-utils appstream
+    mdbtools-dev mdbtools
 )
 
 install_missing_packages() {

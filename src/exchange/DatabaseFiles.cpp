@@ -1,7 +1,9 @@
 #include "exchange/DatabaseFiles.h"
 
 #include "editor/CodeEditor.h"
+#include "exchange/JetReader.h"
 #include "exchange/LibraryFiles.h"
+#include "exchange/OldLibraries.h"
 #include "exchange/RecentList.h"
 #include "language/Prompts.h"
 #include "store/CatalogueTree.h"
@@ -35,7 +37,61 @@ public:
 
 } // namespace
 
-DatabaseFiles::DatabaseFiles(Parts parts, QObject* parent) : QObject(parent), p_(std::move(parts)) {}
+DatabaseFiles::DatabaseFiles(Parts parts, QObject* parent) : QObject(parent), p_(std::move(parts))
+{
+    p_.session.setConverter([this](const QString& path) { return convertOldLibrary(path); });
+}
+
+bool DatabaseFiles::convertOldLibrary(const QString& path)
+{
+    const JetReader::Kind kind = JetReader::kindOf(path);
+    if (kind == JetReader::Kind::NotJet)
+        return true;
+    const QString shown = native(path);
+    if (kind == JetReader::Kind::EncryptedAce) {
+        say(QStringLiteral("The database ") + shown +
+                QStringLiteral(" is an Access file with the encryption of Access 2007 or later, which cannot be read "
+                               "here. Open it in Access, remove its password and save it, then open it again."),
+            QStringLiteral("数据库 ") + shown +
+                QStringLiteral(
+                    " 是用 Access 2007 或更高版本加密的文件，这里无法读取。请在 Access 中去掉它的密码并保存，"
+                    "然后再打开它。"));
+        return false;
+    }
+    const QString kept = oldlibraries::keptOriginalName(shown);
+    const Answer answer = p_.prompts.ShowBilingualMessage(
+        QStringLiteral("The database ") + shown +
+            QStringLiteral(" is a library of the Windows version of Codicarta. Convert it into a library of this "
+                           "version?\n\nThe original is kept unchanged as ") +
+            kept + u'.',
+        QStringLiteral("数据库 ") + shown +
+            QStringLiteral(" 是 Windows 版 Codicarta 的数据库。要把它转换为本版本的数据库吗？\n\n原文件将原样保留为 ") +
+            kept + QStringLiteral("。"),
+        MessageLayout::YesNo);
+    if (answer != Answer::Yes)
+        return false;
+    QString keptAs;
+    try {
+        const auto progress = p_.prompts.showProgress(QStringLiteral("Converting ") + shown + QStringLiteral("..."),
+                                                      QStringLiteral("正在转换 ") + shown + QStringLiteral("..."));
+        BusyCursor busy;
+        keptAs = oldlibraries::convertWindowsLibrary(
+            path, [&progress](qint64 done, qint64 total) { return progress->step(done, total); });
+    } catch (const StoreError& error) {
+        say(QStringLiteral("The database ") + shown + QStringLiteral(" could not be converted. It is as it was.\n\n") +
+                error.message(),
+            QStringLiteral("数据库 ") + shown + QStringLiteral(" 无法转换，原文件未改动。\n\n") + error.message());
+        return false;
+    }
+    if (keptAs.isEmpty()) {
+        say(QStringLiteral("The conversion was stopped. The database ") + shown + QStringLiteral(" is as it was."),
+            QStringLiteral("转换已停止。数据库 ") + shown + QStringLiteral(" 未改动。"));
+        return false;
+    }
+    if (p_.setPanel)
+        p_.setPanel(StatusPanel::Message, QStringLiteral("Converted; the original is kept as ") + native(keptAs));
+    return true;
+}
 
 void DatabaseFiles::say(const QString& english, const QString& chinese)
 {

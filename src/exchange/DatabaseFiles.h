@@ -57,6 +57,10 @@ public:
     // in its saved state. Returns what could not be done, one line each.
     QStringList closeLibrary(bool autoOptimize);
 
+    // Offers to convert a library of the Windows program at path into one of this version, and converts it on
+    // Yes. True when path can now be opened as a library (it was one already, or it was converted).
+    bool convertOldLibrary(const QString& path);
+
 private:
     // Posts and asks to save; false only when the edit or the save failed, so that nothing unsaved is lost.
     bool askToSave();

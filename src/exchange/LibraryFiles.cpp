@@ -1,5 +1,8 @@
 #include "exchange/LibraryFiles.h"
 
+#include "exchange/JetReader.h"
+#include "exchange/OldLibraries.h"
+
 #include "store/DocumentDataSet.h"
 #include "store/DocumentStore.h"
 #include "store/SafeFile.h"
@@ -91,6 +94,9 @@ QString problemOf(const QString& path)
     if (info.fileName().size() < 4 || backup == absolute)
         return QStringLiteral("%1 cannot be opened as a database: its backup file would be %2.")
             .arg(native(path), native(backup));
+    // A library of the Windows program is converted when it is opened.
+    if (JetReader::isJetFile(absolute))
+        return QString();
     if (const qint64 pid = holderOf(absolute))
         return QStringLiteral("%1 is in use by another copy of Codicarta (process %2). It was not opened, so that the "
                               "other copy's work is kept.")
@@ -108,6 +114,9 @@ QString problemOf(const QString& path)
 
 void copyTemplate(const QString& templatePath, const QString& target)
 {
+    // The template of the Windows program gives way to an empty library of this version; it is kept aside.
+    if (JetReader::isJetFile(templatePath))
+        oldlibraries::replaceJetTemplate(templatePath);
     safefile::copyFile(templatePath, target, safefile::Sync::Yes);
 }
 
@@ -169,8 +178,25 @@ void compactFile(const QString& path)
     }
 }
 
+namespace {
+
+// The merge from a library of the Windows program, read through the Jet reader.
+MergeResult mergeFromJet(Database& db, const QString& source, const Progress& progress)
+{
+    auto rows =
+        oldlibraries::RowSource::open(source, QStringLiteral("data"),
+                                      {QStringLiteral("title"), QStringLiteral("keywords"), QStringLiteral("syntax"),
+                                       QStringLiteral("kind"), QStringLiteral("content")});
+    const oldlibraries::ImportResult added = oldlibraries::addDocuments(db, *rows, progress);
+    return {added.imported, added.stopped};
+}
+
+} // namespace
+
 MergeResult mergeFrom(Database& db, const QString& source, const Progress& progress)
 {
+    if (JetReader::isJetFile(source))
+        return mergeFromJet(db, source, progress);
     Database from;
     from.open(source, Database::Mode::ReadOnly);
     requireColumns(from, {"keywords", "syntax", "kind", "title", "content"});

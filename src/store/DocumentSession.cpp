@@ -73,6 +73,8 @@ bool DocumentSession::open(const QString& path)
     };
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return notFound();
+    if (converter_ && !converter_(path))
+        return false;
 
     Operating operating(operating_);
     // Opening closes the library that was open, which returns it to its saved state: its index follows,

@@ -37,6 +37,10 @@ public:
     // another copy holds it, damaged), says so when it opens read-only, and asks what to do with a
     // backup that a run which did not close left beside it. All documents, none bound.
     bool open(const QString& path);
+    // Asked before a file is opened, to turn a library of another format into one of this version: false when
+    // the file is not to be opened (the user declined, or the conversion failed and said why).
+    using Converter = std::function<bool(const QString& path)>;
+    void setConverter(Converter converter) { converter_ = std::move(converter); }
     // Awaits the full check of the file begun at open; a damaged file is closed untouched and reported.
     // Returns false when the store was closed.
     bool verify();
@@ -122,6 +126,7 @@ private:
     DocumentStore::LeftoverBackup askAboutLeftover(const QString& path);
 
     Prompts& prompts_;
+    Converter converter_;
     DocumentStore store_;
     ContentIndex index_;
     DocumentDataSet documents_;

@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 PREFIX="$WORK/prefix"
 cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
-for f in bin/codicarta share/applications/codicarta.desktop \
+for f in bin/codicarta bin/importer bin/codicarta-jetreader share/applications/codicarta.desktop \
     share/metainfo/io.github.codicarta.Codicarta.metainfo.xml \
     share/icons/hicolor/scalable/apps/codicarta.svg share/icons/hicolor/48x48/apps/codicarta.png \
     share/icons/hicolor/256x256/apps/codicarta.png share/codicarta/Syntax.ini share/codicarta/help/Codicarta.html; do

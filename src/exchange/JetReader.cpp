@@ -1,0 +1,226 @@
+#include "exchange/JetReader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+// A reader that sends nothing for this long is taken to hang on a damaged file.
+constexpr int kSilenceMs = 60000;
+constexpr quint32 kNull = 0xFFFFFFFFu;
+
+QString& programOverride()
+{
+    static QString program;
+    return program;
+}
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+JetReader::Kind JetReader::kindOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Kind::NotJet;
+    const QByteArray head = file.read(0x2A0);
+    if (head.size() < 0x20 || head.at(0) != 0)
+        return Kind::NotJet;
+    const QByteArray engine = head.mid(4, 15);
+    if (engine == "Standard Jet DB")
+        return Kind::Jet;
+    if (engine != "Standard ACE DB")
+        return Kind::NotJet;
+    const bool encrypted = head.size() >= 0x29B && (quint8(head.at(0x299)) | (quint8(head.at(0x29A)) << 8)) != 0;
+    return encrypted ? Kind::EncryptedAce : Kind::Jet;
+}
+
+void JetReader::setProgram(const QString& program)
+{
+    programOverride() = program;
+}
+
+QString JetReader::program()
+{
+    if (!programOverride().isEmpty())
+        return programOverride();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/codicarta-jetreader");
+}
+
+JetReader::JetReader(const QString& path) : path_(path) {}
+
+JetReader::~JetReader()
+{
+    finish();
+}
+
+qint64 JetReader::processId() const
+{
+    return process_ ? process_->processId() : 0;
+}
+
+void JetReader::finish()
+{
+    if (!process_)
+        return;
+    if (process_->state() != QProcess::NotRunning) {
+        process_->kill();
+        process_->waitForFinished(5000);
+    }
+    process_.reset();
+}
+
+void JetReader::failed(const QString& why)
+{
+    finish();
+    done_ = true;
+    throw JetError(QStringLiteral("%1 cannot be read: %2").arg(native(path_), why));
+}
+
+void JetReader::readerEnded()
+{
+    const QString errors = process_ ? QString::fromLocal8Bit(process_->readAllStandardError()).trimmed() : QString();
+    QString why;
+    if (process_ && process_->error() == QProcess::FailedToStart)
+        why = QStringLiteral("the reader of old database files, %1, could not be started (%2).")
+                  .arg(native(program()), process_->errorString());
+    else if (process_ && process_->state() != QProcess::NotRunning)
+        why = QStringLiteral("the reader of old database files stopped answering, so it was ended. The file may be "
+                             "damaged.");
+    else
+        why = QStringLiteral("the reader of old database files ended before it had read everything. The file may be "
+                             "damaged.");
+    if (!errors.isEmpty())
+        why += QStringLiteral(" (%1)").arg(errors.left(300));
+    failed(why);
+}
+
+void JetReader::start(const QStringList& arguments)
+{
+    finish();
+    buffer_.clear();
+    at_ = 0;
+    done_ = false;
+    if (!QFileInfo(path_).isFile())
+        failed(QStringLiteral("the file does not exist."));
+    process_ = std::make_unique<QProcess>();
+    process_->setProgram(program());
+    process_->setArguments(arguments);
+    process_->start(QIODevice::ReadOnly);
+    if (!process_->waitForStarted(10000))
+        readerEnded();
+}
+
+void JetReader::need(qsizetype n)
+{
+    if (at_ > (1 << 20)) { // drop what was read, so that the buffer stays small
+        buffer_.remove(0, at_);
+        at_ = 0;
+    }
+    while (buffer_.size() - at_ < n) {
+        if (process_->bytesAvailable() > 0) {
+            buffer_.append(process_->readAll());
+            continue;
+        }
+        if (process_->state() == QProcess::NotRunning || !process_->waitForReadyRead(kSilenceMs)) {
+            buffer_.append(process_->readAll());
+            if (buffer_.size() - at_ >= n)
+                return;
+            readerEnded();
+        }
+    }
+}
+
+quint32 JetReader::take32()
+{
+    need(4);
+    const auto* p = reinterpret_cast<const uchar*>(buffer_.constData() + at_);
+    at_ += 4;
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+QByteArray JetReader::takeBytes(qsizetype n)
+{
+    need(n);
+    QByteArray bytes = buffer_.mid(at_, n);
+    at_ += n;
+    return bytes;
+}
+
+QString JetReader::takeText()
+{
+    const quint32 size = take32();
+    if (size > (1u << 30))
+        failed(QStringLiteral("the reader sent a value longer than any the file can hold."));
+    return QString::fromUtf8(takeBytes(qsizetype(size)));
+}
+
+QList<JetReader::TableInfo> JetReader::tables()
+{
+    start({QStringLiteral("tables"), path_});
+    QList<TableInfo> list;
+    for (;;) {
+        const char tag = takeBytes(1).at(0);
+        if (tag == 'E')
+            break;
+        if (tag == 'X')
+            failed(takeText());
+        if (tag != 'T')
+            failed(QStringLiteral("the reader sent an answer that is not understood."));
+        TableInfo info;
+        info.name = takeText();
+        info.rows = take32();
+        list.append(info);
+    }
+    done_ = true;
+    finish();
+    return list;
+}
+
+void JetReader::select(const QString& table, const QStringList& columns)
+{
+    start(QStringList{QStringLiteral("rows"), path_, table} + columns);
+    nulls_ = QList<bool>(columns.size(), true);
+    values_ = QStringList(columns.size(), QString());
+    const char tag = takeBytes(1).at(0);
+    if (tag == 'X')
+        failed(takeText());
+    if (tag != 'H')
+        failed(QStringLiteral("the reader sent an answer that is not understood."));
+    expectedRows_ = take32();
+}
+
+bool JetReader::next()
+{
+    if (done_)
+        return false;
+    const char tag = takeBytes(1).at(0);
+    if (tag == 'E') {
+        done_ = true;
+        finish();
+        return false;
+    }
+    if (tag == 'X')
+        failed(takeText());
+    if (tag != 'R')
+        failed(QStringLiteral("the reader sent an answer that is not understood."));
+    for (qsizetype i = 0; i < values_.size(); ++i) {
+        const quint32 size = take32();
+        nulls_[i] = size == kNull;
+        if (size == kNull) {
+            values_[i].clear();
+            continue;
+        }
+        if (size > (1u << 30))
+            failed(QStringLiteral("the reader sent a value longer than any the file can hold."));
+        values_[i] = QString::fromUtf8(takeBytes(qsizetype(size)));
+    }
+    return true;
+}
