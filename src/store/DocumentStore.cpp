@@ -33,7 +33,7 @@ bool journalExists(const QString& path)
 // counts as unfinished. Left are then at most: a rollback journal whose header was never completed (SQLite
 // writes it last, before the first page of the file changes, and ignores the journal until then), which
 // would stop every copy to and from the backup; and the temporary files of copies that were never renamed
-// into place ("<target>.tmp-XXXXXX", and the journal of such a copy that SQLite was writing).
+// into place.
 void clearLeftovers(const QString& path, const QString& backup)
 {
     const QString journal = path + QStringLiteral("-journal");
@@ -44,16 +44,8 @@ void clearLeftovers(const QString& path, const QString& backup)
         if (header.count('\0') == header.size())
             safefile::removeFile(journal);
     }
-    const QDir folder = QFileInfo(path).absoluteDir();
-    const QStringList prefixes = {QFileInfo(path).fileName() + QStringLiteral(".tmp-"),
-                                  QFileInfo(backup).fileName() + QStringLiteral(".tmp-")};
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        for (const QString& prefix : prefixes) {
-            const qsizetype length = name.endsWith(QStringLiteral("-journal")) ? name.size() - 8 : name.size();
-            if (length == prefix.size() + 6 && name.startsWith(prefix))
-                safefile::removeFile(folder.filePath(name));
-        }
-    }
+    safefile::removeLeftovers(path);
+    safefile::removeLeftovers(backup);
 }
 
 } // namespace
