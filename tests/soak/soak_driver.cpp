@@ -5,6 +5,7 @@
 //                                            shutdowns through the program's own classes, until killed
 //   soak_driver check <folder>              opens the library as the program does after a kill (restoring
 //                                            the last save), and checks it and the files against the journal
+//   soak_driver inspect <file>               prints SQLite's integrity check and a digest of every document
 //
 // The run writes a journal of what it did to <folder>/journal, synced before and after each save, so that
 // the checker knows what was durable at the kill. The checker keeps the saved state it found in
@@ -597,6 +598,24 @@ int check(const QString& folder)
     return 0;
 }
 
+int inspect(const QString& path)
+{
+    sqlite::Database db;
+    db.open(path, sqlite::Database::Mode::ReadOnly);
+    QString verdict;
+    {
+        auto integrity = db.prepare("PRAGMA integrity_check");
+        verdict = integrity.step() ? integrity.text(0) : QStringLiteral("no answer");
+    }
+    const Documents documents = readDocuments(db);
+    QCryptographicHash all(QCryptographicHash::Sha1);
+    for (auto it = documents.cbegin(); it != documents.cend(); ++it)
+        all.addData(QByteArray::number(it.key()) + ' ' + it.value() + '\n');
+    std::printf("integrity %s, %lld documents, digest %s\n", qPrintable(verdict),
+                static_cast<long long>(documents.size()), all.result().toHex().constData());
+    return verdict == QStringLiteral("ok") ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -604,11 +623,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: soak_driver init <folder> <documents> | run <folder> <seed> | check <folder>\n");
+        std::fprintf(
+            stderr,
+            "usage: soak_driver init <folder> <documents> | run <folder> <seed> | check <folder> | inspect <file>\n");
         return 2;
     }
     const QString folder = QDir(args[2]).absolutePath();
     try {
+        if (args[1] == QStringLiteral("inspect"))
+            return inspect(folder);
         if (args[1] == QStringLiteral("init") && args.size() == 4)
             return init(folder, args[3].toInt());
         if (args[1] == QStringLiteral("run") && args.size() == 4)
