@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QSet>
 #include <QStringList>
+#include <QThread>
 #include <initializer_list>
 #include <sys/stat.h>
 
@@ -78,8 +79,14 @@ qint64 holderOf(const QString& path)
         return 0; // no lock can be made there: nobody holds one either
     qint64 pid = 0;
     QString host, application;
-    lock.getLockInfo(&pid, &host, &application);
-    return pid != 0 ? pid : -1;
+    if (lock.getLockInfo(&pid, &host, &application))
+        return pid != 0 ? pid : -1;
+    // A lock that does not name its holder after a moment was left by a copy killed while it made the lock
+    // (a live copy names itself at once): opening takes it over.
+    QThread::msleep(250);
+    if (lock.getLockInfo(&pid, &host, &application))
+        return pid != 0 ? pid : -1;
+    return 0;
 }
 
 QString problemOf(const QString& path)

@@ -8,6 +8,10 @@
 
 QStringList SettingsFiles::readSettings(Settings& settings)
 {
+    // A run killed while it wrote these files left its temporary copies beside them; one written in the
+    // last minute is left alone, as it may belong to a write under way.
+    for (const QString& name : {SettingsFile, CatalogueFile, ColourFile})
+        safefile::removeLeftovers(name, 60);
     const settingsfile::ReadResult read = settingsfile::read(SettingsFile);
     settings = read.settings;
     keepSettings_ = read.status == textlines::FileStatus::Unreadable;

@@ -65,6 +65,16 @@ bool SingleInstance::listen()
             }
         });
     }
+    // A program started at the same moment may listen already: it keeps its name (listening would put a
+    // new socket in the place of its own).
+    {
+        QLocalSocket probe;
+        probe.connectToServer(name_);
+        if (probe.waitForConnected(kWaitMs)) {
+            probe.abort();
+            return false;
+        }
+    }
     if (server_->listen(name_))
         return true;
     // A name left behind by a program that ended without closing: nobody answers on it.

@@ -19,7 +19,8 @@ public:
     // Asks a program already running on this library to show its window; true when one took the request.
     bool handOver() const;
 
-    // Takes over the name (clearing one left by a program that crashed); false when it cannot listen.
+    // Takes over the name (clearing one left by a program that crashed); false when it cannot listen, also
+    // when another program listens on it already.
     bool listen();
 
 signals:

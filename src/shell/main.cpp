@@ -54,13 +54,13 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // One program per library: a second start shows the running window and ends.
+    // One program per library: a second start shows the running window and ends. Of two started at one
+    // moment, the one that comes second to listen hands over to the other.
     SingleInstance instance(library);
-    if (instance.handOver()) {
+    if (instance.handOver() || (!instance.listen() && instance.handOver())) {
         std::fputs("Codicarta is already running on this library: its window is shown.\n", stdout);
         return 0;
     }
-    instance.listen();
 
     TLogoForm splash;
     splash.show();

@@ -98,8 +98,10 @@ bool DocumentSession::open(const QString& path)
     documents_.setFilter(DocumentDataSet::Filter::none());
 
     DocumentStore::OpenResult result = DocumentStore::OpenResult::NotFound;
+    bool storeOpened = false;
     try {
         result = store_.open(path, [this, &path] { return askAboutLeftover(path); });
+        storeOpened = true;
         if (result != DocumentStore::OpenResult::NotFound)
             documents_.open();
     } catch (const StoreError& error) {
@@ -108,7 +110,11 @@ bool DocumentSession::open(const QString& path)
             documents_.open();
         else if (store_.isOpen())
             store_.closeAndRestore();
-        prompts_.showError(error.message());
+        // The store's own refusals name the file; a failure to read its documents (damage deeper in the
+        // file) is said together with the file's name.
+        prompts_.showError(storeOpened ? QStringLiteral("%1 cannot be opened: its documents cannot be read (%2).")
+                                             .arg(native(path), error.message())
+                                       : error.message());
         emit storeChanged();
         return false;
     }

@@ -3,8 +3,10 @@
 #include "store/SafeFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QThread>
 
 using sqlite::Database;
 using sqlite::StoreError;
@@ -24,6 +26,26 @@ QString native(const QString& path)
 bool journalExists(const QString& path)
 {
     return QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
+// Removes what a run killed while writing left beside the file and its backup; called while this run holds
+// the file's lock and has no connection open, after a first connection rolled back a journal that SQLite
+// counts as unfinished. Left are then at most: a rollback journal whose header was never completed (SQLite
+// writes it last, before the first page of the file changes, and ignores the journal until then), which
+// would stop every copy to and from the backup; and the temporary files of copies that were never renamed
+// into place.
+void clearLeftovers(const QString& path, const QString& backup)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    QFile file(journal);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray header = file.read(8);
+        file.close();
+        if (header.count('\0') == header.size())
+            safefile::removeFile(journal);
+    }
+    safefile::removeLeftovers(path);
+    safefile::removeLeftovers(backup);
 }
 
 } // namespace
@@ -65,10 +87,19 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
     auto lock = std::make_unique<QLockFile>(absolute + QStringLiteral(".lock"));
     lock->setStaleLockTime(0);
     QString lockProblem;
-    if (!lock->tryLock(0)) {
+    bool locked = lock->tryLock(0);
+    qint64 pid = 0;
+    QString host, app;
+    if (!locked && lock->error() == QLockFile::LockFailedError && !lock->getLockInfo(&pid, &host, &app)) {
+        // A lock file that does not name its holder: a copy was killed while it made the lock, or a copy is
+        // making it right now, which names itself at once. Unless it has named itself after a moment, the
+        // lock is left over and is taken.
+        QThread::msleep(250);
+        if (!lock->getLockInfo(&pid, &host, &app) && lock->removeStaleLockFile())
+            locked = lock->tryLock(0);
+    }
+    if (!locked) {
         if (lock->error() == QLockFile::LockFailedError) {
-            qint64 pid = 0;
-            QString host, app;
             lock->getLockInfo(&pid, &host, &app);
             throw StoreError(QStringLiteral("%1 is in use by another copy of Codicarta (process %2). It was not "
                                             "opened, so that the other copy's work is kept.")
@@ -108,6 +139,7 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
         if (!readOnly_) {
             // The backup is copied only while no connection and no journal exist.
             closeConnection();
+            clearLeftovers(path_, backupPath_);
             takeBackup(leftover);
             connect(Database::Mode::ReadWrite);
             markSaved();

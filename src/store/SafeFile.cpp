@@ -2,6 +2,7 @@
 
 #include "store/Sqlite.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -241,6 +242,22 @@ void moveInto(const QString& source, const QString& target)
 bool removeFile(const QString& path)
 {
     return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
+}
+
+void removeLeftovers(const QString& target, int minimumAgeSeconds)
+{
+    const QFileInfo info(target);
+    const QDir folder = info.absoluteDir();
+    const QString prefix = info.fileName() + QStringLiteral(".tmp-");
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minimumAgeSeconds);
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = entry.fileName();
+        // "<target>.tmp-XXXXXX", and the journal SQLite kept for such a file.
+        const qsizetype length = name.endsWith(QStringLiteral("-journal")) ? name.size() - 8 : name.size();
+        if (length == prefix.size() + 6 && name.startsWith(prefix) &&
+            (minimumAgeSeconds <= 0 || entry.lastModified().toUTC() < before))
+            removeFile(entry.absoluteFilePath());
+    }
 }
 
 QString makeFileBeside(const QString& target)

@@ -30,6 +30,10 @@ void moveInto(const QString& source, const QString& target);
 // Removes a file; true when it is gone afterwards.
 bool removeFile(const QString& path);
 
+// Removes the temporary files that writes of target by a process that was killed left beside it (those
+// older than minimumAgeSeconds). Only for a caller that no other process can be writing target beside.
+void removeLeftovers(const QString& target, int minimumAgeSeconds = 0);
+
 // Makes a new, empty file with a unique name beside target, with target's permissions when it exists, and
 // returns its path. Throws sqlite::StoreError.
 QString makeFileBeside(const QString& target);

@@ -1,7 +1,10 @@
 #include "common/Fixtures.h"
 #include "language/TextLines.h"
 #include "settings/Settings.h"
+#include "settings/SettingsFiles.h"
+#include "store/Catalogue.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +112,7 @@ private slots:
     void readsByLinePosition();
     void fileThatCannotBeReadKeepsTheDefaults_data();
     void fileThatCannotBeReadKeepsTheDefaults();
+    void temporaryCopiesOfAKilledRunAreRemovedAtStart();
 
 private:
     QTemporaryDir dir_;
@@ -362,6 +366,36 @@ void TestSettings::fileThatCannotBeReadKeepsTheDefaults()
     QCOMPARE(read.linesRead, 0);
     QVERIFY(read.settings == Settings());
     QCOMPARE(settingsfile::readDatabasePath(path(name)), QStringLiteral("codicarta.dat"));
+}
+
+// A run killed while writing a settings file leaves its temporary copy; the next start removes it, unless it is
+// so young that a write may still be under way.
+void TestSettings::temporaryCopiesOfAKilledRunAreRemovedAtStart()
+{
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    const QStringList old = {QStringLiteral("Codicarta.ini.tmp-aB3dE6"), QStringLiteral("Syntax.ini.tmp-123456"),
+                             QStringLiteral("SynColor.ini.tmp-zZzZzZ")};
+    const QStringList kept = {QStringLiteral("Codicarta.ini.tmp-young1"),
+                              QStringLiteral("Codicarta.ini.tmp-notes.txt")};
+    for (const QString& name : old + kept) {
+        fixtures::writeAll(name, "half");
+        if (old.contains(name)) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+    }
+    Catalogue catalogue;
+    SettingsFiles files(catalogue);
+    Settings settings;
+    files.readSettings(settings);
+    QDir::setCurrent(previous);
+    for (const QString& name : old)
+        QVERIFY2(!QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+    for (const QString& name : kept)
+        QVERIFY2(QFileInfo::exists(folder.filePath(name)), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

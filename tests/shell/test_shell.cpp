@@ -1069,6 +1069,8 @@ void TestShell::aSecondStartHandsOverToTheFirst()
     auto first = std::make_unique<SingleInstance>(folder);
     QVERIFY(first->listen());
     QSignalSpy shown(first.get(), &SingleInstance::showRequested);
+    // A start at the same moment finds the name held by a live program and leaves it to it.
+    QVERIFY(!SingleInstance(folder).listen());
 
     // The same library, however its path is spelt, hands over; another library does not.
     QVERIFY(handOverFromAnotherThread(SingleInstance(root.filePath(QStringLiteral("link/../library/.")))));

@@ -1,5 +1,6 @@
 #include "common/Fixtures.h"
 #include "common/ScriptedPrompts.h"
+#include "exchange/LibraryFiles.h"
 #include "store/Catalogue.h"
 #include "store/DocumentDataSet.h"
 #include "store/DocumentSession.h"
@@ -46,6 +47,8 @@ private slots:
     void saveMakesTheBackupEqual();
     void lockOnlyRefusesALiveCopy();
     void leftoverBackupIsOfferedAtTheNextOpen();
+    void whatAKilledRunLeftIsCleared_data();
+    void whatAKilledRunLeftIsCleared();
     void anotherStoreOpensOnlyAfterTheFirstClosed();
     void closingWithoutChangesLeavesTheFileInPlace();
     void sessionBindsOneRecordOrNone_data();
@@ -587,6 +590,53 @@ void TestStore::leftoverBackupIsOfferedAtTheNextOpen()
     });
     QCOMPARE(asked, 2);
     QVERIFY(store.closeAndRestore());
+}
+
+void TestStore::whatAKilledRunLeftIsCleared_data()
+{
+    QTest::addColumn<bool>("unsavedChanges");
+    QTest::newRow("killed while writing after a save") << false;
+    QTest::newRow("killed with unsaved changes") << true;
+}
+
+// A run killed while SQLite filled its journal (the header still zero: nothing of the file changed yet) or
+// while a copy was under way leaves those files beside the library; the next start opens it all the same.
+void TestStore::whatAKilledRunLeftIsCleared()
+{
+    QFETCH(bool, unsavedChanges);
+    QTemporaryDir folder;
+    const auto path = [&](const QString& name) { return folder.filePath(name); };
+    const QString db = path(QStringLiteral("killed.dat"));
+    fixtures::makeStore(db, {{"C", "Files", "One", "saved"}});
+    {
+        DocumentStore store;
+        store.open(db);
+        if (unsavedChanges)
+            store.database().exec("UPDATE data SET content = 'unsaved' WHERE id = 1");
+    }
+    fixtures::writeAll(db + QStringLiteral("-journal"), QByteArray(4608, '\0'));
+    const QStringList temporary = {QStringLiteral("killed.dat.tmp-a1B2c3"), QStringLiteral("killed.bak.tmp-Zz9yX8"),
+                                   QStringLiteral("killed.dat.tmp-q7W8e9-journal")};
+    for (const QString& name : temporary)
+        fixtures::writeAll(path(name), "half a copy");
+    // Files of other names are not the program's to remove.
+    fixtures::writeAll(path(QStringLiteral("killed.dat.tmp-notes.txt")), "mine");
+    // Killed between making its lock file and writing its name in it.
+    fixtures::writeAll(db + QStringLiteral(".lock"), QByteArray());
+    QCOMPARE(libraryfiles::problemOf(db), QString());
+
+    DocumentStore store;
+    store.open(db, [] { return DocumentStore::LeftoverBackup::Restore; });
+    store.verify();
+    QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("saved"));
+    QVERIFY(!QFileInfo::exists(db + QStringLiteral("-journal")));
+    for (const QString& name : temporary)
+        QVERIFY2(!QFileInfo::exists(path(name)), qPrintable(name));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("killed.dat.tmp-notes.txt"))));
+    store.database().exec("UPDATE data SET content = 'edited' WHERE id = 1");
+    store.saveBackup();
+    QVERIFY(store.closeAndRestore());
+    QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("edited"));
 }
 
 void TestStore::anotherStoreOpensOnlyAfterTheFirstClosed()

@@ -1,0 +1,182 @@
+// Damaged libraries: a real library is changed the ways a disk, a copy or a person damages files, and the
+// program opens each as it does at start (the main window's open, the catalogue tree, the full check), reads
+// every document and closes. Each must either open or be refused with a message naming the file, never
+// crash, and never be changed on disk.
+//
+// CODICARTA_MUTATIONS sets how many mutations are tried (100 by default); scripts/mutate.sh runs more.
+// CODICARTA_MUTATION=i tries mutation i of each kind alone.
+
+#include "common/LibraryFixture.h"
+#include "store/DocumentSession.h"
+
+#include <QCryptographicHash>
+#include <QTest>
+#include <random>
+
+class TestMutated : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void mutatedLibrariesOpenOrAreRefusedUntouched_data();
+    void mutatedLibrariesOpenOrAreRefusedUntouched();
+    void cleanupTestCase();
+
+private:
+    QByteArray library_;
+    int pageSize_ = 4096;
+    int opened_ = 0;
+    int refused_ = 0;
+};
+
+void TestMutated::initTestCase()
+{
+    // Documents of every size, some spilling over several pages, in a compacted file as the program keeps it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lib.dat"));
+    QList<Doc> docs;
+    std::mt19937 random(7);
+    for (int i = 0; i < 300; ++i) {
+        const int size = i % 25 == 0 ? 6000 + static_cast<int>(random() % 20000) : static_cast<int>(random() % 1500);
+        docs.push_back({i % 2 ? QStringLiteral("C") : QStringLiteral("Query"),
+                        i % 3 ? QStringLiteral("Files") : QStringLiteral("Joins"), QStringLiteral("Document %1").arg(i),
+                        QString(size, QChar(u'a' + i % 26))});
+    }
+    fixtures::makeStore(path, docs);
+    {
+        sqlite::Database db;
+        db.open(path, sqlite::Database::Mode::ReadWrite);
+        db.exec("VACUUM");
+        db.close();
+    }
+    library_ = fixtures::readAll(path);
+    pageSize_ = (static_cast<uchar>(library_[16]) << 8) | static_cast<uchar>(library_[17]);
+    QVERIFY(library_.size() > 40 * pageSize_);
+}
+
+void TestMutated::mutatedLibrariesOpenOrAreRefusedUntouched_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("flipped bytes") << 0;
+    QTest::newRow("truncated") << 1;
+    QTest::newRow("zeroed page") << 2;
+    QTest::newRow("swapped pages") << 3;
+    QTest::newRow("wrong header") << 4;
+}
+
+namespace {
+
+QByteArray mutate(QByteArray bytes, int kind, int pageSize, std::mt19937& random)
+{
+    const auto below = [&](qsizetype n) { return static_cast<qsizetype>(random() % static_cast<quint32>(n)); };
+    const qsizetype pages = bytes.size() / pageSize;
+    switch (kind) {
+    case 0: // a few bytes anywhere, often in the first pages where the schema lives
+        for (int n = 1 + static_cast<int>(below(16)); n > 0; --n) {
+            const qsizetype at = random() % 2 ? below(bytes.size()) : below(3 * pageSize);
+            bytes[at] = static_cast<char>(bytes[at] ^ (1 + below(255)));
+        }
+        break;
+    case 1: // cut at a page boundary or anywhere
+        bytes.truncate(random() % 2 ? below(pages) * pageSize : below(bytes.size()));
+        break;
+    case 2: {
+        const qsizetype page = below(pages);
+        std::fill(bytes.begin() + page * pageSize, bytes.begin() + (page + 1) * pageSize, '\0');
+        break;
+    }
+    case 3: {
+        const qsizetype a = below(pages);
+        const qsizetype b = (a + 1 + below(pages - 1)) % pages;
+        const QByteArray first = bytes.mid(a * pageSize, pageSize);
+        bytes.replace(a * pageSize, pageSize, bytes.mid(b * pageSize, pageSize));
+        bytes.replace(b * pageSize, pageSize, first);
+        break;
+    }
+    default: { // the 100-byte header: the magic, page size, versions, counts, cookies, encoding
+        static const int fields[] = {0, 5, 15, 16, 17, 18, 19, 20, 21, 22, 23, 27, 31, 35, 39, 43, 47, 52, 59, 67, 95};
+        for (int n = 1 + static_cast<int>(below(3)); n > 0; --n) {
+            const int at = random() % 4 ? fields[below(std::size(fields))] : static_cast<int>(below(100));
+            bytes[at] = random() % 3 ? static_cast<char>(below(256)) : static_cast<char>(bytes[at] ^ 0xFF);
+        }
+        break;
+    }
+    }
+    return bytes;
+}
+
+QByteArray hashOf(const QString& path)
+{
+    return QCryptographicHash::hash(fixtures::readAll(path), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+void TestMutated::mutatedLibrariesOpenOrAreRefusedUntouched()
+{
+    QFETCH(int, kind);
+    const int total = qEnvironmentVariableIntValue("CODICARTA_MUTATIONS");
+    const int count = (total > 0 ? total : 100) / 5;
+    // CODICARTA_MUTATION=i tries only mutation i of each kind, to look at one again.
+    const bool one = qEnvironmentVariableIsSet("CODICARTA_MUTATION");
+    const int first = one ? qEnvironmentVariableIntValue("CODICARTA_MUTATION") : 0;
+    for (int i = first; i < (one ? first + 1 : count); ++i) {
+        const int seed = kind * 1000003 + i;
+        std::mt19937 random(static_cast<quint32>(seed));
+        Library lib({});
+        fixtures::writeAll(lib.dbPath(), mutate(library_, kind, pageSize_, random));
+        const QByteArray before = hashOf(lib.dbPath());
+        const QString where = QStringLiteral("mutation %1 (seed %2)").arg(i).arg(seed);
+
+        // As the program starts: an error thrown out of the window's start is shown and ends it.
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(lib.dir.path());
+        bool read = false;
+        const char* phase = "start";
+        runGuarded(lib.prompts, [&] {
+            lib.form = std::make_unique<TMainForm>(lib.prompts);
+            lib.form->FormCreate();
+            phase = "content index";
+            DocumentSession& session = lib.form->session();
+            QCoreApplication::processEvents();
+            session.contentIndex().waitUntilSettled(5000);
+            if (!session.isOpen())
+                return;
+            phase = "reading the documents";
+            DocumentDataSet& documents = session.documents();
+            for (documents.first(); !documents.eof(); documents.next())
+                documents.content();
+            read = true;
+        });
+        if (lib.form) {
+            lib.form->session().contentIndex().waitUntilSettled(5000);
+            lib.form->close();
+            lib.form.reset();
+        }
+        QDir::setCurrent(previous);
+
+        QVERIFY2(hashOf(lib.dbPath()) == before, qPrintable(where + QStringLiteral(": the file was changed")));
+        if (read) {
+            ++opened_;
+            continue;
+        }
+        ++refused_;
+        QStringList said = lib.prompts.errors;
+        for (const auto& asked : lib.prompts.asked)
+            said << asked.english;
+        QVERIFY2(!said.isEmpty(), qPrintable(where + QStringLiteral(": refused without a word")));
+        QVERIFY2(said.join(u'\n').contains(QStringLiteral("lib.dat")),
+                 qPrintable(where +
+                            QStringLiteral(": the message at %1 does not name the file: ").arg(QLatin1String(phase)) +
+                            said.join(u'|')));
+    }
+}
+
+void TestMutated::cleanupTestCase()
+{
+    qInfo("%d mutated libraries: %d opened, %d refused with a message", opened_ + refused_, opened_, refused_);
+}
+
+QTEST_MAIN(TestMutated)
+#include "test_mutated.moc"
