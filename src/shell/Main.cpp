@@ -81,18 +81,7 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
                            *SynEdit1_, *commands_->menu(Place::FileRecently),
                            [this, marks](ViewToggles::Element e, bool on) { commands_->setChecked(marks[e], on); }},
         this);
-    recentList_ = new RecentList(
-        commands_->actions(Command::Recent), *TreeView1_,
-        [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }, this);
-    connect(view_, &DocumentView::documentOpened, recentList_, &RecentList::RememberRecentDocument);
-    databaseFiles_ = new DatabaseFiles(
-        DatabaseFiles::Parts{session_, *catalogueTree_, *TreeView1_, *SynEdit1_, *recentList_, prompts_,
-                             [this](StatusPanel panel, const QString& text) { StatusBar1_->setPanelText(panel, text); },
-                             [this] { return view_->isLocked(); }, [this] { return view_->SaveDocuments(); },
-                             [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); },
-                             [this](const QString& path) { settings_.database = path; },
-                             QDir(startDirectory_).filePath(QStringLiteral("Codicarta.dll"))},
-        this);
+    makeLibraryParts();
     setWindowState(windowState() | Qt::WindowMaximized);
     hotKey_ = new GlobalHotKey(this);
     connect(hotKey_, &GlobalHotKey::activated, this, &TMainForm::ToggleShowHide);

@@ -116,6 +116,7 @@ protected:
 
 private:
     void setupUi();
+    void makeLibraryParts();
     void wireCommands();
     void addNote(const QString& note);
     void rebuildTree();
