@@ -24,6 +24,7 @@
 #include "shell/LeftPane.h"
 #include "shell/PopBtn.h"
 #include "shell/SettingsBinding.h"
+#include "shell/SettingsDialogs.h"
 #include "shell/StatusPanels.h"
 #include "shell/Tray.h"
 #include "store/CatalogueEditor.h"
@@ -378,6 +379,7 @@ void TMainForm::terminate()
         return;
     closing_ = true;
     runGuarded(prompts_, [this] {
+        dialogs_->dropUnconfirmed();
         const Settings now = currentSettings();
         session_.closeKeepingChanges();
         hotKey_->unregisterHotKey();

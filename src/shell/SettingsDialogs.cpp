@@ -57,6 +57,16 @@ void SettingsDialogs::showFont()
         FontForm_->exec();
 }
 
+void SettingsDialogs::dropUnconfirmed()
+{
+    if (SynColorForm_->isVisible())
+        static_cast<QDialog*>(SynColorForm_)->reject(); // as Cancel
+    if (FontForm_->isVisible())
+        static_cast<QDialog*>(FontForm_)->reject();
+    if (OptionForm_->isVisible())
+        OptionForm_->SnButton3Click();
+}
+
 void SettingsDialogs::showOptions()
 {
     if (!OptionForm_->isVisible())

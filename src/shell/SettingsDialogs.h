@@ -21,6 +21,9 @@ public:
     void showSynColor();
     void showFont();
     void showOptions();
+    // The program is ending while a dialog is open: its unconfirmed changes are dropped as its Cancel
+    // drops them, so that what is written at the end is what the user confirmed.
+    void dropUnconfirmed();
 
     TSynColorForm* SynColorForm() const { return SynColorForm_; }
     TFontForm* FontForm() const { return FontForm_; }

@@ -115,6 +115,7 @@ private slots:
     void okRefusesAPathThatIsNoLibrary();
     void autoSaveFollowsOk();
     void toolBarButtonAndMenusOpenTheDialogs();
+    void endingWithDialogsOpenKeepsOnlyWhatWasConfirmed();
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -777,6 +778,34 @@ void TestDialogs::toolBarButtonAndMenusOpenTheDialogs()
             QVERIFY(!dialog->isVisible());
         }
     }
+}
+
+// SIGTERM (or the session ending) while the colour and options dialogs are open: their unconfirmed
+// changes are dropped as Cancel drops them, and the files keep what was confirmed.
+void TestDialogs::endingWithDialogsOpenKeepsOnlyWhatWasConfirmed()
+{
+    Library lib(kDocs);
+    TMainForm& form = lib.start();
+    const QByteArray colours = fixtures::readAll(lib.dir.filePath(QStringLiteral("SynColor.ini")));
+    TSynColorForm& synColor = *form.dialogs().SynColorForm();
+    synColor.FormShow();
+    synColor.show();
+    chooseLibrary(synColor, QStringLiteral("SQL"));
+    chooseClass(synColor, QStringLiteral("String"));
+    chooseColour(synColor, syncolor::rgb(128, 0, 128));
+    TOptionForm& options = *form.dialogs().OptionForm();
+    options.FormShow();
+    options.show();
+    options.SnCheckBoxShow[ViewToggles::ToolBar]->click();
+    QVERIFY(!form.viewToggles().isShown(ViewToggles::ToolBar));
+
+    form.terminate();
+    QVERIFY(!synColor.isVisible());
+    QVERIFY(!options.isVisible());
+    QCOMPARE(fixtures::readAll(lib.dir.filePath(QStringLiteral("SynColor.ini"))), colours);
+    const QByteArray settings = fixtures::readAll(lib.dir.filePath(QStringLiteral("Codicarta.ini")));
+    QVERIFY2(!settings.contains("ToolBar=0"), settings.constData());
+    QVERIFY(form.viewToggles().isShown(ViewToggles::ToolBar));
 }
 
 QTEST_MAIN(TestDialogs)
