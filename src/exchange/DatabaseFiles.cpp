@@ -5,6 +5,7 @@
 #include "exchange/LibraryFiles.h"
 #include "exchange/OldLibraries.h"
 #include "exchange/RecentList.h"
+#include "language/BusyCursor.h"
 #include "language/Prompts.h"
 #include "store/CatalogueTree.h"
 #include "store/DocumentSession.h"
@@ -24,16 +25,6 @@ QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
-
-// Shows a busy cursor while it lives.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

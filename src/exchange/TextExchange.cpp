@@ -2,6 +2,7 @@
 
 #include "editor/CodeEditor.h"
 #include "exchange/TextFiles.h"
+#include "language/BusyCursor.h"
 #include "language/Prompts.h"
 #include "store/CatalogueEditor.h"
 #include "store/DocumentSession.h"
@@ -16,16 +17,6 @@ using sqlite::StoreError;
 namespace {
 
 const QString kAllFiles = QStringLiteral("*.*");
-
-// Shows a busy cursor while it lives: reading and inserting a large file takes a moment.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

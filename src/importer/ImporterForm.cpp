@@ -3,6 +3,7 @@
 #include "exchange/JetReader.h"
 #include "exchange/LibraryFiles.h"
 #include "exchange/OldLibraries.h"
+#include "language/BusyCursor.h"
 #include "language/Mldesignutil.h"
 #include "language/Prompts.h"
 #include "language/TextLines.h"
@@ -37,16 +38,6 @@ QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
-
-// Shows a busy cursor while it lives.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "editor/DialogParts.h"
 #include "editor/SynColorValue.h"
 #include "settings/Skins.h"
+#include "settings/ViewStyleLook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,24 +21,10 @@ using dialogparts::make;
 
 namespace {
 
+using viewstyle::colourOf;
+using viewstyle::fontOf;
+
 constexpr int kMaxMinutes = 1440;
-
-QFont fontOf(const ViewStyle& style)
-{
-    QFont font(style.fontName);
-    font.setPointSize(std::clamp(style.fontSize, 1, 400));
-    font.setBold(style.bold);
-    font.setItalic(style.italic);
-    font.setUnderline(style.underline);
-    font.setStrikeOut(style.strikeOut);
-    return font;
-}
-
-QColor colourOf(qint32 value, const QColor& fallback)
-{
-    const QColor colour = syncolor::toQColor(value);
-    return colour.isValid() ? colour : fallback;
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "editor/SyntaxSelection.h"
 #include "exchange/RecentList.h"
 #include "settings/Skins.h"
+#include "settings/ViewStyleLook.h"
 #include "settings/ViewToggles.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
@@ -22,22 +23,8 @@ namespace settingsbinding {
 
 namespace {
 
-QFont fontOf(const ViewStyle& style)
-{
-    QFont font(style.fontName);
-    font.setPointSize(std::clamp(style.fontSize, 1, 400));
-    font.setBold(style.bold);
-    font.setItalic(style.italic);
-    font.setUnderline(style.underline);
-    font.setStrikeOut(style.strikeOut);
-    return font;
-}
-
-QColor colourOf(qint32 value, const QColor& fallback)
-{
-    const QColor colour = syncolor::toQColor(value);
-    return colour.isValid() ? colour : fallback;
-}
+using viewstyle::colourOf;
+using viewstyle::fontOf;
 
 // A place on some screen: a pop window stored off every screen comes back onto the desktop.
 QPoint onScreen(const QPoint& wanted, const QSize& size)
