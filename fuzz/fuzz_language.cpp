@@ -3,7 +3,7 @@
 #include "FuzzFile.h"
 #include "language/IniFile.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -11,11 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::optional<IniFile> file = IniFile::load(path);
     FUZZ_CHECK(file.has_value());
     QStringList sections{QStringLiteral("General"), QStringLiteral("TMainForm")};
-    const QString text = file->toText();
-    static const QRegularExpression header(QStringLiteral("^\\s*\\[([^\\]\\n]*)\\]"),
-                                           QRegularExpression::MultilineOption);
-    for (auto it = header.globalMatch(text); it.hasNext() && sections.size() < 64;)
-        sections << it.next().captured(1);
+    for (const QString& line : file->toText().split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(u'[') && sections.size() < 64)
+            sections << trimmed.mid(1, trimmed.indexOf(u']') - 1).trimmed();
+    }
     for (const QString& section : sections) {
         if (!file->hasSection(section))
             continue;
