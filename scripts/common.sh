@@ -8,6 +8,7 @@ CODICARTA_PACKAGES=(
     fonts-liberation2 fonts-wqy-microhei
     desktop-file-utils appstream
     mdbtools-dev mdbtools
+    clang llvm libclang-rt-dev
 )
 
 install_missing_packages() {

@@ -53,7 +53,12 @@ QString valueAfter(const QString& line, int keyLength, int maxLength)
 {
     if (keyLength >= line.size())
         return QString();
-    return line.mid(keyLength, maxLength < 0 ? -1 : maxLength);
+    QString value = line.mid(keyLength, maxLength < 0 ? -1 : maxLength);
+    // A CR cannot end a value in a file (the line reader drops it before the line end): none ends the value,
+    // so that what is read is what a save writes back.
+    while (value.endsWith(u'\r'))
+        value.chop(1);
+    return value;
 }
 
 } // namespace textlines

@@ -30,7 +30,8 @@ QStringList splitLines(const QString& text);
 FileLines readFile(const QString& path);
 
 // The text of a line after a key of keyLength characters, at most maxLength characters of it; a negative
-// maxLength takes the rest of the line. Empty when the line is not longer than the key.
+// maxLength takes the rest of the line, without the CRs that end it. Empty when the line is not longer than
+// the key.
 QString valueAfter(const QString& line, int keyLength, int maxLength);
 
 } // namespace textlines

@@ -27,9 +27,14 @@ int positionAt(const QString& line, int at)
     return value;
 }
 
+// A CR cannot end a value in the file (the reader drops it before the line end), so none ends a name:
+// what is read is what a save writes back.
 QString valueOf(const QString& line)
 {
-    return line.mid(13, Catalogue::MaxNameLength);
+    QString value = line.mid(13, Catalogue::MaxNameLength);
+    while (value.endsWith(u'\r'))
+        value.chop(1);
+    return value;
 }
 
 QString twoDigits(int n)

@@ -157,6 +157,8 @@ void TestSettings::valueAfterKey_data()
     QTest::newRow("key only") << "Database=" << 9 << -1 << "";
     QTest::newRow("shorter than the key") << "Data" << 9 << 89 << "";
     QTest::newRow("key text not compared") << "Sprache=Deutsch" << 9 << 89 << "eutsch";
+    QTest::newRow("CRs that end the value are dropped, one inside stays") << "Skin=a\rb\r\r" << 5 << 93 << "a\rb";
+    QTest::newRow("CRs alone are no value") << "Skin=\r\r\r" << 5 << 93 << "";
 }
 
 void TestSettings::valueAfterKey()

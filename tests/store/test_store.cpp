@@ -233,6 +233,10 @@ void TestStore::catalogueReaderEdgeCases_data()
         << QByteArray("[Syntax]\nL\nKind\n; comment\nLanguage[ 0]=A\n\n") << QStringList{"A||"};
     QTest::newRow("categories of an unnamed language are dropped")
         << QByteArray("[Syntax]\nKind[ 2][ 0]=orphan\nLanguage[ 0]=A\n") << QStringList{"A||"};
+    QTest::newRow("CRs that end a value are dropped, a name of CRs alone is no name")
+        << QByteArray("[Syntax]\r\nLanguage[ 0]=A\r\r\nKind[ 0][ 0]=a\rb\r\r\nLanguage[ 1]=\r\r\nLanguage[ 2]=" +
+                      QByteArray(85, 'x') + "\r\ry\n")
+        << QStringList{"A||a\rb", QString(85, u'x') + "||"};
     QTest::newRow("GB18030 bytes") << QByteArray("[Syntax]\nLanguage[ 0]=\xd6\xd0\xce\xc4\n")
                                    << QStringList{QStringLiteral("中文||")};
 }
