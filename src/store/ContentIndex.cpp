@@ -615,7 +615,7 @@ void ContentIndex::finishPreparing(Job job)
         }
         if (job == Job::Build) {
             removeIndexFiles(indexPath_);
-            safefile::moveInto(file, indexPath_);
+            safefile::moveOver(file, indexPath_);
         }
         touched_.clear();
         openLive();

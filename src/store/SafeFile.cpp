@@ -226,19 +226,6 @@ bool sameContent(const QString& a, const QString& b)
     }
 }
 
-void moveInto(const QString& source, const QString& target)
-{
-    Fd file(::open(QFile::encodeName(source).constData(), O_RDWR | O_CLOEXEC));
-    if (file.get() < 0 || ::fsync(file.get()) != 0)
-        throw StoreError(systemError(QStringLiteral("Cannot write"), source));
-    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
-        throw StoreError(systemError(QStringLiteral("Cannot replace"), target));
-    const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
-    Fd dirFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() >= 0)
-        ::fsync(dirFd.get());
-}
-
 bool removeFile(const QString& path)
 {
     return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;

@@ -23,10 +23,6 @@ QString creationProblem(const QString& folder);
 // True when both files can be read and hold the same bytes.
 bool sameContent(const QString& a, const QString& b);
 
-// Puts a finished file in the place of target: syncs it, renames it over target and syncs the folder.
-// Throws sqlite::StoreError; target is then untouched.
-void moveInto(const QString& source, const QString& target);
-
 // Removes a file; true when it is gone afterwards.
 bool removeFile(const QString& path);
 
