@@ -12,5 +12,5 @@ build_project "$BUILD"
 cd "$BUILD"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
 # Every reader of outside bytes under libFuzzer with the address and undefined-behaviour sanitizers, 20 s
-# each, built once with clang in build-fuzz; scripts/fuzz.sh runs them longer.
-"$ROOT/scripts/fuzz.sh" 20
+# each with a fixed seed, built once with clang in build-fuzz; scripts/fuzz.sh runs them longer.
+FUZZ_SEED=1 "$ROOT/scripts/fuzz.sh" 20

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(!text.contains(QChar(0x1A)));
     (void)textcodec::decode(bytes);
     const QString any = textcodec::decodeForImport(bytes);
-    FUZZ_CHECK(!any.isEmpty() || bytes.isEmpty());
+    // Only an empty file, or one holding nothing but a UTF-8 byte-order mark, reads as no text.
+    FUZZ_CHECK(!any.isEmpty() || bytes.isEmpty() || bytes == QByteArrayLiteral("\xEF\xBB\xBF"));
 
     // An export reads back as the same text; a U+FEFF at its very start is read as a byte-order mark.
     const QByteArray exported = textfiles::exportBytes(text);
