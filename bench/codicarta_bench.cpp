@@ -454,6 +454,9 @@ void benchDatabases(const QString& libs, int big, int sourceK, int runs)
     for (int run = 0; run < runs; ++run) {
         Session session(target);
         session.form->FormCreate();
+        // The full check of the file that start-up runs in the background is over long before a user can
+        // ask for a compaction: it is awaited here, outside the figure.
+        session.form->session().verify();
         QProcess::execute(QStringLiteral("sync"), {});
         QElapsedTimer timer;
         timer.start();
@@ -735,8 +738,10 @@ int main(int argc, char* argv[])
         } else if (args[i] == QStringLiteral("--only") && i + 1 < args.size()) {
             only = args[++i];
         } else {
-            std::fprintf(stderr, "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
-                                 "[--only start|select|search|content|editing|memory|save|language|big|databases|password|convert]\n");
+            std::fprintf(
+                stderr,
+                "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
+                "[--only start|select|search|content|editing|memory|save|language|big|databases|password|convert]\n");
             return 2;
         }
     }

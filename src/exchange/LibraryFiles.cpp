@@ -129,11 +129,24 @@ void copyTemplate(const QString& templatePath, const QString& target)
 
 void compactInto(Database& db, const QString& target)
 {
+    // The copy is synced once, when it is put in place; syncing it here as well only doubles the wait.
+    qint64 synchronous = 2;
     {
+        auto current = db.prepare("PRAGMA synchronous");
+        if (current.step())
+            synchronous = current.integer(0);
+    }
+    const QByteArray restore = "PRAGMA synchronous = " + QByteArray::number(synchronous);
+    db.exec("PRAGMA synchronous = OFF");
+    try {
         auto vacuum = db.prepare("VACUUM INTO ?1");
         vacuum.bind(1, target);
         vacuum.run();
+    } catch (...) {
+        db.exec(restore.constData());
+        throw;
     }
+    db.exec(restore.constData());
     checkCopy(db, target);
 }
 
