@@ -10,7 +10,7 @@ BUILD="${FUZZ_BUILD:-$ROOT/build-fuzz}"
 SECONDS_EACH="${1:-600}"
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(catalogue settings syncolor language textimport library)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(catalogue settings syncolor language textimport library jetreader)
 
 CC=clang CXX=clang++ cmake -S "$ROOT/fuzz" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j2 >/dev/null
@@ -24,11 +24,17 @@ SEED_ARG=()
 failed=()
 for target in "${TARGETS[@]}"; do
     mkdir -p "$WORK/$target"
+    SEEDS=("$ROOT/fuzz/corpus/$target")
+    # A target whose seeds are binary files made by the tests' writers gets them made here.
+    if [ -x "$BUILD/make_${target}_seeds" ]; then
+        "$BUILD/make_${target}_seeds" "$WORK/$target-seeds"
+        SEEDS=("$WORK/$target-seeds")
+    fi
     echo "== fuzz_$target for $SECONDS_EACH s"
     if (cd "$WORK/$target" && TMPDIR="$WORK/$target" "$BUILD/fuzz_$target" -max_total_time="$SECONDS_EACH" \
         -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 "${SEED_ARG[@]}" "$WORK/$target" \
-        "$ROOT/fuzz/corpus/$target" >"$WORK/$target.log" 2>&1); then
-        grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$WORK/$target.log" || true
+        "${SEEDS[@]}" >"$WORK/$target.log" 2>&1); then
+        grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb|stat::reader_)' "$WORK/$target.log" || true
     else
         failed+=("$target")
         tail -n 40 "$WORK/$target.log"

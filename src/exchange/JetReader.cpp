@@ -8,9 +8,14 @@
 
 namespace {
 
-// A reader that sends nothing for this long is taken to hang on a damaged file.
-constexpr int kSilenceMs = 60000;
 constexpr quint32 kNull = 0xFFFFFFFFu;
+
+// A reader that sends nothing for this long is taken to hang on a damaged file.
+int& silenceLimit()
+{
+    static int milliseconds = 60000;
+    return milliseconds;
+}
 
 QString& programOverride()
 {
@@ -45,6 +50,11 @@ JetReader::Kind JetReader::kindOf(const QString& path)
 void JetReader::setProgram(const QString& program)
 {
     programOverride() = program;
+}
+
+void JetReader::setSilenceLimit(int milliseconds)
+{
+    silenceLimit() = milliseconds;
 }
 
 QString JetReader::program()
@@ -129,7 +139,7 @@ void JetReader::need(qsizetype n)
             buffer_.append(process_->readAll());
             continue;
         }
-        if (process_->state() == QProcess::NotRunning || !process_->waitForReadyRead(kSilenceMs)) {
+        if (process_->state() == QProcess::NotRunning || !process_->waitForReadyRead(silenceLimit())) {
             buffer_.append(process_->readAll());
             if (buffer_.size() - at_ >= n)
                 return;

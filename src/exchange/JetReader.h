@@ -33,6 +33,8 @@ public:
     // The reader program: set by tests; otherwise codicarta-jetreader beside the running program.
     static void setProgram(const QString& program);
     static QString program();
+    // How long a reader may send nothing before it is taken to hang and ended (a minute unless set).
+    static void setSilenceLimit(int milliseconds);
 
     explicit JetReader(const QString& path);
     JetReader(const JetReader&) = delete;
