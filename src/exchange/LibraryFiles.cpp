@@ -180,7 +180,7 @@ void compactFile(const QString& path)
         }
         safefile::moveOver(made, absolute);
     } catch (...) {
-        safefile::removeFile(made);
+        safefile::removeDatabaseFile(made);
         throw;
     }
 }

@@ -231,6 +231,12 @@ bool removeFile(const QString& path)
     return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
 }
 
+bool removeDatabaseFile(const QString& path)
+{
+    const bool journal = removeFile(path + QStringLiteral("-journal"));
+    return removeFile(path) && journal;
+}
+
 void removeLeftovers(const QString& target, int minimumAgeSeconds)
 {
     const QFileInfo info(target);
