@@ -9,9 +9,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-// The system calls every file write of the program goes through, with a plan of failures that tests arm: "fail
-// step S the Nth time it is reached", for files of given names only. Unarmed, each call costs one relaxed
-// atomic load before the system call itself.
+// The system calls that the program's file writes (SafeFile, the export's append) go through, with a plan of
+// failures that tests arm: "fail step S the Nth time it is reached", for files of given names only. Unarmed, each
+// call costs one relaxed atomic load before the system call itself.
 //
 // The document store writes through SQLite, not through these calls: installSqliteShim() puts a file layer over
 // SQLite's own "unix" one that consults the same plan.
@@ -28,9 +28,9 @@ enum class Step {
 
 QString nameOf(Step step);
 
-// Counts the steps reached on the files named (compared by file name, each with the temporary files beside it
-// and the journals SQLite keeps for them, "<name>.tmp-XXXXXX", "<name>-journal"), and fails step the nth time
-// (from 1) it is reached; with nth 0 it only counts. Writes count for Write and ShortWrite alike.
+// Counts the steps reached on the files named (compared by file name, each with the temporary files beside it and
+// the journals SQLite keeps for them: "<name>.tmp-XXXXXX", "<name>.new", "<name>-journal"), and fails step the
+// nth time (from 1) it is reached; with nth 0 it only counts. Writes count for Write and ShortWrite alike.
 void arm(Step step, int nth, const QStringList& fileNames);
 void disarm();
 // How often step was reached since arm().
