@@ -273,6 +273,13 @@ void DatabaseFiles::OptimizeDatabase()
         p_.editor.setCaretOffset(caret);
         session.setStoredPosition(place, caret);
     }
+    if (!failure.isEmpty() && !session.isOpen()) {
+        // The file may have been replaced by its compacted copy before it failed to open again.
+        p_.prompts.showError(QStringLiteral("The database %1 could not be opened again after the optimization, and "
+                                            "has been closed.\n\n%2")
+                                 .arg(native(path), failure));
+        return;
+    }
     if (!failure.isEmpty()) {
         p_.prompts.showError(QStringLiteral("The database %1 has not been optimized and is as it was.\n\n%2")
                                  .arg(native(path), failure));

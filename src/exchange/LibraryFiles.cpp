@@ -193,7 +193,7 @@ void compactFile(const QString& path)
         }
         safefile::moveOver(made, absolute);
     } catch (...) {
-        safefile::removeFile(made);
+        safefile::removeDatabaseFile(made);
         throw;
     }
 }

@@ -312,7 +312,7 @@ QString convertWindowsLibrary(const QString& path, const Progress& progress)
                 throw StoreError(QStringLiteral("The converted library %1 is still busy.").arg(native(made)));
         }
         if (stopped) {
-            safefile::removeFile(made);
+            safefile::removeDatabaseFile(made);
             return QString();
         }
         if (progress)
@@ -324,7 +324,7 @@ QString convertWindowsLibrary(const QString& path, const Progress& progress)
             QFile::rename(backup, keptOriginalName(backup));
         return kept;
     } catch (...) {
-        safefile::removeFile(made);
+        safefile::removeDatabaseFile(made);
         throw;
     }
 }
@@ -336,7 +336,7 @@ QString replaceJetTemplate(const QString& path)
     try {
         return swapIn(absolute, made);
     } catch (...) {
-        safefile::removeFile(made);
+        safefile::removeDatabaseFile(made);
         throw;
     }
 }

@@ -1,6 +1,7 @@
 #include "exchange/TextFiles.h"
 
 #include "language/TextCodec.h"
+#include "store/FileFaults.h"
 #include "store/SafeFile.h"
 #include "store/Sqlite.h"
 
@@ -43,7 +44,7 @@ void writeExport(const QString& path, const QByteArray& bytes, ExportMode mode)
                                       .arg(QString::fromLatin1(what), QDir::toNativeSeparators(path),
                                            QString::fromLocal8Bit(std::strerror(errno))));
     };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = filefaults::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
         throw failure("Cannot open");
     struct stat before
@@ -54,7 +55,7 @@ void writeExport(const QString& path, const QByteArray& bytes, ExportMode mode)
     qint64 left = bytes.size();
     bool ok = true;
     while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        const ssize_t n = filefaults::write(fd, data, static_cast<size_t>(left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -64,7 +65,7 @@ void writeExport(const QString& path, const QByteArray& bytes, ExportMode mode)
         data += n;
         left -= n;
     }
-    if (ok && ::fsync(fd) != 0)
+    if (ok && filefaults::fsync(fd) != 0)
         ok = false;
     if (!ok) {
         const sqlite::StoreError error = failure("Cannot write");
@@ -73,7 +74,7 @@ void writeExport(const QString& path, const QByteArray& bytes, ExportMode mode)
         ::close(fd);
         throw error;
     }
-    if (::close(fd) != 0)
+    if (filefaults::close(fd) != 0)
         throw failure("Cannot write");
 }
 

@@ -305,7 +305,7 @@ void DocumentStore::replaceFile(const FileWriter& writer)
         writer(db_, made);
         closeConnection();
     } catch (...) {
-        safefile::removeFile(made);
+        safefile::removeDatabaseFile(made);
         throw;
     }
     try {
@@ -319,7 +319,7 @@ void DocumentStore::replaceFile(const FileWriter& writer)
         safefile::moveOver(made, path_);
     } catch (...) {
         failure = std::current_exception();
-        safefile::removeFile(made);
+        safefile::removeDatabaseFile(made);
     }
     connect(Database::Mode::ReadWrite);
     if (!failure)
@@ -403,22 +403,26 @@ void DocumentStore::createEmpty(const QString& path)
     if (QFileInfo::exists(path))
         throw StoreError(QStringLiteral("%1 exists already.").arg(native(path)));
     const QString temp = path + QStringLiteral(".new");
-    QFile::remove(temp);
-    {
-        Database db;
-        db.open(temp, Database::Mode::Create);
-        db.exec("PRAGMA journal_mode=DELETE;"
-                "CREATE TABLE data(id INTEGER PRIMARY KEY AUTOINCREMENT, keywords TEXT DEFAULT '', syntax TEXT, "
-                "kind TEXT, title TEXT, content TEXT DEFAULT '');"
-                "CREATE INDEX data_light ON data(id, title, syntax, kind, keywords);"
-                "CREATE TABLE info(username TEXT, usercode TEXT);"
-                "INSERT INTO info(username, usercode) VALUES('', '');");
-        if (!db.close())
-            throw StoreError(QStringLiteral("Cannot finish %1.").arg(native(temp)));
-    }
-    if (!QFile::rename(temp, path)) {
-        QFile::remove(temp);
-        throw StoreError(QStringLiteral("Cannot create %1.").arg(native(path)));
+    safefile::removeDatabaseFile(temp);
+    try {
+        {
+            Database db;
+            db.open(temp, Database::Mode::Create);
+            db.exec("PRAGMA journal_mode=DELETE;"
+                    "CREATE TABLE data(id INTEGER PRIMARY KEY AUTOINCREMENT, keywords TEXT DEFAULT '', syntax TEXT, "
+                    "kind TEXT, title TEXT, content TEXT DEFAULT '');"
+                    "CREATE INDEX data_light ON data(id, title, syntax, kind, keywords);"
+                    "CREATE TABLE info(username TEXT, usercode TEXT);"
+                    "INSERT INTO info(username, usercode) VALUES('', '');");
+            if (!db.close())
+                throw StoreError(QStringLiteral("Cannot finish %1.").arg(native(temp)));
+        }
+        if (!QFile::rename(temp, path))
+            throw StoreError(QStringLiteral("Cannot create %1.").arg(native(path)));
+    } catch (const StoreError&) {
+        // A half-made file is not left behind.
+        safefile::removeDatabaseFile(temp);
+        throw;
     }
 }
 

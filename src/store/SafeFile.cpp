@@ -1,5 +1,6 @@
 #include "store/SafeFile.h"
 
+#include "store/FileFaults.h"
 #include "store/Sqlite.h"
 
 #include <QDateTime>
@@ -54,7 +55,7 @@ public:
     explicit TempBeside(const QString& target)
     {
         QByteArray pattern = QFile::encodeName(target) + ".tmp-XXXXXX";
-        fd_ = ::mkstemp(pattern.data());
+        fd_ = filefaults::mkstemp(pattern.data());
         if (fd_ < 0)
             throw StoreError(systemError(QStringLiteral("Cannot create a temporary file beside"), target));
         path_ = pattern;
@@ -72,20 +73,20 @@ public:
 
     void finish(const QString& target, Sync sync)
     {
-        if (sync == Sync::Yes && ::fsync(fd_) != 0)
+        if (sync == Sync::Yes && filefaults::fsync(fd_) != 0)
             throw StoreError(systemError(QStringLiteral("Cannot write"), QFile::decodeName(path_)));
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0)
+        if (filefaults::close(fd) != 0)
             throw StoreError(systemError(QStringLiteral("Cannot write"), QFile::decodeName(path_)));
-        if (::rename(path_.constData(), QFile::encodeName(target).constData()) != 0)
+        if (filefaults::rename(path_.constData(), QFile::encodeName(target).constData()) != 0)
             throw StoreError(systemError(QStringLiteral("Cannot replace"), target));
         renamed_ = true;
         if (sync == Sync::Yes) {
             const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
-            Fd dirFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            Fd dirFd(filefaults::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (dirFd.get() >= 0)
-                ::fsync(dirFd.get());
+                filefaults::fsync(dirFd.get());
         }
     }
 
@@ -98,7 +99,7 @@ private:
 void writeAll(int fd, const char* data, qint64 size, const QString& target)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        const ssize_t n = filefaults::write(fd, data, static_cast<size_t>(size));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -113,7 +114,7 @@ void writeAll(int fd, const char* data, qint64 size, const QString& target)
 
 void copyFile(const QString& source, const QString& target, Sync sync)
 {
-    Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    Fd in(filefaults::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         throw StoreError(systemError(QStringLiteral("Cannot read"), source));
     struct stat st
@@ -129,8 +130,7 @@ void copyFile(const QString& source, const QString& target, Sync sync)
     std::vector<char> buffer;
     while (copied < st.st_size) {
         if (useRange) {
-            const ssize_t n =
-                ::copy_file_range(in.get(), nullptr, temp.fd(), nullptr, static_cast<size_t>(st.st_size - copied), 0);
+            const ssize_t n = filefaults::copyFileRange(in.get(), temp.fd(), static_cast<size_t>(st.st_size - copied));
             if (n > 0) {
                 copied += n;
                 continue;
@@ -231,6 +231,12 @@ bool removeFile(const QString& path)
     return ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
 }
 
+bool removeDatabaseFile(const QString& path)
+{
+    const bool journal = removeFile(path + QStringLiteral("-journal"));
+    return removeFile(path) && journal;
+}
+
 void removeLeftovers(const QString& target, int minimumAgeSeconds)
 {
     const QFileInfo info(target);
@@ -250,7 +256,7 @@ void removeLeftovers(const QString& target, int minimumAgeSeconds)
 QString makeFileBeside(const QString& target)
 {
     QByteArray pattern = QFile::encodeName(target) + ".tmp-XXXXXX";
-    Fd fd(::mkstemp(pattern.data()));
+    Fd fd(filefaults::mkstemp(pattern.data()));
     if (fd.get() < 0)
         throw StoreError(systemError(QStringLiteral("Cannot create a temporary file beside"), target));
     struct stat existing
@@ -264,16 +270,16 @@ QString makeFileBeside(const QString& target)
 void moveOver(const QString& file, const QString& target)
 {
     {
-        Fd fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
-        if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+        Fd fd(filefaults::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
+        if (fd.get() < 0 || filefaults::fsync(fd.get()) != 0)
             throw StoreError(systemError(QStringLiteral("Cannot write"), file));
     }
-    if (::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
+    if (filefaults::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
         throw StoreError(systemError(QStringLiteral("Cannot replace"), target));
     const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
-    Fd dirFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dirFd(filefaults::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0)
-        ::fsync(dirFd.get());
+        filefaults::fsync(dirFd.get());
 }
 
 } // namespace safefile

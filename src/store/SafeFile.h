@@ -25,6 +25,9 @@ bool sameContent(const QString& a, const QString& b);
 
 // Removes a file; true when it is gone afterwards.
 bool removeFile(const QString& path);
+// Removes a database file that was never put in place, with the journal SQLite may have left beside it when a
+// write to it failed; true when both are gone.
+bool removeDatabaseFile(const QString& path);
 
 // Removes the temporary files that writes of target by a process that was killed left beside it (those
 // older than minimumAgeSeconds). Only for a caller that no other process can be writing target beside.
