@@ -139,14 +139,16 @@ int mkstemp(char* pattern)
     return ::mkstemp(pattern);
 }
 
-ssize_t write(int fd, const void* data, size_t size)
+// A write of size bytes to fd by call(bytes), under the plan: passed on, failed, or cut to half, after which
+// the file is full.
+template <typename Call> ssize_t plannedWrite(int fd, size_t size, Call call)
 {
     std::lock_guard guard(mutex);
     if (plan.fullFds.contains(fd))
         return fail(ENOSPC);
     switch (reach(Step::Write, pathOf(fd))) {
     case Outcome::Pass:
-        return ::write(fd, data, size);
+        return call(size);
     case Outcome::Fail:
         return fail(ENOSPC);
     case Outcome::Short:
@@ -155,26 +157,18 @@ ssize_t write(int fd, const void* data, size_t size)
     if (size < 2)
         return fail(ENOSPC);
     plan.fullFds.insert(fd);
-    return ::write(fd, data, size / 2);
+    return call(size / 2);
+}
+
+ssize_t write(int fd, const void* data, size_t size)
+{
+    return plannedWrite(fd, size, [&](size_t bytes) { return ::write(fd, data, bytes); });
 }
 
 ssize_t copyFileRange(int in, int out, size_t size)
 {
-    std::lock_guard guard(mutex);
-    if (plan.fullFds.contains(out))
-        return fail(ENOSPC);
-    switch (reach(Step::Write, pathOf(out))) {
-    case Outcome::Pass:
-        return ::copy_file_range(in, nullptr, out, nullptr, size, 0);
-    case Outcome::Fail:
-        return fail(ENOSPC);
-    case Outcome::Short:
-        break;
-    }
-    if (size < 2)
-        return fail(ENOSPC);
-    plan.fullFds.insert(out);
-    return ::copy_file_range(in, nullptr, out, nullptr, size / 2, 0);
+    return plannedWrite(out, size,
+                        [&](size_t bytes) { return ::copy_file_range(in, nullptr, out, nullptr, bytes, 0); });
 }
 
 int fsync(int fd)
