@@ -17,6 +17,7 @@
 #include "settings/Settings.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
+#include "common/MainFormProbe.h"
 #include "store/CatalogueEditor.h"
 #include "store/CatalogueTree.h"
 #include "store/ContentIndex.h"
@@ -134,11 +135,11 @@ struct Session
     explicit Session(const QString& dir)
     {
         QDir::setCurrent(dir);
-        form = std::make_unique<TMainForm>(prompts);
+        form = std::make_unique<TMainForm>(prompts, dir);
     }
     ~Session()
     {
-        form->session().setDocumentChanged(false);
+        probe(*form).session().setDocumentChanged(false);
         form->close();
     }
     SilentPrompts prompts;
@@ -167,19 +168,19 @@ void benchStart(const QString& dir, int k, int runs)
         Session session(dir);
         TMainForm& form = *session.form;
         // The order of start-up: the catalogue is read before the store opens.
-        form.catalogue().read(QStringLiteral("Syntax.ini"));
+        probe(form).catalogue().read(QStringLiteral("Syntax.ini"));
         QElapsedTimer timer;
         timer.start();
-        form.session().open(QStringLiteral("codicarta.dat"));
+        probe(form).session().open(QStringLiteral("codicarta.dat"));
         open.push_back(ms(timer));
         QElapsedTimer buildTimer;
         buildTimer.start();
-        form.catalogueTree().BuildCatalogueTree();
+        probe(form).catalogueTree().BuildCatalogueTree();
         build.push_back(ms(buildTimer));
         total.push_back(ms(timer));
-        form.session().verify();
+        probe(form).session().verify();
         verified.push_back(ms(timer));
-        documents = form.session().documents().recordCount();
+        documents = probe(form).session().documents().recordCount();
     }
     std::printf("open-store+build-tree K=%d (%d documents): median %.1f ms (open %.1f ms, tree %.1f ms); "
                 "with the full file check awaited %.1f ms; %d runs\n",
@@ -191,14 +192,14 @@ void benchSelect(const QString& dir, int k, int samples)
     Session session(dir);
     TMainForm& form = *session.form;
     form.FormCreate();
-    std::vector<QTreeWidgetItem*> nodes = documentNodes(form.TreeView1());
+    std::vector<QTreeWidgetItem*> nodes = documentNodes(probe(form).TreeView1());
     QRandomGenerator random(12345);
     std::vector<double> times;
     for (int i = 0; i < samples && !nodes.empty(); ++i) {
         QTreeWidgetItem* node = nodes[random.bounded(static_cast<quint32>(nodes.size()))];
         QElapsedTimer timer;
         timer.start();
-        form.documentView().OpenTreeNode(node);
+        probe(form).documentView().OpenTreeNode(node);
         times.push_back(ms(timer));
     }
     std::printf("select document K=%d: median %.2f ms over %d documents\n", k, median(times), samples);
@@ -234,9 +235,9 @@ void benchSearch(const QString& dir, int k, bool smoke)
     TMainForm& form = *session.form;
     form.FormCreate();
     form.show();
-    form.suiPageControl1()->setCurrentIndex(1);
+    probe(form).suiPageControl1()->setCurrentIndex(1);
     QApplication::processEvents();
-    SearchTab& tab = form.searchTab();
+    SearchTab& tab = probe(form).searchTab();
     QLineEdit* keywords = tab.SnEdit1();
     const auto rows = [&] { return tab.suiDBGrid1()->model()->rowCount(); };
 
@@ -278,7 +279,7 @@ void benchSearch(const QString& dir, int k, bool smoke)
     // Under "All" the category list holds "All" alone: the user types the category.
     Timed allCategory;
     pick(languages, 0);
-    const Catalogue& catalogue = form.catalogue();
+    const Catalogue& catalogue = probe(form).catalogue();
     for (int j = 0; j < catalogue.categoryCount(0); j += smoke ? catalogue.categoryCount(0) : 3) {
         const QString name = catalogue.categoryName(0, j);
         allCategory.time([&] {
@@ -301,7 +302,7 @@ void benchContent(const QString& dir, int k, bool smoke)
     {
         Session session(dir);
         TMainForm& form = *session.form;
-        ContentIndex& content = form.session().contentIndex();
+        ContentIndex& content = probe(form).session().contentIndex();
         int notes = 0;
         QString lastNote;
         QObject::connect(&content, &ContentIndex::note, [&](const QString& note) {
@@ -321,9 +322,9 @@ void benchContent(const QString& dir, int k, bool smoke)
                     k, built / 1000, notes, indexMb, databaseMb, indexMb / databaseMb);
 
         form.show();
-        form.suiPageControl1()->setCurrentIndex(1);
+        probe(form).suiPageControl1()->setCurrentIndex(1);
         QApplication::processEvents();
-        SearchTab& tab = form.searchTab();
+        SearchTab& tab = probe(form).searchTab();
         tab.SnCheckBox10()->setChecked(true);
         QLineEdit* keywords = tab.SnEdit1();
         const auto rows = [&] { return tab.suiDBGrid1()->model()->rowCount(); };
@@ -353,7 +354,7 @@ void benchContent(const QString& dir, int k, bool smoke)
 
         // Within one language; then while the index is not in step, when searches read the documents.
         tab.ComboBox1()->setCurrentIndex(-1);
-        tab.ComboBox1()->setEditText(form.catalogue().languageName(3));
+        tab.ComboBox1()->setEditText(probe(form).catalogue().languageName(3));
         search("content within one language", {QStringLiteral("header"), QStringLiteral("q")});
         tab.ComboBox1()->setEditText(QString());
         content.release();
@@ -365,7 +366,7 @@ void benchContent(const QString& dir, int k, bool smoke)
     session.form->FormCreate();
     QElapsedTimer timer;
     timer.start();
-    ContentIndex& content = session.form->session().contentIndex();
+    ContentIndex& content = probe(*session.form).session().contentIndex();
     content.waitUntilSettled(600000);
     std::printf("content index K=%d at the next start: checked and in use after %.1f s (%s)\n", k, ms(timer) / 1000,
                 content.status() == ContentIndex::Status::Ready ? "ready" : "not ready");
@@ -376,7 +377,7 @@ void benchBigDocument(const QString& dir, int runs)
     Session session(dir);
     TMainForm& form = *session.form;
     form.FormCreate();
-    std::vector<QTreeWidgetItem*> nodes = documentNodes(form.TreeView1());
+    std::vector<QTreeWidgetItem*> nodes = documentNodes(probe(form).TreeView1());
     QTreeWidgetItem* big = nullptr;
     QTreeWidgetItem* small = nullptr;
     for (QTreeWidgetItem* node : nodes) {
@@ -387,15 +388,15 @@ void benchBigDocument(const QString& dir, int runs)
     }
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        form.documentView().OpenTreeNode(small);
+        probe(form).documentView().OpenTreeNode(small);
         QElapsedTimer timer;
         timer.start();
-        form.documentView().OpenTreeNode(big);
+        probe(form).documentView().OpenTreeNode(big);
         QApplication::processEvents();
         times.push_back(ms(timer));
     }
     std::printf("open 5 MB document: median %.1f ms (%lld characters), %d runs\n", median(times),
-                static_cast<long long>(form.SynEdit1()->text().size()), runs);
+                static_cast<long long>(probe(form).SynEdit1()->text().size()), runs);
 }
 
 double copyAndSync(const QString& dir)
@@ -456,11 +457,11 @@ void benchDatabases(const QString& libs, int big, int sourceK, int runs)
         session.form->FormCreate();
         // The full check of the file that start-up runs in the background is over long before a user can
         // ask for a compaction: it is awaited here, outside the figure.
-        session.form->session().verify();
+        probe(*session.form).session().verify();
         QProcess::execute(QStringLiteral("sync"), {});
         QElapsedTimer timer;
         timer.start();
-        session.form->databaseFiles().OptimizeDatabase();
+        probe(*session.form).databaseFiles().OptimizeDatabase();
         compactions.push_back(ms(timer));
     }
     for (int run = 0; run < runs; ++run) {
@@ -476,14 +477,14 @@ void benchDatabases(const QString& libs, int big, int sourceK, int runs)
     for (int run = 0; run < runs; ++run) {
         FilePrompts prompts;
         QDir::setCurrent(target);
-        TMainForm form(prompts);
+        TMainForm form(prompts, QDir::currentPath());
         form.FormCreate();
         prompts.file = sourceFile;
         QElapsedTimer timer;
         timer.start();
-        form.databaseFiles().ImportFromDatabase();
+        probe(form).databaseFiles().ImportFromDatabase();
         merges.push_back(ms(timer));
-        form.session().setDocumentChanged(false);
+        probe(form).session().setDocumentChanged(false);
         form.close(); // the merge is dropped: the library returns to its saved state
     }
     std::printf("import from database: %lld new documents into K=%d: median %.0f ms with the tree rebuilt "
@@ -495,23 +496,23 @@ void benchDatabases(const QString& libs, int big, int sourceK, int runs)
     for (int run = 0; run < runs; ++run) {
         {
             Session session(other);
-            session.form->catalogue().read(QStringLiteral("Syntax.ini"));
+            probe(*session.form).catalogue().read(QStringLiteral("Syntax.ini"));
             QElapsedTimer timer;
             timer.start();
-            session.form->session().open(QStringLiteral("codicarta.dat"));
-            session.form->catalogueTree().BuildCatalogueTree();
-            session.form->session().verify();
+            probe(*session.form).session().open(QStringLiteral("codicarta.dat"));
+            probe(*session.form).catalogueTree().BuildCatalogueTree();
+            probe(*session.form).session().verify();
             startUps.push_back(ms(timer));
         }
         for (const QString& from : {target, small}) {
             FilePrompts prompts;
             QDir::setCurrent(from);
-            TMainForm form(prompts);
+            TMainForm form(prompts, QDir::currentPath());
             form.FormCreate();
             prompts.file = otherFile;
             QElapsedTimer timer;
             timer.start();
-            form.databaseFiles().OpenOtherDatabase();
+            probe(form).databaseFiles().OpenOtherDatabase();
             (from == small ? fromSmall : fromBig).push_back(ms(timer));
             form.close();
             settingsfile::write(QDir(from).filePath(QStringLiteral("Codicarta.ini")), Settings());
@@ -530,15 +531,15 @@ void benchSave(const QString& dir, int k, int runs)
         TMainForm& form = *session.form;
         form.FormCreate();
         // Saving with the index of the documents' text in step, as it is once the window has started.
-        form.session().contentIndex().waitUntilSettled(600000);
-        std::vector<QTreeWidgetItem*> nodes = documentNodes(form.TreeView1());
+        probe(form).session().contentIndex().waitUntilSettled(600000);
+        std::vector<QTreeWidgetItem*> nodes = documentNodes(probe(form).TreeView1());
         for (int i = 0; i < runs; ++i) {
-            form.documentView().OpenTreeNode(nodes[static_cast<size_t>(i) % nodes.size()]);
-            form.SynEdit1()->insert(QStringLiteral("x"));
+            probe(form).documentView().OpenTreeNode(nodes[static_cast<size_t>(i) % nodes.size()]);
+            probe(form).SynEdit1()->insert(QStringLiteral("x"));
             QProcess::execute(QStringLiteral("sync"), {});
             QElapsedTimer timer;
             timer.start();
-            form.documentView().SaveDocuments();
+            probe(form).documentView().SaveDocuments();
             saves.push_back(ms(timer));
         }
     }
@@ -557,38 +558,38 @@ void benchEditing(const QString& dir, int k, int runs)
     Session session(dir);
     TMainForm& form = *session.form;
     form.FormCreate();
-    form.session().contentIndex().waitUntilSettled(600000);
-    CatalogueEditor& editor = form.catalogueEditor();
-    QTreeWidget* tree = form.TreeView1();
+    probe(form).session().contentIndex().waitUntilSettled(600000);
+    CatalogueEditor& editor = probe(form).catalogueEditor();
+    QTreeWidget* tree = probe(form).TreeView1();
     std::vector<double> add, rename, remove, move, drag;
     for (int i = 0; i < runs; ++i) {
         QTreeWidgetItem* language = tree->topLevelItem(i + 1);
         QTreeWidgetItem* category = language->child(1);
         QElapsedTimer timer;
 
-        form.documentView().OpenTreeNode(category);
+        probe(form).documentView().OpenTreeNode(category);
         timer.start();
         editor.addDocument();
         add.push_back(ms(timer));
 
         QTreeWidgetItem* document = category->child(1);
-        form.documentView().OpenTreeNode(document);
+        probe(form).documentView().OpenTreeNode(document);
         editor.rename();
         timer.start();
         document->setText(0, QStringLiteral("Renamed %1").arg(i));
         rename.push_back(ms(timer));
 
-        form.documentView().OpenTreeNode(language);
+        probe(form).documentView().OpenTreeNode(language);
         timer.start();
         editor.moveDown();
         move.push_back(ms(timer));
 
-        form.documentView().OpenTreeNode(category->child(2));
+        probe(form).documentView().OpenTreeNode(category->child(2));
         timer.start();
         editor.dropOn(language->child(0));
         drag.push_back(ms(timer));
 
-        form.documentView().OpenTreeNode(category);
+        probe(form).documentView().OpenTreeNode(category);
         timer.start();
         editor.deleteSelected();
         remove.push_back(ms(timer));
@@ -611,10 +612,10 @@ void benchLanguage(const QString& dir, int runs)
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        form.ApplyUiLanguage(UiLanguage::Chinese);
+        probe(form).ApplyUiLanguage(UiLanguage::Chinese);
         chinese.push_back(ms(timer));
         timer.restart();
-        form.ApplyUiLanguage(UiLanguage::English);
+        probe(form).ApplyUiLanguage(UiLanguage::English);
         english.push_back(ms(timer));
     }
     std::printf("switch language (lng files found: %s): Chinese median %.2f ms, English median %.2f ms, %d runs\n",
@@ -696,13 +697,13 @@ int memoryProbe(const QString& dir)
     session.form->FormCreate();
     session.form->show();
     QApplication::processEvents();
-    std::vector<QTreeWidgetItem*> nodes = documentNodes(session.form->TreeView1());
+    std::vector<QTreeWidgetItem*> nodes = documentNodes(probe(*session.form).TreeView1());
     for (size_t i = 0; i < nodes.size(); i += std::max<size_t>(1, nodes.size() / 50))
-        session.form->documentView().OpenTreeNode(nodes[i]);
+        probe(*session.form).documentView().OpenTreeNode(nodes[i]);
     std::printf("%ld\n", peakRssMb());
     // Then a search that lists every document and folds the letter case of all titles and keywords.
-    session.form->suiPageControl1()->setCurrentIndex(1);
-    session.form->searchTab().SnEdit1()->setText(QStringLiteral("d"));
+    probe(*session.form).suiPageControl1()->setCurrentIndex(1);
+    probe(*session.form).searchTab().SnEdit1()->setText(QStringLiteral("d"));
     QApplication::processEvents();
     std::printf("%ld\n", peakRssMb());
     return 0;

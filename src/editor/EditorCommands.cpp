@@ -12,7 +12,7 @@
 #include <QPageLayout>
 #include <QPainter>
 
-EditorCommands::EditorCommands(Parts parts, QObject* parent) : QObject(parent), p_(std::move(parts))
+EditorCommands::EditorCommands(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps))
 {
     search_ = new EditorSearch(p_.editor, p_.prompts, this);
     // Made once and kept hidden between openings, so that they keep what was typed and chosen.

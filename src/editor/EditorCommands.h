@@ -19,7 +19,7 @@ class EditorCommands : public QObject
 {
     Q_OBJECT
 public:
-    struct Parts
+    struct Deps
     {
         CodeEditor& editor;
         Prompts& prompts;
@@ -30,7 +30,7 @@ public:
         std::function<QString()> jobTitle;
     };
 
-    explicit EditorCommands(Parts parts, QObject* parent = nullptr);
+    explicit EditorCommands(Deps deps, QObject* parent = nullptr);
 
     // The 77-character ruler line of a syntax name.
     static QString RulerForSyntax(const QString& syntaxName);
@@ -63,7 +63,7 @@ signals:
     void findNextEnabledChanged(bool enabled);
 
 private:
-    Parts p_;
+    Deps p_;
     EditorSearch* search_;
     TSearchForm* SearchForm_;
     TReplaceForm* ReplaceForm_;

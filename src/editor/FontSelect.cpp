@@ -1,7 +1,7 @@
 #include "editor/FontSelect.h"
 
 #include "editor/CodeEditor.h"
-#include "editor/DialogParts.h"
+#include "editor/DialogWidgets.h"
 #include "language/Prompts.h"
 
 #include <QCheckBox>
@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-using dialogparts::make;
+using dialogwidgets::make;
 
 namespace {
 
@@ -66,7 +66,7 @@ void selectEqual(QListWidget& list, const QString& text)
 TFontForm::TFontForm(CodeEditor& editor, Prompts& prompts, QWidget* parent)
     : QDialog(parent), editor_(editor), prompts_(prompts)
 {
-    dialogparts::dialogFrame(*this, "FontForm", QStringLiteral("Font"));
+    dialogwidgets::dialogFrame(*this, "FontForm", QStringLiteral("Font"));
 
     Label1 = make<QLabel>(this, "Label1", QStringLiteral("FontName:"));
     Edit1 = make<QLineEdit>(this, "Edit1");

@@ -1,6 +1,6 @@
 #include "editor/ReplaceText.h"
 
-#include "editor/DialogParts.h"
+#include "editor/DialogWidgets.h"
 #include "editor/EditorMessages.h"
 
 #include <QCheckBox>
@@ -13,13 +13,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using dialogparts::group;
-using dialogparts::make;
+using dialogwidgets::group;
+using dialogwidgets::make;
 
 TReplaceForm::TReplaceForm(EditorSearch& search, Prompts& prompts, QWidget* parent)
     : QDialog(parent), search_(search), prompts_(prompts)
 {
-    dialogparts::dialogFrame(*this, "ReplaceForm", QStringLiteral("Replace Text"));
+    dialogwidgets::dialogFrame(*this, "ReplaceForm", QStringLiteral("Replace Text"));
 
     SnLabel1 = make<QLabel>(this, "SnLabel1", QStringLiteral("&Text to find:"));
     SnEdit1 = make<QLineEdit>(this, "SnEdit1");

@@ -1,6 +1,6 @@
 #include "editor/SearchText.h"
 
-#include "editor/DialogParts.h"
+#include "editor/DialogWidgets.h"
 #include "editor/EditorMessages.h"
 #include "editor/EditorSearch.h"
 
@@ -13,13 +13,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-using dialogparts::group;
-using dialogparts::make;
+using dialogwidgets::group;
+using dialogwidgets::make;
 
 TSearchForm::TSearchForm(EditorSearch& search, Prompts& prompts, QWidget* parent)
     : QDialog(parent), search_(search), prompts_(prompts)
 {
-    dialogparts::dialogFrame(*this, "SearchForm", QStringLiteral("Find Text"));
+    dialogwidgets::dialogFrame(*this, "SearchForm", QStringLiteral("Find Text"));
 
     Label1 = make<QLabel>(this, "Label1", QStringLiteral("&Text to find:"));
     Edit1 = make<QLineEdit>(this, "Edit1");

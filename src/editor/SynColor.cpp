@@ -1,7 +1,7 @@
 #include "editor/SynColor.h"
 
 #include "editor/ColorComboBox.h"
-#include "editor/DialogParts.h"
+#include "editor/DialogWidgets.h"
 #include "editor/SynColorFile.h"
 #include "language/Prompts.h"
 #include "store/Catalogue.h"
@@ -18,7 +18,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using dialogparts::make;
+using dialogwidgets::make;
 
 namespace {
 
@@ -104,7 +104,7 @@ TSynColorForm::TSynColorForm(HighlighterTable& highlighters, Catalogue& catalogu
                              QWidget* parent)
     : QDialog(parent), highlighters_(highlighters), catalogue_(catalogue), prompts_(prompts), folder_(std::move(folder))
 {
-    dialogparts::dialogFrame(*this, "SynColorForm", QStringLiteral("Syntax Color Setting"));
+    dialogwidgets::dialogFrame(*this, "SynColorForm", QStringLiteral("Syntax Color Setting"));
 
     GroupBox1 = make<QGroupBox>(this, "GroupBox1", QStringLiteral("Select"));
     Label1 = make<QLabel>(GroupBox1, "Label1", QStringLiteral("Language"));
@@ -142,13 +142,14 @@ TSynColorForm::TSynColorForm(HighlighterTable& highlighters, Catalogue& catalogu
     RadioButton1 = make<QRadioButton>(this, "RadioButton1", QStringLiteral("Foreground"));
     RadioButton2 = make<QRadioButton>(this, "RadioButton2", QStringLiteral("Background"));
     RadioButton1->setChecked(true);
-    GroupBox2 = dialogparts::group(this, "GroupBox2", QStringLiteral("Fore/Back ground"), {RadioButton1, RadioButton2});
+    GroupBox2 =
+        dialogwidgets::group(this, "GroupBox2", QStringLiteral("Fore/Back ground"), {RadioButton1, RadioButton2});
     CheckBox1 = make<QCheckBox>(this, "CheckBox1", QStringLiteral("Bold"));
     CheckBox2 = make<QCheckBox>(this, "CheckBox2", QStringLiteral("Italic"));
     CheckBox3 = make<QCheckBox>(this, "CheckBox3", QStringLiteral("Underline"));
     CheckBox4 = make<QCheckBox>(this, "CheckBox4", QStringLiteral("StrikeOut"));
     GroupBox3 =
-        dialogparts::group(this, "GroupBox3", QStringLiteral("Style"), {CheckBox1, CheckBox2, CheckBox3, CheckBox4});
+        dialogwidgets::group(this, "GroupBox3", QStringLiteral("Style"), {CheckBox1, CheckBox2, CheckBox3, CheckBox4});
 
     CheckBox5 = make<QCheckBox>(this, "CheckBox5", QStringLiteral("Default"));
     Button1 = make<QPushButton>(this, "Button1", QStringLiteral("OK"));
@@ -332,33 +333,25 @@ void TSynColorForm::ApplyClassColours()
     highlighters_.setAttribute(chosen->highlighter, chosen->tokenClass, attribute);
 }
 
-void TSynColorForm::makeFolderCurrent() const
-{
-    QDir::setCurrent(folder_);
-}
-
 void TSynColorForm::CheckBox5Click()
 {
     if (!CheckBox5->isChecked())
         return;
-    makeFolderCurrent();
-    syncolorfile::LoadDefaultSynColor(highlighters_, prompts_);
+    syncolorfile::LoadDefaultSynColor(highlighters_, folder_, prompts_);
     ShowClassColours();
 }
 
 void TSynColorForm::Button1Click()
 {
-    makeFolderCurrent();
     // A file that cannot be written is reported, and the dialog stays open with the colours in place.
-    syncolorfile::SaveSynColor(highlighters_, QStringLiteral("SynColor.ini"));
+    syncolorfile::SaveSynColor(highlighters_, QDir(folder_).filePath(QStringLiteral("SynColor.ini")));
     accept();
 }
 
 void TSynColorForm::Button2Click()
 {
-    makeFolderCurrent();
     const QString file = QStringLiteral("SynColor.ini");
-    if (!syncolorfile::LoadSynColor(highlighters_, file, prompts_))
+    if (!syncolorfile::LoadSynColor(highlighters_, folder_, file, prompts_))
         prompts_.ShowBilingualMessage(
             QStringLiteral("The colour file %1 could not be read: the colours stay as they are.").arg(file),
             QStringLiteral("无法读取配色文件 %1，颜色保持不变。").arg(file), MessageLayout::Ok);

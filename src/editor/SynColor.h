@@ -81,7 +81,6 @@ private:
         TokenClass tokenClass;
     };
     std::optional<Target> target() const;
-    void makeFolderCurrent() const;
     void updatePlaceholders();
 
     HighlighterTable& highlighters_;

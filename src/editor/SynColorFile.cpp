@@ -4,6 +4,7 @@
 #include "language/Prompts.h"
 #include "store/SafeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
@@ -176,19 +177,20 @@ void SaveSynColor(const HighlighterTable& table, const QString& fileName)
     safefile::writeFile(fileName, content);
 }
 
-bool LoadSynColor(HighlighterTable& table, const QString& fileName, Prompts& prompts)
+bool LoadSynColor(HighlighterTable& table, const QString& folder, const QString& fileName, Prompts& prompts)
 {
-    QFile file(fileName);
+    const QString path = QDir(folder).filePath(fileName);
+    QFile file(path);
     if (!file.exists()) {
         prompts.ShowBilingualMessage(QStringLiteral("Configuration file ") + fileName + QStringLiteral(" lost."),
                                      QStringLiteral("配置文件") + fileName + QStringLiteral(" 丢失"),
                                      MessageLayout::Ok);
         const QString fallback = QStringLiteral("default/SynColor.ini");
         if (fileName != fallback)
-            LoadSynColor(table, fallback, prompts);
+            LoadSynColor(table, folder, fallback, prompts);
         return true;
     }
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -197,9 +199,9 @@ bool LoadSynColor(HighlighterTable& table, const QString& fileName, Prompts& pro
     return true;
 }
 
-void LoadDefaultSynColor(HighlighterTable& table, Prompts& prompts)
+void LoadDefaultSynColor(HighlighterTable& table, const QString& folder, Prompts& prompts)
 {
-    LoadSynColor(table, QStringLiteral("default/SynColor.ini"), prompts);
+    LoadSynColor(table, folder, QStringLiteral("default/SynColor.ini"), prompts);
     prompts.ShowBilingualMessage(QStringLiteral("Default syntax color configuration loaded."),
                                  QStringLiteral("默认语法着色配置被载入"), MessageLayout::Ok);
 }

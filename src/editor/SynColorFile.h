@@ -21,10 +21,11 @@ void parse(HighlighterTable& table, const QByteArray& text);
 // Writes the file; throws sqlite::StoreError when it cannot (the file is then as it was). A file that
 // already holds this content is left untouched.
 void SaveSynColor(const HighlighterTable& table, const QString& fileName);
-// Reads the file; a missing one is said ("Configuration file ... lost.") and default/SynColor.ini is read
-// instead. Returns false when the file exists but cannot be read (it must then not be written over).
-bool LoadSynColor(HighlighterTable& table, const QString& fileName, Prompts& prompts);
-// Reads default/SynColor.ini and says so.
-void LoadDefaultSynColor(HighlighterTable& table, Prompts& prompts);
+// Reads the file fileName (a name relative to folder, which is how messages name it); a missing one is said
+// ("Configuration file ... lost.") and default/SynColor.ini in folder is read instead. Returns false when
+// the file exists but cannot be read (it must then not be written over).
+bool LoadSynColor(HighlighterTable& table, const QString& folder, const QString& fileName, Prompts& prompts);
+// Reads default/SynColor.ini in folder and says so.
+void LoadDefaultSynColor(HighlighterTable& table, const QString& folder, Prompts& prompts);
 
 } // namespace syncolorfile

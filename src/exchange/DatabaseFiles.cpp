@@ -28,7 +28,7 @@ QString native(const QString& path)
 
 } // namespace
 
-DatabaseFiles::DatabaseFiles(Parts parts, QObject* parent) : QObject(parent), p_(std::move(parts))
+DatabaseFiles::DatabaseFiles(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps))
 {
     p_.session.setConverter([this](const QString& path) { return convertOldLibrary(path); });
 }
@@ -209,20 +209,22 @@ void DatabaseFiles::OpenOtherDatabase()
     switchTo(file);
 }
 
-bool DatabaseFiles::OpenDatabasePath(const QString& path)
+bool DatabaseFiles::OpenDatabasePath(const QString& typed)
 {
+    // A path typed without its folder names a file in the library folder; messages show it as typed.
+    const QString path = typed.isEmpty() ? typed : QDir(p_.folder).absoluteFilePath(typed);
     if (p_.session.isOpen() && libraryfiles::sameFile(path, p_.session.store().path())) {
-        p_.recordPath(path);
+        p_.recordPath(typed);
         return true;
     }
     if (QFileInfo(path).isDir()) {
-        say(path + QStringLiteral(" is a folder, not a database file."),
-            path + QStringLiteral(" 是文件夹，不是数据库文件。"));
+        say(typed + QStringLiteral(" is a folder, not a database file."),
+            typed + QStringLiteral(" 是文件夹，不是数据库文件。"));
         return false;
     }
     if (!QFileInfo(path).isFile()) {
-        say(QStringLiteral("File ") + path + QStringLiteral(" not found."),
-            QStringLiteral("文件 ") + path + QStringLiteral(" 不存在"));
+        say(QStringLiteral("File ") + typed + QStringLiteral(" not found."),
+            QStringLiteral("文件 ") + typed + QStringLiteral(" 不存在"));
         return false;
     }
     if (belongsToOpenLibrary(path) || !askToSave())

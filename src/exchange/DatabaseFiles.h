@@ -21,7 +21,7 @@ class DatabaseFiles : public QObject
 {
     Q_OBJECT
 public:
-    struct Parts
+    struct Deps
     {
         DocumentSession& session;
         CatalogueTree& catalogueTree;
@@ -39,9 +39,11 @@ public:
         std::function<void(const QString&)> recordPath;
         // The empty library that new ones are copied from.
         QString templatePath;
+        // The library folder, where a path typed without a folder is found.
+        QString folder;
     };
 
-    explicit DatabaseFiles(Parts parts, QObject* parent = nullptr);
+    explicit DatabaseFiles(Deps deps, QObject* parent = nullptr);
 
     void CreateNewDatabase();
     void OpenOtherDatabase();
@@ -71,5 +73,5 @@ private:
     bool switchTo(const QString& path);
     void say(const QString& english, const QString& chinese);
 
-    Parts p_;
+    Deps p_;
 };

@@ -20,7 +20,7 @@ const QString kAllFiles = QStringLiteral("*.*");
 
 } // namespace
 
-TextExchange::TextExchange(Parts parts, QObject* parent) : QObject(parent), p_(std::move(parts)) {}
+TextExchange::TextExchange(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps)) {}
 
 void TextExchange::say(const QString& english, const QString& chinese)
 {

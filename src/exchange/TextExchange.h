@@ -22,7 +22,7 @@ public:
     enum DropDocument { CurrentDocument = 0, NewDocument = 1 };
     enum DropPosition { AtSelection = 0, AtFront = -1, AtEnd = 1 };
 
-    struct Parts
+    struct Deps
     {
         CodeEditor& editor;
         DocumentSession& session;
@@ -36,7 +36,7 @@ public:
         std::function<int()> dropPosition;
     };
 
-    explicit TextExchange(Parts parts, QObject* parent = nullptr);
+    explicit TextExchange(Deps deps, QObject* parent = nullptr);
 
     void ExportDocumentFile();
     void ImportTextFile();
@@ -52,5 +52,5 @@ private:
     void collapseSelectionToStart();
     void say(const QString& english, const QString& chinese);
 
-    Parts p_;
+    Deps p_;
 };

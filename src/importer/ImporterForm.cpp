@@ -128,8 +128,8 @@ UiLanguage TMainForm::uiLanguage() const
 
 void TMainForm::FormCreate()
 {
-    QDir::setCurrent(startDirectory_);
-    const ImporterSettings settings = ImporterSettings::read(QStringLiteral("Codicarta.ini"));
+    const ImporterSettings settings =
+        ImporterSettings::read(QDir(startDirectory_).filePath(QStringLiteral("Codicarta.ini")));
     uiLanguageText_ = settings.language;
     QString suffix;
     if (settings.language == QStringLiteral("Chinese"))
@@ -180,31 +180,32 @@ void TMainForm::SnButton5Click()
 
 void TMainForm::SnButton1Click()
 {
-    QDir::setCurrent(startDirectory_);
+    // A path typed without its folder is one in the start folder; messages show it as typed.
     const QString source = SnEdit1->text();
     const QString target = SnEdit2->text();
     const auto notFound = [this](const QString& path) {
         say(QStringLiteral("File ") + path + QStringLiteral(" not found."),
             QStringLiteral("文件 ") + path + QStringLiteral(" 不存在"));
     };
-    if (!QFileInfo(source).isFile())
+    if (!QFileInfo(QDir(startDirectory_).absoluteFilePath(source)).isFile())
         return notFound(source);
     try { // the source must be a database with the documents table before anything else happens
         BusyCursor busy;
-        oldlibraries::RowSource::open(source, oldlibraries::oldVersionTable(), oldlibraries::oldVersionColumns());
+        oldlibraries::RowSource::open(QDir(startDirectory_).absoluteFilePath(source), oldlibraries::oldVersionTable(),
+                                      oldlibraries::oldVersionColumns());
     } catch (const sqlite::StoreError& error) {
         prompts_.showError(error.message());
         return;
     }
-    if (!QFileInfo(target).isFile())
+    if (!QFileInfo(QDir(startDirectory_).absoluteFilePath(target)).isFile())
         return notFound(target);
     import();
 }
 
 void TMainForm::import()
 {
-    const QString source = SnEdit1->text();
-    const QString target = QFileInfo(SnEdit2->text()).absoluteFilePath();
+    const QString source = QDir(startDirectory_).absoluteFilePath(SnEdit1->text());
+    const QString target = QDir(startDirectory_).absoluteFilePath(SnEdit2->text());
     if (JetReader::isJetFile(target)) {
         say(QStringLiteral("The target ") + native(target) +
                 QStringLiteral(" is a library of the Windows version. Open it once in Codicarta, which converts it, "

@@ -1,6 +1,6 @@
 #include "settings/Option.h"
 
-#include "editor/DialogParts.h"
+#include "editor/DialogWidgets.h"
 #include "editor/SynColorValue.h"
 #include "settings/Skins.h"
 #include "settings/ViewStyleLook.h"
@@ -16,8 +16,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-using dialogparts::group;
-using dialogparts::make;
+using dialogwidgets::group;
+using dialogwidgets::make;
 
 namespace {
 
@@ -28,9 +28,9 @@ constexpr int kMaxMinutes = 1440;
 
 } // namespace
 
-TOptionForm::TOptionForm(Parts parts, QWidget* parent) : QDialog(parent), p_(std::move(parts))
+TOptionForm::TOptionForm(Deps deps, QWidget* parent) : QDialog(parent), p_(std::move(deps))
 {
-    dialogparts::dialogFrame(*this, "OptionForm", QStringLiteral("Option Setting"));
+    dialogwidgets::dialogFrame(*this, "OptionForm", QStringLiteral("Option Setting"));
 
     const char* showNames[] = {"SnCheckBox1", "SnCheckBox2", "SnCheckBox3",
                                "SnCheckBox4", "SnCheckBox5", "SnCheckBox6"};

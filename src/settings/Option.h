@@ -26,7 +26,7 @@ class TOptionForm : public QDialog
 {
     Q_OBJECT
 public:
-    struct Parts
+    struct Deps
     {
         ViewToggles& toggles;
         // The main window's settings: drag options, the three views, the library path, auto-save.
@@ -44,7 +44,7 @@ public:
         std::function<void(int skin)> applySkin;
     };
 
-    explicit TOptionForm(Parts parts, QWidget* parent = nullptr);
+    explicit TOptionForm(Deps deps, QWidget* parent = nullptr);
 
     // The skin numbers of the five skin buttons, in button order.
     static constexpr std::array<int, 5> SkinButtonNumbers = {2, 1, 3, 4, 5};
@@ -102,7 +102,7 @@ private:
     void showPreview(int view);
     void setShowBoxes(const std::array<bool, ViewToggles::Count>& states);
 
-    Parts p_;
+    Deps p_;
     std::array<bool, ViewToggles::Count> shownAtOpening_{};
     std::array<ViewStyle, 3> views_;
     QString pathAtOpening_;

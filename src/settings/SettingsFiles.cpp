@@ -4,15 +4,21 @@
 #include "store/SafeFile.h"
 #include "store/Sqlite.h"
 
+#include <QDir>
 #include <QFile>
+
+QString SettingsFiles::path(const QString& name) const
+{
+    return QDir(folder_).filePath(name);
+}
 
 QStringList SettingsFiles::readSettings(Settings& settings)
 {
     // A run killed while it wrote these files left its temporary copies beside them; one written in the
     // last minute is left alone, as it may belong to a write under way.
     for (const QString& name : {SettingsFile, CatalogueFile, ColourFile})
-        safefile::removeLeftovers(name, 60);
-    const settingsfile::ReadResult read = settingsfile::read(SettingsFile);
+        safefile::removeLeftovers(path(name), 60);
+    const settingsfile::ReadResult read = settingsfile::read(path(SettingsFile));
     settings = read.settings;
     keepSettings_ = read.status == textlines::FileStatus::Unreadable;
     if (read.status == textlines::FileStatus::Read)
@@ -25,7 +31,7 @@ QStringList SettingsFiles::readSettings(Settings& settings)
 
 QStringList SettingsFiles::readCatalogue()
 {
-    switch (catalogue_.read(CatalogueFile)) {
+    switch (catalogue_.read(path(CatalogueFile))) {
     case Catalogue::ReadStatus::Unreadable:
         return {QStringLiteral("The catalogue file %1 could not be read (%2): the catalogue is empty, and the file "
                                "is left as it is.")
@@ -66,12 +72,12 @@ QStringList SettingsFiles::writeAll(const Settings& settings, const QByteArray& 
         positionOnly.place = settings.place;
         positionOnly.xy = settings.xy;
         const qsizetype before = problems.size();
-        attempt([&] { writeIfChanged(SettingsFile, settingsfile::serialize(settings)); });
+        attempt([&] { writeIfChanged(path(SettingsFile), settingsfile::serialize(settings)); });
         if (read_ && positionOnly == settings && problems.size() > before)
             problems.removeLast();
     }
-    attempt([&] { catalogue_.saveTo(CatalogueFile); });
+    attempt([&] { catalogue_.saveTo(path(CatalogueFile)); });
     if (!keepColours_)
-        attempt([&] { writeIfChanged(ColourFile, colours); });
+        attempt([&] { writeIfChanged(path(ColourFile), colours); });
     return problems;
 }

@@ -10,6 +10,7 @@ class Catalogue;
 
 // The settings files beside the program, read at start and written at shutdown in the start folder:
 // Codicarta.ini (the settings), Syntax.ini (the catalogue) and SynColor.ini (the highlighters' colours).
+// Messages name them by these names; they are reached by their paths in the folder.
 // A file that was present but could not be read is never written over, and a file that already holds
 // what would be written is left untouched.
 class SettingsFiles
@@ -19,7 +20,10 @@ public:
     static inline const QString CatalogueFile = QStringLiteral("Syntax.ini");
     static inline const QString ColourFile = QStringLiteral("SynColor.ini");
 
-    explicit SettingsFiles(Catalogue& catalogue) : catalogue_(catalogue) {}
+    SettingsFiles(Catalogue& catalogue, QString folder) : catalogue_(catalogue), folder_(std::move(folder)) {}
+
+    // The path of one of the files in the folder.
+    QString path(const QString& name) const;
 
     // Reads the settings file; returns what the user should hear about it (nothing when all is well).
     QStringList readSettings(Settings& settings);
@@ -33,6 +37,7 @@ public:
 
 private:
     Catalogue& catalogue_;
+    QString folder_;
     bool keepSettings_ = false;
     // The values the settings file held when it was read: unchanged values are not written again.
     std::optional<Settings> read_;

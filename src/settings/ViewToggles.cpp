@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QWidget>
 
-ViewToggles::ViewToggles(Parts parts, QObject* parent) : QObject(parent), p_(std::move(parts)) {}
+ViewToggles::ViewToggles(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps)) {}
 
 bool ViewToggles::isShown(Element element) const
 {

@@ -16,7 +16,7 @@ class ViewToggles : public QObject
 public:
     enum Element { ToolBar, StatusBar, TitleView, PopWindow, LineNumbers, Recently, Count };
 
-    struct Parts
+    struct Deps
     {
         QWidget& toolBar;
         QWidget& statusBar;
@@ -28,7 +28,7 @@ public:
         std::function<void(Element, bool)> setMark;
     };
 
-    explicit ViewToggles(Parts parts, QObject* parent = nullptr);
+    explicit ViewToggles(Deps deps, QObject* parent = nullptr);
 
     bool isShown(Element element) const;
     // Shows or hides the element and sets its marks.
@@ -38,5 +38,5 @@ public:
     void toggle(Element element) { set(element, !isShown(element)); }
 
 private:
-    Parts p_;
+    Deps p_;
 };

@@ -2,6 +2,7 @@
 
 #include "editor/SyntaxSelection.h"
 #include "language/Prompts.h"
+#include "settings/Skins.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -22,6 +23,14 @@ ControlDef control(P place, const char* name, const char* text, C command, const
                    int flags = ControlDef::Plain)
 {
     return {Kind::Control, place, name, text, command, shortcut, nullptr, flags, P::Count};
+}
+
+// A row of a command with several meanings: which one is its value.
+ControlDef choice(P place, const char* name, const char* text, C command, int value, int flags)
+{
+    ControlDef def = control(place, name, text, command, nullptr, flags);
+    def.value = value;
+    return def;
 }
 
 ControlDef button(const char* name, const char* hint, C command, const char* icon, P place = P::MainToolBar)
@@ -81,15 +90,15 @@ std::vector<ControlDef> makeDefinitions()
         separator(P::FileOpen),
         control(P::FileOpen, "OtherText1", "&Other...", C::ImportText),
 
-        control(P::FileRecently, "R1", "&1", C::Recent),
-        control(P::FileRecently, "R2", "&2", C::Recent),
-        control(P::FileRecently, "R3", "&3", C::Recent),
-        control(P::FileRecently, "R4", "&4", C::Recent),
-        control(P::FileRecently, "R5", "&5", C::Recent),
-        control(P::FileRecently, "R6", "&6", C::Recent),
-        control(P::FileRecently, "R7", "&7", C::Recent),
-        control(P::FileRecently, "R8", "&8", C::Recent),
-        control(P::FileRecently, "R9", "&9", C::Recent),
+        choice(P::FileRecently, "R1", "&1", C::Recent, 0, ControlDef::Plain),
+        choice(P::FileRecently, "R2", "&2", C::Recent, 1, ControlDef::Plain),
+        choice(P::FileRecently, "R3", "&3", C::Recent, 2, ControlDef::Plain),
+        choice(P::FileRecently, "R4", "&4", C::Recent, 3, ControlDef::Plain),
+        choice(P::FileRecently, "R5", "&5", C::Recent, 4, ControlDef::Plain),
+        choice(P::FileRecently, "R6", "&6", C::Recent, 5, ControlDef::Plain),
+        choice(P::FileRecently, "R7", "&7", C::Recent, 6, ControlDef::Plain),
+        choice(P::FileRecently, "R8", "&8", C::Recent, 7, ControlDef::Plain),
+        choice(P::FileRecently, "R9", "&9", C::Recent, 8, ControlDef::Plain),
 
         control(P::Edit, "Undo1", "&Undo", C::Undo, "Ctrl+Z"),
         control(P::Edit, "Redo1", "&Redo", C::Redo, "Ctrl+Y"),
@@ -119,14 +128,14 @@ std::vector<ControlDef> makeDefinitions()
         submenu(P::View, "Language1", "&Language", P::ViewLanguage),
         submenu(P::View, "Skin1", "Skin", P::ViewSkin),
 
-        control(P::ViewLanguage, "Chinese1", "&Chinese", C::UiLanguage, nullptr, RadioOff),
-        control(P::ViewLanguage, "English1", "&English", C::UiLanguage, nullptr, RadioOn),
+        choice(P::ViewLanguage, "Chinese1", "&Chinese", C::UiLanguage, static_cast<int>(UiLanguage::Chinese), RadioOff),
+        choice(P::ViewLanguage, "English1", "&English", C::UiLanguage, static_cast<int>(UiLanguage::English), RadioOn),
 
-        control(P::ViewSkin, "MacOS1", "MacOS", C::Skin, nullptr, RadioOff),
-        control(P::ViewSkin, "WinXP1", "WinXP", C::Skin, nullptr, RadioOn),
-        control(P::ViewSkin, "DeepBlue1", "DeepBlue", C::Skin, nullptr, RadioOff),
-        control(P::ViewSkin, "Protein1", "Protein", C::Skin, nullptr, RadioOff),
-        control(P::ViewSkin, "BlueGlass1", "BlueGlass", C::Skin, nullptr, RadioOff),
+        choice(P::ViewSkin, "MacOS1", "MacOS", C::Skin, skins::MacOS, RadioOff),
+        choice(P::ViewSkin, "WinXP1", "WinXP", C::Skin, skins::WinXP, RadioOn),
+        choice(P::ViewSkin, "DeepBlue1", "DeepBlue", C::Skin, skins::DeepBlue, RadioOff),
+        choice(P::ViewSkin, "Protein1", "Protein", C::Skin, skins::Protein, RadioOff),
+        choice(P::ViewSkin, "BlueGlass1", "BlueGlass", C::Skin, skins::BlueGlass, RadioOff),
 
         control(P::Database, "OptimizeDatabase1", "&Optimize Database", C::OptimizeDatabase),
         control(P::Database, "DatabasePath1", "&Database Path", C::OpenDatabase),
@@ -135,11 +144,10 @@ std::vector<ControlDef> makeDefinitions()
         control(P::Setting, "SyntaxColor2", "Syntax &Color", C::SyntaxColor),
         submenu(P::Setting, "SyntaxSelect1", "Syntax &Select", P::SettingSyntaxSelect),
     };
-    bool first = true;
-    for (const SyntaxSelection::MenuEntry& entry : SyntaxSelection::MenuEntries) {
-        t.push_back(control(P::SettingSyntaxSelect, entry.objectName, entry.caption, C::SyntaxSelect, nullptr,
-                            first ? RadioOn : RadioOff));
-        first = false;
+    for (int n = 0; n < static_cast<int>(std::size(SyntaxSelection::MenuEntries)); ++n) {
+        const SyntaxSelection::MenuEntry& entry = SyntaxSelection::MenuEntries[n];
+        t.push_back(choice(P::SettingSyntaxSelect, entry.objectName, entry.caption, C::SyntaxSelect, n,
+                           n == 0 ? RadioOn : RadioOff));
     }
     const std::vector<ControlDef> rest = {
         control(P::Help, "CodicartaHelp1", "Codicarta &Help", C::Help, "F1"),
@@ -313,10 +321,11 @@ void CommandTable::build()
                 continue;
             }
             const Command command = def.command;
-            const int index = static_cast<int>(entry(command).controls.size());
-            connect(toolButton, &QToolButton::clicked, this, [this, command, index] { run(command, index); });
+            const int value = def.value;
+            connect(toolButton, &QToolButton::clicked, this, [this, command, value] { run(command, value); });
             toolButton->setEnabled(false);
             entry(command).controls << toolButton;
+            entry(command).values << value;
             continue;
         }
         auto* action = menu->addAction(QString::fromUtf8(def.text));
@@ -332,10 +341,11 @@ void CommandTable::build()
             group->addAction(action);
         }
         const Command command = def.command;
-        const int index = static_cast<int>(entry(command).controls.size());
-        connect(action, &QAction::triggered, this, [this, command, index] { run(command, index); });
+        const int value = def.value;
+        connect(action, &QAction::triggered, this, [this, command, value] { run(command, value); });
         action->setEnabled(false);
         entry(command).controls << action;
+        entry(command).values << value;
     }
     // A command's menu entries show the picture of its tool button.
     for (const ControlDef& def : definitions()) {
@@ -346,12 +356,12 @@ void CommandTable::build()
     }
 }
 
-void CommandTable::run(Command command, int control)
+void CommandTable::run(Command command, int value)
 {
     const Entry& e = entry(command);
     if (!e.handler)
         return;
-    runGuarded(prompts_, [&] { e.handler(control); });
+    runGuarded(prompts_, [&] { e.handler(value); });
 }
 
 void CommandTable::setHandler(Command command, Handler handler, std::function<bool()> rule)
@@ -408,10 +418,22 @@ void CommandTable::setChecked(Command command, bool checked)
         action->setChecked(checked);
 }
 
-void CommandTable::setCheckedEntry(Command command, int control)
+void CommandTable::setCheckedValue(Command command, int value)
 {
-    if (QAction* a = action(command, control))
+    if (QAction* a = actionFor(command, value))
         a->setChecked(true);
+}
+
+QAction* CommandTable::actionFor(Command command, int value) const
+{
+    const Entry& e = entry(command);
+    for (int i = 0; i < e.controls.size(); ++i) {
+        if (e.values.at(i) == value) {
+            if (auto* a = qobject_cast<QAction*>(e.controls.at(i)))
+                return a;
+        }
+    }
+    return nullptr;
 }
 
 bool CommandTable::isChecked(Command command, int control) const
@@ -420,12 +442,13 @@ bool CommandTable::isChecked(Command command, int control) const
     return a && a->isChecked();
 }
 
-int CommandTable::checkedEntry(Command command) const
+int CommandTable::checkedValue(Command command) const
 {
-    const QList<QAction*> list = actions(command);
-    for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i)->isChecked())
-            return i;
+    const Entry& e = entry(command);
+    for (int i = 0; i < e.controls.size(); ++i) {
+        const auto* a = qobject_cast<const QAction*>(e.controls.at(i));
+        if (a && a->isChecked())
+            return e.values.at(i);
     }
     return -1;
 }

@@ -118,6 +118,9 @@ struct ControlDef
     const char* icon = nullptr;
     int flags = Plain;
     Place opens = Place::Count; // the menu a submenu row or a drop-down button opens
+    // What the row stands for among the rows of its command, handed to the handler: the skin's number, the
+    // interface language, the syntax-menu entry, the recent document's slot. 0 for a command of one meaning.
+    int value = 0;
 };
 
 // Builds the menus, tool bars and context menus from the table, runs each command's handler behind the
@@ -126,16 +129,16 @@ class CommandTable : public QObject
 {
     Q_OBJECT
 public:
-    using Handler = std::function<void(int control)>;
+    // Receives the value of the row whose control was used.
+    using Handler = std::function<void(int value)>;
 
     // The table: every control of the program, in place order.
     static const std::vector<ControlDef>& definitions();
 
     CommandTable(QMainWindow& window, Prompts& prompts);
 
-    // Gives a command its work; until then its controls stay disabled. The handler learns which of the
-    // command's controls was used (0 for the first in the table). A rule, when given, decides at
-    // refresh() whether the command can run now.
+    // Gives a command its work; until then its controls stay disabled. The handler learns the value of the
+    // row whose control was used. A rule, when given, decides at refresh() whether the command can run now.
     void setHandler(Command command, Handler handler, std::function<bool()> rule = {});
     void setHandler(Command command, std::function<void()> handler, std::function<bool()> rule = {});
     bool hasHandler(Command command) const;
@@ -144,11 +147,14 @@ public:
     void refresh(Command command) { applyEnabled(command); }
     bool isEnabled(Command command) const;
 
-    // Checked state of a checkable command (all its controls), or of one entry of a radio command.
+    // Checked state of a checkable command (all its controls), or of one control of it.
     void setChecked(Command command, bool checked);
-    void setCheckedEntry(Command command, int control);
     bool isChecked(Command command, int control = 0) const;
-    int checkedEntry(Command command) const;
+    // The radio entry of a command that stands for value: checks it; which is checked (-1: none).
+    void setCheckedValue(Command command, int value);
+    int checkedValue(Command command) const;
+    // The first menu entry of the command whose row stands for value.
+    QAction* actionFor(Command command, int value) const;
 
     // The command's menu entries and tool buttons, in table order.
     QList<QAction*> actions(Command command) const;
@@ -166,11 +172,12 @@ private:
     struct Entry
     {
         QList<QObject*> controls; // QAction or QToolButton, in table order
+        QList<int> values;        // the value of each control's row
         Handler handler;
         std::function<bool()> rule;
     };
     void build();
-    void run(Command command, int control);
+    void run(Command command, int value);
     void applyEnabled(Command command);
     Entry& entry(Command command) { return entries_[static_cast<size_t>(command)]; }
     const Entry& entry(Command command) const { return entries_[static_cast<size_t>(command)]; }

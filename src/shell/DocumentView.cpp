@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-DocumentView::DocumentView(Parts parts, QObject* parent) : QObject(parent), p_(std::move(parts))
+DocumentView::DocumentView(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps))
 {
     Timer2_ = new QTimer(this);
     Timer2_->setObjectName(QStringLiteral("Timer2"));

@@ -24,7 +24,7 @@ public:
     // Which tree tool buttons a node allows: none, all, or all but "add a child".
     enum class TreeButtons { None, All, AllButChild };
 
-    struct Parts
+    struct Deps
     {
         QWidget& window;
         QTreeWidget& tree;
@@ -37,7 +37,7 @@ public:
         std::function<void(bool)> lockChanged; // the Read Only menu check follows it
     };
 
-    explicit DocumentView(Parts parts, QObject* parent = nullptr);
+    explicit DocumentView(Deps deps, QObject* parent = nullptr);
 
     // Makes a node current. For a document node the pending edit is written first; when that fails the
     // selection, the title and the editor stay on the document that was open, and false is returned.
@@ -71,7 +71,7 @@ private:
     void applyEditorLock();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    Parts p_;
+    Deps p_;
     QTimer* Timer2_;
     bool locked_ = false;
     bool loading_ = false;

@@ -43,8 +43,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
-    : QMainWindow(parent), prompts_(prompts), session_(prompts), files_(catalogue_)
+TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* parent)
+    : QMainWindow(parent), prompts_(prompts), startDirectory_(QDir(startDirectory).absolutePath()), session_(prompts),
+      files_(catalogue_, startDirectory_)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Codicarta"));
@@ -54,11 +55,9 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
     commands_ = new CommandTable(*this, prompts_);
     skins_ = new Skins(
         prompts_, commands_->menu(Place::NewDropDown),
-        [this](int skin) { commands_->setCheckedEntry(Command::Skin, skin - 1); }, this);
+        [this](int skin) { commands_->setCheckedValue(Command::Skin, skin); }, this);
     skins_->addWindow(this);
     setupUi();
-    startDirectory_ = QDir::currentPath();
-    makeStartDirectoryCurrent();
     firstPaint_ = true;
     AboutForm_ = new TAboutForm(this);
     LoginForm_ = new TLoginForm(this);
@@ -78,11 +77,15 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
     const Command marks[] = {Command::ToggleToolBar,   Command::ToggleStatusBar,   Command::ToggleTitleView,
                              Command::TogglePopWindow, Command::ToggleLineNumbers, Command::ToggleRecently};
     viewToggles_ = new ViewToggles(
-        ViewToggles::Parts{*commands_->toolBar(Place::MainToolBar), *StatusBar1_, *Splitter1_->widget(0), *PopForm_,
-                           *SynEdit1_, *commands_->menu(Place::FileRecently),
-                           [this, marks](ViewToggles::Element e, bool on) { commands_->setChecked(marks[e], on); }},
+        ViewToggles::Deps{*commands_->toolBar(Place::MainToolBar), *StatusBar1_, *Splitter1_->widget(0), *PopForm_,
+                          *SynEdit1_, *commands_->menu(Place::FileRecently),
+                          [this, marks](ViewToggles::Element e, bool on) { commands_->setChecked(marks[e], on); }},
         this);
-    makeLibraryParts();
+    makeLibraryFiles();
+    binding_ = std::make_unique<SettingsBinding>(SettingsBinding::Deps{
+        *this, *commands_, *skins_, session_, *view_, *SynEdit1_, *highlighters_, *TreeView1_, *Splitter1_, *PopForm_,
+        *syntax_, *viewToggles_, *recentList_, [this](UiLanguage language) { ApplyUiLanguage(language); },
+        [this] { return wasShown_; }});
     setWindowState(windowState() | Qt::WindowMaximized);
     hotKey_ = new GlobalHotKey(this);
     connect(hotKey_, &GlobalHotKey::activated, this, &TMainForm::ToggleShowHide);
@@ -90,6 +93,7 @@ TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
         notes_ << hotKey_->errorString();
 
     session_.setStoredPosition(1, 1);
+    session_.setFolder(startDirectory_);
     prompts_.setLanguageSource([this] { return uiLanguage(); });
     connect(&session_, &DocumentSession::note, this, &TMainForm::addNote);
     connect(&session_, &DocumentSession::storeChanged, this, &TMainForm::rebuildTree);
@@ -149,40 +153,157 @@ void TMainForm::setupUi()
     catalogueTree_ = new CatalogueTree(*TreeView1_, catalogue_, session_, this);
     catalogueTree_->setBuilding(true);
     view_ =
-        new DocumentView(DocumentView::Parts{*this, *TreeView1_, session_, *SynEdit1_, prompts_, setPanel,
-                                             [this](DocumentView::TreeButtons mode) {
-                                                 treeButtonMode_ = static_cast<int>(mode);
-                                                 commands_->refresh();
-                                             },
-                                             [this] { syntax_->ChooseHighlighter(); },
-                                             [this](bool locked) { commands_->setChecked(Command::ReadOnly, locked); }},
+        new DocumentView(DocumentView::Deps{*this, *TreeView1_, session_, *SynEdit1_, prompts_, setPanel,
+                                            [this](DocumentView::TreeButtons mode) {
+                                                treeButtonMode_ = static_cast<int>(mode);
+                                                commands_->refresh();
+                                            },
+                                            [this] { syntax_->ChooseHighlighter(); },
+                                            [this](bool locked) { commands_->setChecked(Command::ReadOnly, locked); }},
                          this);
     // Under a Content search the document shown has the keyword's first occurrence selected.
     connect(view_, &DocumentView::recordShown, searchTab_, &SearchTab::recordShown);
     searchTab_->setOccurrenceFinder([this](const QString& keyword) { editing_->search().FindOccurrences(keyword); });
     catalogueEditor_ =
-        new CatalogueEditor(CatalogueEditor::Parts{*TreeView1_, catalogue_, *catalogueTree_, session_, prompts_,
-                                                   [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }},
+        new CatalogueEditor(CatalogueEditor::Deps{*TreeView1_, catalogue_, *catalogueTree_, session_, prompts_,
+                                                  [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }},
                             this);
     catalogueEditor_->setContextMenu(commands_->menu(Place::TreeMenu));
-    textExchange_ = new TextExchange(TextExchange::Parts{*SynEdit1_, session_, *catalogueEditor_, prompts_, setPanel,
-                                                         [this] { return view_->isLocked(); },
-                                                         [this] { return settings_.document; },
-                                                         [this] { return settings_.position; }},
-                                     this);
+    textExchange_ =
+        new TextExchange(TextExchange::Deps{*SynEdit1_, session_, *catalogueEditor_, prompts_, setPanel,
+                                            [this] { return view_->isLocked(); }, [this] { return settings_.document; },
+                                            [this] { return settings_.position; }},
+                         this);
     auto* editorDrop = new TMyDropTarget(*SynEdit1_, SynEdit1_->viewport());
     editorDrop->OnDropText = [this](const QString& text, const QPoint&, Qt::KeyboardModifiers) {
         runGuarded(prompts_, [&] { textExchange_->dropOnEditor(text); });
     };
 }
 
+// What works on library files as a whole: the recent documents and the
+// database commands (new, open, switch, compact, merge).
+void TMainForm::makeLibraryFiles()
+{
+    recentList_ = new RecentList(
+        commands_->actions(Command::Recent), *TreeView1_,
+        [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); }, this);
+    connect(view_, &DocumentView::documentOpened, recentList_, &RecentList::RememberRecentDocument);
+    databaseFiles_ = new DatabaseFiles(
+        DatabaseFiles::Deps{session_, *catalogueTree_, *TreeView1_, *SynEdit1_, *recentList_, prompts_,
+                            [this](StatusPanel panel, const QString& text) { StatusBar1_->setPanelText(panel, text); },
+                            [this] { return view_->isLocked(); }, [this] { return view_->SaveDocuments(); },
+                            [this](QTreeWidgetItem* node) { return view_->OpenTreeNode(node); },
+                            [this](const QString& path) { settings_.database = path; },
+                            QDir(startDirectory_).filePath(QStringLiteral("Codicarta.dll")), startDirectory_},
+        this);
+}
+
+// The handler column of the command table: what each command of the main window does, and when it can
+// run. A command without a handler here is not built yet, and its controls stay disabled everywhere.
+void TMainForm::wireCommands()
+{
+    CommandTable& c = *commands_;
+    c.setHandler(Command::Save, [this] { view_->SaveDocuments(); });
+    c.setHandler(Command::ReadOnly, [this] { view_->ReadOnly1Click(); });
+    c.setHandler(Command::SyntaxSelect, CommandTable::Handler([this](int entry) { syntax_->selectEntry(entry); }));
+    c.setHandler(Command::UiLanguage,
+                 CommandTable::Handler([this](int language) { ApplyUiLanguage(static_cast<UiLanguage>(language)); }));
+    // Catalogue editing: the tree tool buttons follow the node that was made current.
+    CatalogueEditor& e = *catalogueEditor_;
+    const auto node = [this] { return treeButtonMode_ != static_cast<int>(DocumentView::TreeButtons::None); };
+    const auto nodeWithChildren = [this] {
+        return treeButtonMode_ == static_cast<int>(DocumentView::TreeButtons::All);
+    };
+    c.setHandler(Command::AddLanguage, [&e] { e.addLanguage(); });
+    c.setHandler(
+        Command::AddCategory, [&e] { e.addCategory(); }, node);
+    c.setHandler(
+        Command::AddDocument, [&e] { e.addDocument(); }, node);
+    c.setHandler(
+        Command::AddSibling, [&e] { e.addSibling(); }, node);
+    c.setHandler(
+        Command::AddChild, [&e] { e.addChild(); }, nodeWithChildren);
+    c.setHandler(
+        Command::Rename, [&e] { e.rename(); }, node);
+    c.setHandler(
+        Command::Delete, [&e] { e.deleteSelected(); }, node);
+    c.setHandler(
+        Command::MoveUp, [&e] { e.moveUp(); }, node);
+    c.setHandler(
+        Command::MoveDown, [&e] { e.moveDown(); }, node);
+    c.setHandler(Command::ImportText, [this] { textExchange_->ImportTextFile(); });
+    c.setHandler(Command::Export, [this] { textExchange_->ExportDocumentFile(); });
+    c.setHandler(Command::NewDatabase, [this] { databaseFiles_->CreateNewDatabase(); });
+    c.setHandler(Command::OpenDatabase, [this] { databaseFiles_->OpenOtherDatabase(); });
+    c.setHandler(Command::OptimizeDatabase, [this] { databaseFiles_->OptimizeDatabase(); });
+    c.setHandler(Command::ImportDatabase, [this] { databaseFiles_->ImportFromDatabase(); });
+    const std::pair<Command, ViewToggles::Element> toggles[] = {
+        {Command::ToggleToolBar, ViewToggles::ToolBar},         {Command::ToggleStatusBar, ViewToggles::StatusBar},
+        {Command::ToggleTitleView, ViewToggles::TitleView},     {Command::TogglePopWindow, ViewToggles::PopWindow},
+        {Command::ToggleLineNumbers, ViewToggles::LineNumbers}, {Command::ToggleRecently, ViewToggles::Recently}};
+    for (const auto& [command, element] : toggles)
+        c.setHandler(command, [this, element] { viewToggles_->toggle(element); });
+    c.setHandler(Command::Recent, CommandTable::Handler([this](int n) {
+                     recentList_->OpenRecentDocument(commands_->actionFor(Command::Recent, n)->text());
+                 }));
+    c.setHandler(Command::Undo, [this] { SynEdit1_->undo(); });
+    c.setHandler(Command::Redo, [this] { SynEdit1_->redo(); });
+    c.setHandler(Command::Cut, [this] { SynEdit1_->cut(); });
+    c.setHandler(Command::Copy, [this] { SynEdit1_->copy(); });
+    c.setHandler(Command::Paste, [this] { SynEdit1_->paste(); });
+    c.setHandler(Command::SelectAll, [this] { SynEdit1_->selectAll(); });
+    c.setHandler(Command::CommentLine, [this] { editing_->InsertRulerLine(); });
+    c.setHandler(Command::WordWrap, [this] { commands_->setChecked(Command::WordWrap, editing_->WordWrap1Click()); });
+    c.setHandler(Command::Print, [this] { editing_->Print1Click(); });
+    c.setHandler(Command::Find, [this] { editing_->Find1Click(); });
+    c.setHandler(Command::Replace, [this] { editing_->Replace1Click(); });
+    c.setHandler(
+        Command::FindNext, [this] { editing_->FindNext1Click(); }, [this] { return editing_->canFindNext(); });
+    connect(editing_, &EditorCommands::findNextEnabledChanged, this, [this] { commands_->refresh(Command::FindNext); });
+    // The Search tab, shown, with "Content" ticked and the editor's selection as the keyword.
+    c.setHandler(Command::FindInAll, [this] {
+        viewToggles_->set(ViewToggles::TitleView, true);
+        suiPageControl1_->setCurrentIndex(1);
+        searchTab_->findInAllDocuments(SynEdit1_->selectedText());
+    });
+    c.setHandler(Command::Hide, [this] { HideToTray(); });
+    c.setHandler(Command::Exit, [this] { close(); });
+    c.setHandler(Command::ShowHide, [this] { ToggleShowHide(); });
+    c.setHandler(Command::About, [this] { showAbout(); });
+    c.setHandler(Command::Skin, CommandTable::Handler([this](int skin) { skins_->ApplySkin(skin); }));
+    c.setHandler(Command::SetPassword, [this] { SetPasswordForm_->SetPassword1Click(); });
+    c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_)); });
+    c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
+    // The settings dialogs, made here with their commands; the tool bar's Option button opens the options like
+    // its two menu twins.
+    dialogs_ = new SettingsDialogs(dialogDeps());
+    c.setHandler(Command::SyntaxColor, [this] { dialogs_->showSynColor(); });
+    c.setHandler(Command::Font, [this] { dialogs_->showFont(); });
+    c.setHandler(Command::Options, [this] { dialogs_->showOptions(); });
+    c.menu(Place::SettingSyntaxSelect)->setDefaultAction(c.action(Command::SyntaxSelect, 0));
+}
+
+SettingsDialogs::Deps TMainForm::dialogDeps()
+{
+    return {*this,
+            settings_,
+            prompts_,
+            *highlighters_,
+            catalogue_,
+            *SynEdit1_,
+            *viewToggles_,
+            *skins_,
+            *languages_,
+            startDirectory_,
+            [this] { return uiLanguage(); },
+            [this](UiLanguage language) { ApplyUiLanguage(language); },
+            [this] { binding_->applyViews(settings_); },
+            [this](bool on, int minutes) { view_->setAutoSave(on, minutes); },
+            [this](const QString& path) { return databaseFiles_->OpenDatabasePath(path); }};
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Start-up
-
-void TMainForm::makeStartDirectoryCurrent()
-{
-    QDir::setCurrent(startDirectory_);
-}
 
 void TMainForm::addNote(const QString& note)
 {
@@ -207,9 +328,8 @@ void TMainForm::FormCreate()
     });
 
     notes_ << files_.readSettings(settings_);
-    makeStartDirectoryCurrent();
     notes_ << files_.readCatalogue();
-    if (!syncolorfile::LoadSynColor(*highlighters_, SettingsFiles::ColourFile, prompts_)) {
+    if (!syncolorfile::LoadSynColor(*highlighters_, startDirectory_, SettingsFiles::ColourFile, prompts_)) {
         files_.keepColourFile();
         notes_ << QStringLiteral("The colour file %1 could not be read: the built-in colours are used, and the file "
                                  "is left as it is.")
@@ -248,9 +368,8 @@ void TMainForm::FirstPaintTasks()
         close();
         return;
     }
-    makeStartDirectoryCurrent();
     files_.readSettings(settings_);
-    settingsbinding::ReadSettings(*this, settings_);
+    binding_->ReadSettings(settings_);
     settingsApplied_ = true;
     recentList_->OpenRecentDocument(commands_->action(Command::Recent, 0)->text());
     raise();
@@ -273,17 +392,17 @@ bool TMainForm::Login()
 
 Settings TMainForm::currentSettings()
 {
-    return settingsApplied_ ? settingsbinding::collect(*this, settings_) : settings_;
+    return settingsApplied_ ? binding_->collect(settings_) : settings_;
 }
 
 UiLanguage TMainForm::uiLanguage() const
 {
-    return commands_->isChecked(Command::UiLanguage, 1) ? UiLanguage::English : UiLanguage::Chinese;
+    return static_cast<UiLanguage>(commands_->checkedValue(Command::UiLanguage));
 }
 
 void TMainForm::ApplyUiLanguage(UiLanguage language)
 {
-    commands_->setCheckedEntry(Command::UiLanguage, language == UiLanguage::Chinese ? 0 : 1);
+    commands_->setCheckedValue(Command::UiLanguage, static_cast<int>(language));
     languages_->apply(language);
 }
 
@@ -363,7 +482,6 @@ void TMainForm::FormClose()
     const Settings now = currentSettings();
     QStringList problems = databaseFiles_->closeLibrary(now.autoOptimize);
     hotKey_->unregisterHotKey();
-    makeStartDirectoryCurrent();
     problems << files_.writeAll(now, syncolorfile::serialize(*highlighters_));
     if (!problems.isEmpty())
         prompts_.ShowBilingualMessage(QStringLiteral("Some changes could not be written:\n\n") + problems.join(u'\n'),
@@ -383,7 +501,6 @@ void TMainForm::terminate()
         const Settings now = currentSettings();
         session_.closeKeepingChanges();
         hotKey_->unregisterHotKey();
-        makeStartDirectoryCurrent();
         files_.writeAll(now, syncolorfile::serialize(*highlighters_));
     });
     closed_ = true;

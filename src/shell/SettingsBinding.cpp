@@ -10,16 +10,15 @@
 #include "settings/ViewToggles.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
-#include "shell/Main.h"
 #include "shell/PopBtn.h"
+#include "store/DocumentSession.h"
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QSplitter>
 #include <QTreeWidget>
-
-namespace settingsbinding {
 
 namespace {
 
@@ -42,34 +41,33 @@ QPoint onScreen(const QPoint& wanted, const QSize& size)
 
 } // namespace
 
-void ReadSettings(TMainForm& form, const Settings& settings)
+void SettingsBinding::ReadSettings(const Settings& settings)
 {
-    CommandTable& commands = form.commands();
+    CommandTable& commands = d_.commands;
     if (settings.language == QStringLiteral("English") || settings.language == QStringLiteral("Chinese"))
-        form.ApplyUiLanguage(settings.language == QStringLiteral("English") ? UiLanguage::English
-                                                                            : UiLanguage::Chinese);
+        d_.applyUiLanguage(settings.language == QStringLiteral("English") ? UiLanguage::English : UiLanguage::Chinese);
     const int skin = skins::number(settings.skin);
     if (skin > 0) {
-        form.skins().ApplySkin(skin);
+        d_.skins.ApplySkin(skin);
         if (settings.skin != QStringLiteral("WinXP"))
-            form.setWindowState(form.windowState() | Qt::WindowMaximized);
+            d_.window.setWindowState(d_.window.windowState() | Qt::WindowMaximized);
     }
-    form.documentView().setLocked(settings.readOnly || form.session().store().isReadOnly());
-    form.SynEdit1()->setWrapMode(settings.wordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    d_.view.setLocked(settings.readOnly || d_.session.store().isReadOnly());
+    d_.editor.setWrapMode(settings.wordWrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     commands.setChecked(Command::WordWrap, settings.wordWrap);
-    QSplitter* splitter = form.Splitter1();
-    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
-    splitter->setSizes({settings.splitterLeft, std::max(0, total - settings.splitterLeft)});
-    form.PopForm()->move(onScreen({settings.popWindowLeft, settings.popWindowTop}, form.PopForm()->size()));
-    form.syntaxSelection().setSelection(settings.selectLanguage);
+    QSplitter& splitter = d_.splitter;
+    const int total = splitter.sizes().value(0) + splitter.sizes().value(1);
+    splitter.setSizes({settings.splitterLeft, std::max(0, total - settings.splitterLeft)});
+    d_.popWindow.move(onScreen({settings.popWindowLeft, settings.popWindowTop}, d_.popWindow.size()));
+    d_.syntax.setSelection(settings.selectLanguage);
 
-    DocumentSession& session = form.session();
+    DocumentSession& session = d_.session;
     session.setStoredPosition(settings.place, settings.xy);
     session.documents().moveTo(settings.place);
-    form.SynEdit1()->setCaretOffset(settings.xy);
-    form.documentView().setAutoSave(settings.autoSave, settings.saveMinute);
+    d_.editor.setCaretOffset(settings.xy);
+    d_.view.setAutoSave(settings.autoSave, settings.saveMinute);
 
-    ViewToggles& toggles = form.viewToggles();
+    ViewToggles& toggles = d_.toggles;
     toggles.set(ViewToggles::ToolBar, settings.toolBar);
     toggles.set(ViewToggles::StatusBar, settings.statusBar);
     toggles.set(ViewToggles::TitleView, settings.titleView);
@@ -77,60 +75,60 @@ void ReadSettings(TMainForm& form, const Settings& settings)
     toggles.set(ViewToggles::LineNumbers, settings.lineNumbers);
     toggles.set(ViewToggles::Recently, settings.recently);
 
-    applyViews(form, settings);
+    applyViews(settings);
 
-    form.recentList().setCaptions(QStringList(settings.recent.cbegin(), settings.recent.cend()));
+    d_.recent.setCaptions(QStringList(settings.recent.cbegin(), settings.recent.cend()));
 }
 
-void applyViews(TMainForm& form, const Settings& settings)
+void SettingsBinding::applyViews(const Settings& settings)
 {
     const ViewStyle& tree = settings.views[Settings::TitleViewStyle];
-    form.TreeView1()->setFont(fontOf(tree));
-    QPalette palette = form.TreeView1()->palette();
+    d_.tree.setFont(fontOf(tree));
+    QPalette palette = d_.tree.palette();
     palette.setColor(QPalette::Base, colourOf(tree.backColor, palette.color(QPalette::Base)));
     palette.setColor(QPalette::Text, colourOf(tree.fontColor, palette.color(QPalette::Text)));
-    form.TreeView1()->setPalette(palette);
+    d_.tree.setPalette(palette);
     const ViewStyle& gutter = settings.views[Settings::GutterStyle];
-    CodeEditor& editor = *form.SynEdit1();
+    CodeEditor& editor = d_.editor;
     editor.setGutterFont(fontOf(gutter));
     editor.setMarginsBackgroundColor(colourOf(gutter.backColor, editor.palette().color(QPalette::Button)));
     editor.setMarginsForegroundColor(colourOf(gutter.fontColor, editor.palette().color(QPalette::ButtonText)));
     const ViewStyle& text = settings.views[Settings::EditorStyle];
     editor.setEditorFont(fontOf(text));
-    form.highlighters().setBaseFont(fontOf(text));
-    form.highlighters().setPaperAndText(colourOf(text.backColor, Qt::white), colourOf(text.fontColor, Qt::black));
+    d_.highlighters.setBaseFont(fontOf(text));
+    d_.highlighters.setPaperAndText(colourOf(text.backColor, Qt::white), colourOf(text.fontColor, Qt::black));
 }
 
-Settings collect(TMainForm& form, const Settings& stored)
+Settings SettingsBinding::collect(const Settings& stored) const
 {
     Settings now = stored;
-    CommandTable& commands = form.commands();
-    now.language = commands.isChecked(Command::UiLanguage, 0) ? QStringLiteral("Chinese") : QStringLiteral("English");
-    if (const int skin = form.skins().current(); skin > 0)
+    const CommandTable& commands = d_.commands;
+    now.language = commands.checkedValue(Command::UiLanguage) == static_cast<int>(UiLanguage::Chinese)
+                       ? QStringLiteral("Chinese")
+                       : QStringLiteral("English");
+    if (const int skin = d_.skins.current(); skin > 0)
         now.skin = skins::name(skin);
     // A library that can only be read locks the editor by itself; that is not the user's choice.
-    if (!form.session().store().isReadOnly())
-        now.readOnly = form.documentView().isLocked();
-    now.wordWrap = form.SynEdit1()->wrapMode() != QsciScintilla::WrapNone;
+    if (!d_.session.store().isReadOnly())
+        now.readOnly = d_.view.isLocked();
+    now.wordWrap = d_.editor.wrapMode() != QsciScintilla::WrapNone;
     // A splitter that was never laid out (the window never shown) still has the stored place.
-    if (form.wasShown())
-        now.splitterLeft = form.Splitter1()->sizes().value(0);
-    now.popWindowTop = form.PopForm()->y();
-    now.popWindowLeft = form.PopForm()->x();
-    now.selectLanguage = form.syntaxSelection().selection();
-    now.place = form.session().place();
-    now.xy = form.session().xy();
-    ViewToggles& toggles = form.viewToggles();
+    if (d_.wasShown())
+        now.splitterLeft = d_.splitter.sizes().value(0);
+    now.popWindowTop = d_.popWindow.y();
+    now.popWindowLeft = d_.popWindow.x();
+    now.selectLanguage = d_.syntax.selection();
+    now.place = d_.session.place();
+    now.xy = d_.session.xy();
+    const ViewToggles& toggles = d_.toggles;
     now.toolBar = toggles.isShown(ViewToggles::ToolBar);
     now.statusBar = toggles.isShown(ViewToggles::StatusBar);
     now.titleView = toggles.isShown(ViewToggles::TitleView);
     now.popWindow = toggles.isShown(ViewToggles::PopWindow);
     now.lineNumbers = toggles.isShown(ViewToggles::LineNumbers);
     now.recently = toggles.isShown(ViewToggles::Recently);
-    const QStringList recent = form.recentList().captions();
+    const QStringList recent = d_.recent.captions();
     for (int n = 0; n < Settings::RecentCount && n < recent.size(); ++n)
         now.recent[static_cast<size_t>(n)] = recent.at(n);
     return now;
 }
-
-} // namespace settingsbinding

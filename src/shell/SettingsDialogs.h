@@ -1,12 +1,21 @@
 #pragma once
 
-#include <QObject>
+#include "language/Prompts.h"
 
-class Prompts;
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class Catalogue;
+class CodeEditor;
+class HighlighterTable;
+class QWidget;
+class Skins;
 class TFontForm;
-class TMainForm;
 class TOptionForm;
 class TSynColorForm;
+class UiLanguageSwitch;
+class ViewToggles;
 struct Settings;
 
 // The three settings dialogs of the main window (syntax colours, editor font, options), made at start-up,
@@ -15,8 +24,31 @@ class SettingsDialogs : public QObject
 {
     Q_OBJECT
 public:
-    // settings are the main window's, which the dialogs keep current.
-    SettingsDialogs(TMainForm& form, Settings& settings, Prompts& prompts);
+    struct Deps
+    {
+        // The dialogs' parent: they follow its skin.
+        QWidget& window;
+        // The main window's settings, which the dialogs keep current.
+        Settings& settings;
+        Prompts& prompts;
+        HighlighterTable& highlighters;
+        Catalogue& catalogue;
+        CodeEditor& editor;
+        ViewToggles& toggles;
+        Skins& skins;
+        UiLanguageSwitch& languages;
+        // The folder of the colour file.
+        QString startDirectory;
+        std::function<UiLanguage()> uiLanguage;
+        std::function<void(UiLanguage)> applyUiLanguage;
+        // Puts the three views' fonts and colours of the settings on their parts.
+        std::function<void()> applyViews;
+        std::function<void(bool on, int minutes)> setAutoSave;
+        // Opens the library at path in place of the open one; false when the open one stayed.
+        std::function<bool(const QString& path)> switchLibrary;
+    };
+
+    explicit SettingsDialogs(Deps deps);
 
     void showSynColor();
     void showFont();
@@ -30,11 +62,6 @@ public:
     TOptionForm* OptionForm() const { return OptionForm_; }
 
 private:
-    // Opens the library at path from the options dialog; a path naming the open library opens nothing.
-    bool switchLibrary(const QString& path);
-
-    TMainForm& form_;
-    Settings& settings_;
     TSynColorForm* SynColorForm_ = nullptr;
     TFontForm* FontForm_ = nullptr;
     TOptionForm* OptionForm_ = nullptr;

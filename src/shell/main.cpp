@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<TMainForm> mainForm;
     const bool started = runGuarded(prompts, [&] {
-        mainForm = std::make_unique<TMainForm>(prompts);
+        mainForm = std::make_unique<TMainForm>(prompts, library);
         prompts.setParent(mainForm.get());
         mainForm->FormCreate();
     });

@@ -33,7 +33,7 @@ int positionOf(const QTreeWidget& tree, const QTreeWidgetItem* node)
 
 } // namespace
 
-CatalogueEditor::CatalogueEditor(Parts parts, QObject* parent) : QObject(parent), p_(std::move(parts))
+CatalogueEditor::CatalogueEditor(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps))
 {
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));

@@ -23,7 +23,7 @@ class CatalogueEditor : public QObject
 {
     Q_OBJECT
 public:
-    struct Parts
+    struct Deps
     {
         QTreeWidget& tree;
         Catalogue& catalogue;
@@ -38,7 +38,7 @@ public:
     static inline const QString NewCategory = QStringLiteral("New Class");
     static inline const QString NewDocumentNode = QStringLiteral("New document");
 
-    explicit CatalogueEditor(Parts parts, QObject* parent = nullptr);
+    explicit CatalogueEditor(Deps deps, QObject* parent = nullptr);
 
     void addLanguage();
     // For the focused language, or the language of the focused category or document.
@@ -79,7 +79,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void say(const QString& english, const QString& chinese);
 
-    Parts p_;
+    Deps p_;
     QTimer* Timer1_;
     QPoint dragPosition_;
     QTreeWidgetItem* renaming_ = nullptr;

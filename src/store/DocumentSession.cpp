@@ -71,9 +71,11 @@ bool DocumentSession::open(const QString& path)
                                       QStringLiteral("文件 ") + path + QStringLiteral(" 不存在"), MessageLayout::Ok);
         return false;
     };
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    // A path without its folder names a file in the library folder; messages show it as given.
+    const QString file = path.isEmpty() ? QString() : QDir(folder_).absoluteFilePath(path);
+    if (path.isEmpty() || !QFileInfo(file).isFile())
         return notFound();
-    if (converter_ && !converter_(path))
+    if (converter_ && !converter_(file))
         return false;
 
     Operating operating(operating_);
@@ -100,13 +102,13 @@ bool DocumentSession::open(const QString& path)
     DocumentStore::OpenResult result = DocumentStore::OpenResult::NotFound;
     bool storeOpened = false;
     try {
-        result = store_.open(path, [this, &path] { return askAboutLeftover(path); });
+        result = store_.open(file, [this, &path] { return askAboutLeftover(path); });
         storeOpened = true;
         if (result != DocumentStore::OpenResult::NotFound)
             documents_.open();
     } catch (const StoreError& error) {
         // The store that was open may still be open (it could not be closed): show its documents again.
-        if (store_.isOpen() && store_.path() != QFileInfo(path).absoluteFilePath())
+        if (store_.isOpen() && store_.path() != file)
             documents_.open();
         else if (store_.isOpen())
             store_.closeAndRestore();

@@ -32,6 +32,8 @@ public:
     DocumentDataSet& documents() { return documents_; }
     ContentIndex& contentIndex() { return index_; }
     bool isOpen() const { return store_.isOpen(); }
+    // The library folder: a library path given without a folder names a file there.
+    void setFolder(const QString& folder) { folder_ = folder; }
 
     // Opens the store at path, closing the one that was open. Says why when it cannot (not found,
     // another copy holds it, damaged), says so when it opens read-only, and asks what to do with a
@@ -126,6 +128,7 @@ private:
     DocumentStore::LeftoverBackup askAboutLeftover(const QString& path);
 
     Prompts& prompts_;
+    QString folder_;
     Converter converter_;
     DocumentStore store_;
     ContentIndex index_;

@@ -7,6 +7,7 @@
 #include "common/ScriptedPrompts.h"
 #include "shell/Commands.h"
 #include "shell/Main.h"
+#include "common/MainFormProbe.h"
 #include "store/DocumentStore.h"
 
 #include <QAction>
@@ -111,13 +112,13 @@ QTimer* driveLogin(TMainForm& form, const QString& name, const QString& password
     auto* timer = new QTimer(&form);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, &form, [&form, &seen, timer, name, password] {
-        TLoginForm* login = form.LoginForm();
+        TLoginForm* login = probe(form).LoginForm();
         if (!login->isVisible())
             return;
         timer->stop();
         seen.shown = true;
         seen.mainHidden = !form.isVisible();
-        form.ToggleShowHide();
+        probe(form).ToggleShowHide();
         form.RestoreFromTray();
         seen.stayedHidden = !form.isVisible();
         seen.flags = login->windowFlags();
@@ -354,17 +355,17 @@ void TestAccess::loginAtStart()
     std::unique_ptr<TMainForm>& form = lib.form;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(lib.dir.path());
-    form = std::make_unique<TMainForm>(lib.prompts);
+    form = std::make_unique<TMainForm>(lib.prompts, lib.dir.path());
     QSignalSpy closed(form.get(), &TMainForm::closed);
     form->FormCreate();
     QTimer* driver = driveLogin(*form, typedName, typedPassword, seen);
     form->show();
-    form->FirstPaintTasks();
+    probe(*form).FirstPaintTasks();
     delete driver;
     QDir::setCurrent(previous);
 
     QCOMPARE(seen.shown, asked);
-    QCOMPARE(form->loginRequired(), asked);
+    QCOMPARE(probe(*form).loginRequired(), asked);
     if (asked) {
         QVERIFY(seen.mainHidden);
         QVERIFY2(seen.stayedHidden, "neither the tray nor the hot key shows the window during the login");
@@ -385,11 +386,11 @@ void TestAccess::loginAtStart()
     if (!passes) {
         // Exit ends the program through the ordinary closing: the library is closed and its backup gone,
         // and the settings are written as they were read.
-        QVERIFY(!form->session().isOpen());
+        QVERIFY(!probe(*form).session().isOpen());
         QVERIFY(!QFileInfo::exists(DocumentStore::backupPathFor(lib.dbPath())));
         QCOMPARE(fixtures::readAll(lib.dir.filePath(QStringLiteral("Codicarta.ini"))), settings);
     } else {
-        QCOMPARE(form->uiLanguage(), language == "Chinese" ? UiLanguage::Chinese : UiLanguage::English);
+        QCOMPARE(probe(*form).uiLanguage(), language == "Chinese" ? UiLanguage::Chinese : UiLanguage::English);
         lib.prompts.answers = {Answer::No};
         QVERIFY(lib.close());
     }
@@ -404,14 +405,14 @@ void TestAccess::switchingLibrariesAsksNoLogin()
     setInfo(other, Info::Row, QStringLiteral("bob"), hashOfSecret_);
     LoginSeen seen;
     QTimer* driver = driveLogin(form, QStringLiteral("bob"), QStringLiteral("secret"), seen);
-    QVERIFY(form.session().open(other));
+    QVERIFY(probe(form).session().open(other));
     QTest::qWait(100);
     delete driver;
     QVERIFY(!seen.shown);
-    QVERIFY(!form.loginRequired());
+    QVERIFY(!probe(form).loginRequired());
     QVERIFY(lib.prompts.asked.isEmpty());
     // The login belongs to the library now open: Set Password asks for it.
-    TSetPasswordForm& dialog = *form.SetPasswordForm();
+    TSetPasswordForm& dialog = *probe(form).SetPasswordForm();
     dialog.FormShow();
     QVERIFY(settle(dialog.check()));
     QVERIFY(!dialog.isUnlocked());
@@ -593,7 +594,7 @@ void TestAccess::setThroughTheMenuHoldsAtTheNextStartsAndLeavesNoTrace()
         Qt::WindowFlags flags;
         QString copied;
         QTimer::singleShot(0, &form, [&] {
-            TSetPasswordForm& dialog = *form.SetPasswordForm();
+            TSetPasswordForm& dialog = *probe(form).SetPasswordForm();
             shown = dialog.isVisible();
             flags = dialog.windowFlags();
             // A library without a login opens the dialog unlocked, with an empty new name.
@@ -612,7 +613,7 @@ void TestAccess::setThroughTheMenuHoldsAtTheNextStartsAndLeavesNoTrace()
             if (dialog.isVisible())
                 dialog.reject();
         });
-        form.commands().action(Command::SetPassword)->trigger();
+        probe(form).commands().action(Command::SetPassword)->trigger();
         QVERIFY(shown);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
@@ -632,19 +633,19 @@ void TestAccess::setThroughTheMenuHoldsAtTheNextStartsAndLeavesNoTrace()
     lib.form.reset();
     const QString previous = QDir::currentPath();
     QDir::setCurrent(lib.dir.path());
-    lib.form = std::make_unique<TMainForm>(lib.prompts);
+    lib.form = std::make_unique<TMainForm>(lib.prompts, lib.dir.path());
     TMainForm& form = *lib.form;
     form.FormCreate();
     QTimer* driver = driveLogin(form, name, password, seen);
-    form.FirstPaintTasks();
+    probe(form).FirstPaintTasks();
     delete driver;
     QDir::setCurrent(previous);
     QVERIFY(seen.shown);
     QVERIFY(seen.okAfterEntry);
     QVERIFY(form.isVisible());
-    QCOMPARE(form.LoginForm()->SnEdit2->text(), QString());
+    QCOMPARE(probe(form).LoginForm()->SnEdit2->text(), QString());
 
-    TSetPasswordForm& dialog = *form.SetPasswordForm();
+    TSetPasswordForm& dialog = *probe(form).SetPasswordForm();
     for (const bool remove : {false, true}) {
         bool lockedAtFirst = false;
         bool unlocked = false;
@@ -657,7 +658,7 @@ void TestAccess::setThroughTheMenuHoldsAtTheNextStartsAndLeavesNoTrace()
             unlocked = dialog.isUnlocked() && dialog.SnEdit3->text() == name;
             (remove ? dialog.SnButton3 : dialog.SnButton2)->click();
         });
-        form.commands().action(Command::SetPassword)->trigger();
+        probe(form).commands().action(Command::SetPassword)->trigger();
         QVERIFY(lockedAtFirst);
         QVERIFY(unlocked);
         QCOMPARE(dialog.SnEdit2->text(), QString());

@@ -1,4 +1,5 @@
 #include "common/LibraryFixture.h"
+#include "common/MainFormProbe.h"
 #include "shell/Commands.h"
 #include "store/Catalogue.h"
 #include "store/CatalogueEditor.h"
@@ -48,7 +49,7 @@ private:
     // Types text into the open in-place editor and confirms it, as a user does.
     static void confirmEdit(TMainForm& form, const QString& text)
     {
-        auto* editor = form.TreeView1()->viewport()->findChild<QLineEdit*>();
+        auto* editor = probe(form).TreeView1()->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
         editor->setText(text);
         QTest::keyClick(editor, Qt::Key_Return);
@@ -58,7 +59,7 @@ private:
     }
     static void cancelEdit(TMainForm& form)
     {
-        auto* editor = form.TreeView1()->viewport()->findChild<QLineEdit*>();
+        auto* editor = probe(form).TreeView1()->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_Escape);
         QCoreApplication::processEvents();
@@ -72,24 +73,24 @@ void TestCatalogue::addLanguageAndCategoryAtTheTop()
     TMainForm& form = lib.start();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.commands().action(Command::AddLanguage)->trigger();
-    QTreeWidget* tree = form.TreeView1();
+    probe(form).commands().action(Command::AddLanguage)->trigger();
+    QTreeWidget* tree = probe(form).TreeView1();
     QCOMPARE(tree->topLevelItemCount(), 5);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("New Language"));
     QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("C"));
-    QCOMPARE(form.catalogue().language(0).synColor, QStringLiteral("Normaltext"));
+    QCOMPARE(probe(form).catalogue().language(0).synColor, QStringLiteral("Normaltext"));
     QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
-    QVERIFY(form.session().documentChanged());
+    QVERIFY(probe(form).session().documentChanged());
     confirmEdit(form, QStringLiteral("Rust"));
-    QCOMPARE(form.catalogue().languageName(0), QStringLiteral("Rust"));
+    QCOMPARE(probe(form).catalogue().languageName(0), QStringLiteral("Rust"));
 
     // A category comes first in the focused language; documents stay where they were.
     lib.open(lib.node("C", "Files", 0));
-    form.commands().action(Command::AddCategory)->trigger();
+    probe(form).commands().action(Command::AddCategory)->trigger();
     QCOMPARE(lib.node("C")->child(0)->text(0), QStringLiteral("New Class"));
     cancelEdit(form);
     QCOMPARE(lib.node("C", "Files")->childCount(), 1);
-    QCOMPARE(form.catalogue().categoryCount(1), 5);
+    QCOMPARE(probe(form).catalogue().categoryCount(1), 5);
 
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
@@ -106,13 +107,13 @@ void TestCatalogue::addDocumentGoesToTheTopOfItsCategory()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // A language focused: its last category takes the document.
     lib.open(lib.node("C"));
-    form.commands().action(Command::AddDocument)->trigger();
+    probe(form).commands().action(Command::AddDocument)->trigger();
     QTreeWidgetItem* added = lib.node("C", "Misc", 0);
     QCOMPARE(added->text(0), QStringLiteral("New document"));
     QCOMPARE(lib.node("C", "Misc", 1)->text(0), QStringLiteral("Old"));
     const qint64 id = CatalogueTree::documentIdOf(added);
     QCOMPARE(id, qint64(2));
-    QCOMPARE(form.session().boundId(), id);
+    QCOMPARE(probe(form).session().boundId(), id);
     QCOMPARE(form.windowTitle(), QStringLiteral("New document - Codicarta"));
     // Cancelled: the stored title stays "New Document" while the node reads "New document".
     cancelEdit(form);
@@ -123,7 +124,7 @@ void TestCatalogue::addDocumentGoesToTheTopOfItsCategory()
 
     // Typing goes into the new document; a document focused adds beside it.
     lib.type(QStringLiteral("fresh text"));
-    form.commands().button(Command::AddSibling)->click();
+    probe(form).commands().button(Command::AddSibling)->click();
     confirmEdit(form, QStringLiteral("Third"));
     QCOMPARE(lib.node("C", "Misc", 0)->text(0), QStringLiteral("Third"));
     QCOMPARE(fixtures::contentOf(lib.dbPath(), id), QStringLiteral("fresh text"));
@@ -151,7 +152,7 @@ void TestCatalogue::renameStoresNamesAsTyped()
 
     // A document: its stored title, exactly.
     lib.open(lib.node("C", "Files", 0));
-    form.commands().button(Command::Rename)->click();
+    probe(form).commands().button(Command::Rename)->click();
     confirmEdit(form, name);
     QCOMPARE(titleOf(lib.dbPath(), 1), name);
     QCOMPARE(lib.node("C", "Files", 0)->text(0), name);
@@ -160,22 +161,22 @@ void TestCatalogue::renameStoresNamesAsTyped()
     // where they are after a restart. Catalogue names keep at most 86 characters, as the file holds them.
     const QString stored = name.left(Catalogue::MaxNameLength);
     lib.open(lib.node("Query"));
-    form.commands().action(Command::Rename)->trigger();
+    probe(form).commands().action(Command::Rename)->trigger();
     confirmEdit(form, name);
-    QCOMPARE(form.catalogue().languageName(1), stored);
+    QCOMPARE(probe(form).catalogue().languageName(1), stored);
     QCOMPARE(field(lib.dbPath(), 3, "syntax"), stored);
-    lib.open(form.TreeView1()->topLevelItem(0)->child(1)); // C › Dup, the first of two
-    form.commands().action(Command::Rename)->trigger();
+    lib.open(probe(form).TreeView1()->topLevelItem(0)->child(1)); // C › Dup, the first of two
+    probe(form).commands().action(Command::Rename)->trigger();
     confirmEdit(form, name);
-    QCOMPARE(form.catalogue().categoryName(0, 1), stored);
+    QCOMPARE(probe(form).catalogue().categoryName(0, 1), stored);
     QCOMPARE(field(lib.dbPath(), 2, "kind"), stored);
     QCOMPARE(field(lib.dbPath(), 1, "kind"), QStringLiteral("Files"));
 
     // An empty name is refused and the old one stays.
     lib.open(lib.node("C"));
-    form.commands().action(Command::Rename)->trigger();
+    probe(form).commands().action(Command::Rename)->trigger();
     confirmEdit(form, QStringLiteral("  "));
-    QCOMPARE(form.catalogue().languageName(0), QStringLiteral("C"));
+    QCOMPARE(probe(form).catalogue().languageName(0), QStringLiteral("C"));
     QCOMPARE(lib.node("C")->text(0), QStringLiteral("C"));
     QVERIFY(lib.prompts.asked.last().english.contains(QStringLiteral("cannot be empty")));
 
@@ -202,30 +203,30 @@ void TestCatalogue::deleteRemovesExactlyItsDocuments()
     lib.open(lib.node("C", "Files", 0));
     lib.type(QStringLiteral("posted "));
     lib.open(lib.node("C", "Files", 2));
-    form.commands().action(Command::Delete)->trigger();
+    probe(form).commands().action(Command::Delete)->trigger();
     QCOMPARE(titleOf(lib.dbPath(), 3), QStringLiteral("<gone>"));
     QCOMPARE(lib.node("C", "Files")->childCount(), 3);
     for (int i = 0; i < 3; ++i) {
         lib.open(lib.node("C", "Files", i));
-        QCOMPARE(form.SynEdit1()->text(), i == 0 ? QStringLiteral("posted 1") : QString::number(i == 1 ? 2 : 4));
+        QCOMPARE(probe(form).SynEdit1()->text(), i == 0 ? QStringLiteral("posted 1") : QString::number(i == 1 ? 2 : 4));
     }
     // A category: exactly its documents go; the category after it keeps its records and nodes.
     lib.open(lib.node("C", "Files"));
-    form.commands().action(Command::Delete)->trigger();
+    probe(form).commands().action(Command::Delete)->trigger();
     QCOMPARE(rowCount(lib.dbPath()), 3);
     QCOMPARE(lib.node("C")->childCount(), 3);
     lib.open(lib.node("C", "Misc", 0));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("5"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("5"));
     // A multi-selection across levels acts on the focused node's level: two languages here.
-    QTreeWidget* tree = form.TreeView1();
+    QTreeWidget* tree = probe(form).TreeView1();
     lib.node("C", "Misc", 0)->setSelected(true);
     lib.node("Notes")->setSelected(true);
     tree->setCurrentItem(lib.node("Query"), 0, QItemSelectionModel::Select);
-    form.commands().action(Command::Delete)->trigger();
+    probe(form).commands().action(Command::Delete)->trigger();
     QCOMPARE(rowCount(lib.dbPath()), 1);
-    QCOMPARE(form.catalogue().languageCount(), 2);
+    QCOMPARE(probe(form).catalogue().languageCount(), 2);
     QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Empty"));
-    QVERIFY(form.session().documentChanged());
+    QVERIFY(probe(form).session().documentChanged());
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
     QCOMPARE(rowCount(lib.dbPath()), 7); // not saved: closing returned the library to its last save
@@ -235,7 +236,7 @@ void TestCatalogue::dragFilesDocumentsAndCategories()
 {
     Library lib({{"C", "Files", "F1", "1"}, {"C", "Misc", "M1", "2"}, {"Query", "Joins", "J1", "3"}});
     TMainForm& form = lib.start();
-    CatalogueEditor& editor = form.catalogueEditor();
+    CatalogueEditor& editor = probe(form).catalogueEditor();
 
     // Only one level down: a document on a category, a category on a language.
     lib.open(lib.node("C", "Files", 0));
@@ -254,10 +255,10 @@ void TestCatalogue::dragFilesDocumentsAndCategories()
     editor.dropOn(lib.node("Notes"));
     QCOMPARE(lib.node("Notes")->child(0)->text(0), QStringLiteral("Misc"));
     QCOMPARE(lib.node("Notes", "Misc", 0)->text(0), QStringLiteral("M1"));
-    QCOMPARE(form.catalogue().categoryCount(0), 3);
+    QCOMPARE(probe(form).catalogue().categoryCount(0), 3);
     QCOMPARE(field(lib.dbPath(), 2, "syntax"), QStringLiteral("Notes"));
     QCOMPARE(field(lib.dbPath(), 2, "kind"), QStringLiteral("Misc"));
-    QVERIFY(form.session().documentChanged());
+    QVERIFY(probe(form).session().documentChanged());
 
     // After a save and a restart everything is where it was dropped.
     lib.prompts.answers = {Answer::Yes};
@@ -274,25 +275,25 @@ void TestCatalogue::movesLastOnlyWhereTheyAreStored()
     Library lib({{"C", "Files", "F1", "1"}, {"C", "Files", "F2", "2"}});
     TMainForm& form = lib.start();
     lib.open(lib.node("C", "Files", 1));
-    form.commands().action(Command::MoveUp)->trigger();
+    probe(form).commands().action(Command::MoveUp)->trigger();
     QCOMPARE(lib.node("C", "Files", 0)->text(0), QStringLiteral("F2"));
-    form.commands().action(Command::MoveUp)->trigger(); // at the top: nothing happens
+    probe(form).commands().action(Command::MoveUp)->trigger(); // at the top: nothing happens
     QCOMPARE(lib.node("C", "Files", 0)->text(0), QStringLiteral("F2"));
     lib.open(lib.node("Query"));
-    form.commands().action(Command::MoveUp)->trigger();
+    probe(form).commands().action(Command::MoveUp)->trigger();
     lib.open(lib.node("C", "Misc"));
-    form.commands().action(Command::MoveDown)->trigger(); // the last: nothing happens
-    form.commands().action(Command::MoveUp)->trigger();
-    QCOMPARE(form.catalogue().languageName(0), QStringLiteral("Query"));
-    QCOMPARE(form.catalogue().language(1).categories, (QStringList{QStringLiteral("Files"), QStringLiteral("Dup"),
+    probe(form).commands().action(Command::MoveDown)->trigger(); // the last: nothing happens
+    probe(form).commands().action(Command::MoveUp)->trigger();
+    QCOMPARE(probe(form).catalogue().languageName(0), QStringLiteral("Query"));
+    QCOMPARE(probe(form).catalogue().language(1).categories, (QStringList{QStringLiteral("Files"), QStringLiteral("Dup"),
                                                                    QStringLiteral("Misc"), QStringLiteral("Dup")}));
-    QVERIFY(!form.session().documentChanged());
+    QVERIFY(!probe(form).session().documentChanged());
     QVERIFY(lib.close());
 
     // Languages and categories keep their order through the catalogue file; documents are listed by id.
     lib.form.reset();
     lib.start();
-    QCOMPARE(lib.form->TreeView1()->topLevelItem(0)->text(0), QStringLiteral("Query"));
+    QCOMPARE(probe(*lib.form).TreeView1()->topLevelItem(0)->text(0), QStringLiteral("Query"));
     QCOMPARE(lib.node("C")->child(2)->text(0), QStringLiteral("Misc"));
     QCOMPARE(lib.node("C", "Files", 0)->text(0), QStringLiteral("F1"));
     QVERIFY(lib.close());
@@ -304,17 +305,17 @@ void TestCatalogue::limitsAndMissingTargetsAreSaid()
     TMainForm& form = lib.start();
     // A document needs a category.
     lib.open(lib.node("Empty"));
-    form.commands().action(Command::AddDocument)->trigger();
+    probe(form).commands().action(Command::AddDocument)->trigger();
     QCOMPARE(lib.prompts.asked.size(), 1);
     QVERIFY(lib.prompts.asked.at(0).english.contains(QStringLiteral("no category")));
     QCOMPARE(rowCount(lib.dbPath()), 1);
     // The 30th language is refused with a word, and nothing changes.
-    while (form.catalogue().languageCount() < Catalogue::MaxLanguages)
-        form.catalogue().insertLanguage(form.catalogue().languageCount(), QStringLiteral("L"), QString());
-    form.commands().action(Command::AddLanguage)->trigger();
+    while (probe(form).catalogue().languageCount() < Catalogue::MaxLanguages)
+        probe(form).catalogue().insertLanguage(probe(form).catalogue().languageCount(), QStringLiteral("L"), QString());
+    probe(form).commands().action(Command::AddLanguage)->trigger();
     QCOMPARE(lib.prompts.asked.size(), 2);
     QVERIFY(lib.prompts.asked.at(1).english.contains(QStringLiteral("at most 29 languages")));
-    QCOMPARE(form.TreeView1()->topLevelItemCount(), Catalogue::MaxLanguages);
+    QCOMPARE(probe(form).TreeView1()->topLevelItemCount(), Catalogue::MaxLanguages);
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
 }
@@ -323,7 +324,7 @@ void TestCatalogue::treeButtonsFollowTheNode()
 {
     Library lib({{"C", "Files", "F1", "1"}});
     TMainForm& form = lib.start();
-    CommandTable& commands = form.commands();
+    CommandTable& commands = probe(form).commands();
     const Command buttons[] = {Command::AddSibling, Command::AddChild, Command::Rename,
                                Command::Delete,     Command::MoveUp,   Command::MoveDown};
     auto states = [&] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Fixtures.h"
+#include "common/MainFormProbe.h"
 #include "common/ScriptedPrompts.h"
 #include "editor/CodeEditor.h"
 #include "shell/DocumentView.h"
@@ -54,18 +55,15 @@ public:
 
     TMainForm& start()
     {
-        previous_ = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        form = std::make_unique<TMainForm>(prompts);
+        form = std::make_unique<TMainForm>(prompts, dir.path());
         form->FormCreate();
-        form->FirstPaintTasks();
-        QDir::setCurrent(previous_); // the window makes its start directory current again itself
+        probe(*form).FirstPaintTasks();
         return *form;
     }
 
     QTreeWidgetItem* node(const QString& language, const QString& category = QString(), int document = -1) const
     {
-        QTreeWidget* tree = form->TreeView1();
+        QTreeWidget* tree = probe(*form).TreeView1();
         for (int i = 0; i < tree->topLevelItemCount(); ++i) {
             QTreeWidgetItem* l = tree->topLevelItem(i);
             if (l->text(0) != language)
@@ -80,13 +78,13 @@ public:
         return nullptr;
     }
 
-    void open(QTreeWidgetItem* node) { form->documentView().OpenTreeNode(node); }
+    void open(QTreeWidgetItem* node) { probe(*form).documentView().OpenTreeNode(node); }
     void type(const QString& text)
     {
-        form->SynEdit1()->setFocus();
-        form->SynEdit1()->insert(text);
+        probe(*form).SynEdit1()->setFocus();
+        probe(*form).SynEdit1()->insert(text);
     }
-    QString panel(int i) const { return form->StatusBar1()->panelText(static_cast<StatusPanel>(i)); }
+    QString panel(int i) const { return probe(*form).StatusBar1()->panelText(static_cast<StatusPanel>(i)); }
     bool close()
     {
         const bool closed = form->close();
@@ -96,7 +94,4 @@ public:
     QTemporaryDir dir;
     ScriptedPrompts prompts;
     std::unique_ptr<TMainForm> form;
-
-private:
-    QString previous_;
 };

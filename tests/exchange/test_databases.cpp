@@ -1,4 +1,5 @@
 #include "common/LibraryFixture.h"
+#include "common/MainFormProbe.h"
 #include "exchange/DatabaseFiles.h"
 #include "exchange/LibraryFiles.h"
 #include "settings/Settings.h"
@@ -309,44 +310,44 @@ void TestDatabases::optimizeAsksFirstAndKeepsThePlace()
     Library lib({}, "x.accdb");
     makeHollowStore(lib.dir.filePath(QStringLiteral("x.accdb")), 20);
     TMainForm& form = lib.start();
-    const QString db = form.session().store().path();
+    const QString db = probe(form).session().store().path();
     const QString backup = lib.dir.filePath(QStringLiteral("x.a.bak"));
-    QCOMPARE(form.session().store().backupPath(), backup);
-    QAction* optimize = form.commands().action(Command::OptimizeDatabase);
+    QCOMPARE(probe(form).session().store().backupPath(), backup);
+    QAction* optimize = probe(form).commands().action(Command::OptimizeDatabase);
 
     // An unsaved change and No: nothing happens, not even a new connection.
     QTreeWidgetItem* node = lib.node("C", "Files", 3);
     lib.open(node);
     lib.type(QStringLiteral("typed "));
-    const quint64 connection = form.session().store().database().changeStamp().connection;
+    const quint64 connection = probe(form).session().store().database().changeStamp().connection;
     lib.prompts.answers = {Answer::No};
     optimize->trigger();
     QCOMPARE(lib.prompts.asked.size(), 1);
     QCOMPARE(lib.prompts.asked.at(0).english, QStringLiteral("The document must be saved first,continue?"));
     QCOMPARE(lib.prompts.asked.at(0).chinese, QStringLiteral("要执行优化操作要首先保存已经更改的文档,要继续么"));
     QCOMPARE(lib.prompts.asked.at(0).layout, MessageLayout::YesNo);
-    QVERIFY(form.session().documentChanged());
-    QCOMPARE(form.session().store().database().changeStamp().connection, connection);
+    QVERIFY(probe(form).session().documentChanged());
+    QCOMPARE(probe(form).session().store().database().changeStamp().connection, connection);
     QVERIFY(fixtures::readAll(backup) != fixtures::readAll(db));
 
     // Yes saves, then compacts: the file and its backup hold the compacted, saved state, and the node,
     // the record and the caret are where they were.
     const qint64 before = QFileInfo(db).size();
-    form.SynEdit1()->setCaretOffset(4);
+    probe(form).SynEdit1()->setCaretOffset(4);
     lib.prompts.answers = {Answer::Yes, Answer::Yes};
     optimize->trigger();
     QCOMPARE(lib.prompts.asked.size(), 3);
     QCOMPARE(lib.prompts.asked.at(2).english, QStringLiteral("The database has been optimized."));
     QCOMPARE(lib.prompts.asked.at(2).chinese, QStringLiteral("数据库优化压缩成功"));
     QVERIFY(lib.prompts.errors.isEmpty());
-    QVERIFY(!form.session().documentChanged());
+    QVERIFY(!probe(form).session().documentChanged());
     QVERIFY(QFileInfo(db).size() < before / 3);
     QCOMPARE(fixtures::readAll(backup), fixtures::readAll(db));
-    QCOMPARE(form.TreeView1()->currentItem(), node);
-    QCOMPARE(form.session().boundId(), CatalogueTree::documentIdOf(node));
-    QCOMPARE(form.SynEdit1()->caretOffset(), 4);
-    QVERIFY(form.SynEdit1()->text().startsWith(QStringLiteral("typed ")));
-    QCOMPARE(form.session().xy(), 4);
+    QCOMPARE(probe(form).TreeView1()->currentItem(), node);
+    QCOMPARE(probe(form).session().boundId(), CatalogueTree::documentIdOf(node));
+    QCOMPARE(probe(form).SynEdit1()->caretOffset(), 4);
+    QVERIFY(probe(form).SynEdit1()->text().startsWith(QStringLiteral("typed ")));
+    QCOMPARE(probe(form).session().xy(), 4);
 
     // Nothing unsaved, and a stale backup: no question, and the same result.
     fixtures::writeAll(backup, "stale");
@@ -367,17 +368,17 @@ void TestDatabases::optimizeFailureIsShownAndChangesNothing()
     lib.open(lib.node("C", "Files", 1));
     const QByteArray before = fixtures::readAll(lib.dbPath());
     // Half way: the compacted copy is written and checked, then its backup cannot be written.
-    const QString backup = form.session().store().backupPath();
+    const QString backup = probe(form).session().store().backupPath();
     QFile::remove(backup);
     QVERIFY(QDir().mkdir(backup));
-    form.commands().action(Command::OptimizeDatabase)->trigger();
+    probe(form).commands().action(Command::OptimizeDatabase)->trigger();
     QCOMPARE(lib.prompts.errors.size(), 1);
     QVERIFY(lib.prompts.errors.at(0).contains(QStringLiteral("has not been optimized")));
     QVERIFY(lib.prompts.asked.isEmpty()); // no success message
     QCOMPARE(fixtures::readAll(lib.dbPath()), before);
     QVERIFY(leftovers(lib.dir.path()).isEmpty());
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("second"));
-    QVERIFY(!form.SynEdit1()->isReadOnly());
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("second"));
+    QVERIFY(!probe(form).SynEdit1()->isReadOnly());
     QDir().rmdir(backup);
     QVERIFY(lib.close());
 }
@@ -391,7 +392,7 @@ void TestDatabases::autoOptimizeCompactsTheSavedStateAtClose()
     // Line 13 of the settings file: AutoOptimize.
     fixtures::writeAll(lib.dir.filePath(QStringLiteral("Codicarta.ini")), settingsFile("lib.dat") + "AutoOptimize=1\n");
     TMainForm& form = lib.start();
-    QVERIFY(form.settings().autoOptimize);
+    QVERIFY(probe(form).settings().autoOptimize);
     lib.open(lib.node("C", "Files", 0));
     lib.type(QStringLiteral("dropped "));
     lib.prompts.answers = {Answer::No};
@@ -411,10 +412,10 @@ void TestDatabases::newDatabaseFromTheTemplate()
     DocumentStore::createEmpty(templatePath);
     const QByteArray original = fixtures::readAll(lib.dbPath());
     TMainForm& form = lib.start();
-    QAction* create = form.commands().action(Command::NewDatabase);
+    QAction* create = probe(form).commands().action(Command::NewDatabase);
     lib.open(lib.node("C", "Files", 0));
     lib.type(QStringLiteral("unsaved "));
-    form.session().post();
+    probe(form).session().post();
 
     // Cancel at the save question goes on; No at the last question leaves the copy, and the library open.
     const QString first = lib.dir.filePath(QStringLiteral("first.dat"));
@@ -425,8 +426,8 @@ void TestDatabases::newDatabaseFromTheTemplate()
     QCOMPARE(lib.prompts.asked.at(1).english, QStringLiteral("Turn to new database ") + first + QStringLiteral(" ?"));
     QCOMPARE(lib.prompts.asked.at(1).chinese, QStringLiteral("转向新数据库 ") + first + QStringLiteral(" ?"));
     QCOMPARE(fixtures::readAll(first), fixtures::readAll(templatePath));
-    QCOMPARE(form.session().store().path(), lib.dbPath());
-    QVERIFY(form.session().documentChanged());
+    QCOMPARE(probe(form).session().store().path(), lib.dbPath());
+    QVERIFY(probe(form).session().documentChanged());
 
     // An existing file is replaced only after Yes; the open library, its backup and lock never.
     const QString other = lib.dir.filePath(QStringLiteral("other.dat"));
@@ -443,7 +444,7 @@ void TestDatabases::newDatabaseFromTheTemplate()
     QVERIFY(lib.prompts.asked.at(3).english.contains(QStringLiteral("is the one open now")));
     QVERIFY(lib.prompts.asked.at(5).english.contains(QStringLiteral("belongs to the database open now")));
     QCOMPARE(fixtures::readAll(other), QByteArray("precious"));
-    QCOMPARE(form.session().store().path(), lib.dbPath());
+    QCOMPARE(probe(form).session().store().path(), lib.dbPath());
 
     // A template that cannot be copied is said, and nothing changes.
     QVERIFY(QFile::rename(templatePath, templatePath + QStringLiteral(".away")));
@@ -459,11 +460,11 @@ void TestDatabases::newDatabaseFromTheTemplate()
     lib.prompts.fileNames = {other};
     lib.prompts.answers = {Answer::No, Answer::Yes, Answer::Yes};
     create->trigger();
-    QCOMPARE(form.session().store().path(), other);
-    QCOMPARE(form.session().documents().recordCount(), 0);
+    QCOMPARE(probe(form).session().store().path(), other);
+    QCOMPARE(probe(form).session().documents().recordCount(), 0);
     QCOMPARE(lib.node("C", "Files")->childCount(), 0);
-    QVERIFY(!form.session().documentChanged());
-    QCOMPARE(form.commands().action(Command::Recent, 0)->text(), QStringLiteral("&1 New Document"));
+    QVERIFY(!probe(form).session().documentChanged());
+    QCOMPARE(probe(form).commands().action(Command::Recent, 0)->text(), QStringLiteral("&1 New Document"));
     QCOMPARE(fixtures::readAll(lib.dbPath()), original);
     QVERIFY(!QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
     QVERIFY(!QFileInfo::exists(lib.dbPath() + QStringLiteral(".lock")));
@@ -481,8 +482,8 @@ void TestDatabases::openAnotherLibraryAndCloseLeavesBothSaved()
     const QByteArray first = fixtures::readAll(lib.dbPath());
     const QByteArray secondBytes = fixtures::readAll(second);
     TMainForm& form = lib.start();
-    QAction* open = form.commands().action(Command::OpenDatabase);
-    QCOMPARE(form.commands().actions(Command::OpenDatabase).size(), 3); // File > Open, "Open..." and Database Path
+    QAction* open = probe(form).commands().action(Command::OpenDatabase);
+    QCOMPARE(probe(form).commands().actions(Command::OpenDatabase).size(), 3); // File > Open, "Open..." and Database Path
     lib.open(lib.node("C", "Files", 0));
     lib.type(QStringLiteral("unsaved "));
 
@@ -502,8 +503,8 @@ void TestDatabases::openAnotherLibraryAndCloseLeavesBothSaved()
     QCOMPARE(lib.prompts.errors.size(), 2);
     QVERIFY(lib.prompts.errors.at(0).contains(QStringLiteral("notes.txt")));
     QVERIFY(lib.prompts.errors.at(1).contains(QStringLiteral("in use by another copy")));
-    QCOMPARE(form.session().store().path(), lib.dbPath());
-    QVERIFY(form.session().documentChanged());
+    QCOMPARE(probe(form).session().store().path(), lib.dbPath());
+    QVERIFY(probe(form).session().documentChanged());
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("unsaved saved"));
     QVERIFY(otherCopy.closeAndRestore());
 
@@ -511,10 +512,10 @@ void TestDatabases::openAnotherLibraryAndCloseLeavesBothSaved()
     lib.prompts.fileNames = {second};
     lib.prompts.answers = {Answer::Cancel};
     open->trigger();
-    QCOMPARE(form.session().store().path(), second);
+    QCOMPARE(probe(form).session().store().path(), second);
     QCOMPARE(lib.node("Query", "Joins")->childCount(), 2);
-    QCOMPARE(form.session().documents().recordNumber(), 1);
-    QCOMPARE(form.session().boundId(), 0);
+    QCOMPARE(probe(form).session().documents().recordNumber(), 1);
+    QCOMPARE(probe(form).session().boundId(), 0);
     QCOMPARE(fixtures::readAll(lib.dbPath()), first);
     QVERIFY(!QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
     QVERIFY(!QFileInfo::exists(lib.dbPath() + QStringLiteral(".lock")));
@@ -529,7 +530,7 @@ void TestDatabases::openAnotherLibraryAndCloseLeavesBothSaved()
     open->trigger();
     QCOMPARE(lib.prompts.errors.size(), 3);
     QVERIFY(lib.prompts.errors.at(2).contains(QStringLiteral("damaged")));
-    QCOMPARE(form.session().store().path(), second);
+    QCOMPARE(probe(form).session().store().path(), second);
     QCOMPARE(lib.node("Query", "Joins")->childCount(), 2);
 
     // A read-only library opens for reading, as at start-up, with its documents locked.
@@ -541,12 +542,12 @@ void TestDatabases::openAnotherLibraryAndCloseLeavesBothSaved()
         if (locked.applied()) {
             lib.prompts.fileNames = {readOnly, second};
             open->trigger();
-            QVERIFY(form.session().store().isReadOnly());
+            QVERIFY(probe(form).session().store().isReadOnly());
             QVERIFY(lib.prompts.asked.last().english.contains(QStringLiteral("is read-only")));
-            QVERIFY(form.documentView().isLocked());
+            QVERIFY(probe(form).documentView().isLocked());
             QCOMPARE(lib.node("Notes", "Other")->childCount(), 1);
             open->trigger(); // and back
-            QCOMPARE(form.session().store().path(), second);
+            QCOMPARE(probe(form).session().store().path(), second);
         }
     }
     QCOMPARE(fixtures::readAll(readOnly), readOnlyBytes);
@@ -565,15 +566,15 @@ void TestDatabases::importThroughTheWindow()
     fixtures::makeStore(source, {{"C", "Files", "ONE", "skipped"}, {"Query", "Joins", "Outer join", "it's kept"}});
     const QByteArray original = fixtures::readAll(lib.dbPath());
     TMainForm& form = lib.start();
-    QToolButton* import = form.commands().button(Command::ImportDatabase);
+    QToolButton* import = probe(form).commands().button(Command::ImportDatabase);
     QCOMPARE(import->toolTip(), QStringLiteral("Import from datebase"));
 
     // Locked, cancelled, missing: said, and nothing else.
-    form.documentView().setLocked(true);
+    probe(form).documentView().setLocked(true);
     import->click();
     QCOMPARE(lib.prompts.asked.last().english, QStringLiteral("The document has been locked."));
     QCOMPARE(lib.prompts.fileDialogs, 0);
-    form.documentView().setLocked(false);
+    probe(form).documentView().setLocked(false);
     import->click();
     lib.prompts.fileNames = {lib.dir.filePath(QStringLiteral("gone.dat"))};
     import->click();
@@ -587,18 +588,18 @@ void TestDatabases::importThroughTheWindow()
     import->click();
     QVERIFY(lib.prompts.asked.last().english.startsWith(QStringLiteral("Can not open the file.")));
     QVERIFY(lib.prompts.asked.last().chinese.startsWith(QStringLiteral("文件无法打开")));
-    form.session().store().database().exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON data BEGIN SELECT "
+    probe(form).session().store().database().exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON data BEGIN SELECT "
                                            "RAISE(FAIL, 'disk I/O error'); END");
     import->click();
     QVERIFY(lib.prompts.asked.last().english.startsWith(QStringLiteral("Can not open the file.")));
-    form.session().store().database().exec("DROP TRIGGER temp.refuse");
+    probe(form).session().store().database().exec("DROP TRIGGER temp.refuse");
     lib.prompts.fileNames = {source};
     lib.prompts.progress = [](qint64, qint64) { return false; };
     import->click();
     QVERIFY(lib.prompts.asked.last().english.startsWith(QStringLiteral("The import was stopped")));
     lib.prompts.progress = {};
     QCOMPARE(fixtures::readAll(lib.dbPath()), original);
-    QVERIFY(!form.session().documentChanged());
+    QVERIFY(!probe(form).session().documentChanged());
 
     // The merge: new titles only, the count, the status texts, the new documents in the tree.
     lib.open(lib.node("C", "Files", 0));
@@ -611,10 +612,10 @@ void TestDatabases::importThroughTheWindow()
     QCOMPARE(lib.panel(0), QStringLiteral("Import document from database completely..."));
     QCOMPARE(lib.node("Query", "Joins")->childCount(), 2);
     QCOMPARE(lib.node("Query", "Joins", 1)->text(0), QStringLiteral("Outer join"));
-    QCOMPARE(form.session().boundId(), 0);
-    QVERIFY(form.session().documentChanged());
+    QCOMPARE(probe(form).session().boundId(), 0);
+    QVERIFY(probe(form).session().documentChanged());
     lib.open(lib.node("Query", "Joins", 1));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("it's kept"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("it's kept"));
 
     // The open library itself adds nothing.
     lib.prompts.fileNames = {lib.dbPath()};

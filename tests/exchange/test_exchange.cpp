@@ -1,4 +1,5 @@
 #include "common/LibraryFixture.h"
+#include "common/MainFormProbe.h"
 #include "exchange/TextExchange.h"
 #include "exchange/TextFiles.h"
 #include "shell/Commands.h"
@@ -55,7 +56,7 @@ void TestExchange::exportWritesTheEditorsLines()
 
     Library lib({{"C", "Files", "One", "a\nb"}, {"C", "Files", "Empty", ""}});
     TMainForm& form = lib.start();
-    QAction* exportCommand = form.commands().action(Command::Export);
+    QAction* exportCommand = probe(form).commands().action(Command::Export);
     lib.open(lib.node("C", "Files", 0));
     lib.prompts.fileNames = {file};
     exportCommand->trigger();
@@ -89,7 +90,7 @@ void TestExchange::exportWritesTheEditorsLines()
     const int before = lib.prompts.asked.size();
     exportCommand->trigger();
     QCOMPARE(lib.prompts.asked.size(), before);
-    QVERIFY(!form.session().documentChanged());
+    QVERIFY(!probe(form).session().documentChanged());
     QVERIFY(lib.close());
 }
 
@@ -118,7 +119,7 @@ void TestExchange::exportNeverTruncatesOnFailure()
     QDir(dir.path()).mkdir(QStringLiteral("folder-in-the-way"));
     lib.prompts.fileNames = {blocked};
     lib.prompts.answers = {Answer::Yes, Answer::Yes};
-    form.commands().action(Command::Export)->trigger();
+    probe(form).commands().action(Command::Export)->trigger();
     QVERIFY(lib.prompts.asked.last().english.startsWith(QStringLiteral("The document could not be exported to ") +
                                                          blocked));
     QVERIFY(lib.panel(0) != QStringLiteral("The selected document has been exported..."));
@@ -132,26 +133,26 @@ void TestExchange::importIntoTheCurrentOrANewDocument()
     fixtures::writeAll(file, "a\r\nb\r\nc\r\n");
     Library lib({{"C", "Files", "One", "xSELy"}});
     TMainForm& form = lib.start();
-    QAction* importCommand = form.commands().action(Command::ImportText);
+    QAction* importCommand = probe(form).commands().action(Command::ImportText);
     lib.open(lib.node("C", "Files", 0));
 
     // Into the current document, after the selection, which stays.
-    form.SynEdit1()->setSelection(0, 1, 0, 4);
+    probe(form).SynEdit1()->setSelection(0, 1, 0, 4);
     lib.prompts.fileNames = {file};
     lib.prompts.answers = {Answer::Yes};
     importCommand->trigger();
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("xSEL\na\nb\nc\n\ny"));
-    QVERIFY(form.session().documentChanged());
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("xSEL\na\nb\nc\n\ny"));
+    QVERIFY(probe(form).session().documentChanged());
     QCOMPARE(lib.panel(0), QStringLiteral("Import document completely..."));
-    form.session().post();
+    probe(form).session().post();
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("xSEL\na\nb\nc\n\ny"));
 
     // Into a new document beside the selected one.
     lib.prompts.fileNames = {file};
     lib.prompts.answers = {Answer::No};
     importCommand->trigger();
-    QCOMPARE(form.session().boundId(), qint64(2));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("\na\nb\nc\n\n"));
+    QCOMPARE(probe(form).session().boundId(), qint64(2));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("\na\nb\nc\n\n"));
     QCOMPARE(lib.node("C", "Files", 0)->text(0), QStringLiteral("New document"));
 
     // A missing file, and a locked document, are said and change nothing.
@@ -159,7 +160,7 @@ void TestExchange::importIntoTheCurrentOrANewDocument()
     lib.prompts.fileNames = {dir.filePath(QStringLiteral("none.txt"))};
     importCommand->trigger();
     QCOMPARE(lib.prompts.asked.at(asked).english, QStringLiteral("The file is not existent."));
-    form.documentView().setLocked(true);
+    probe(form).documentView().setLocked(true);
     importCommand->trigger();
     QCOMPARE(lib.prompts.asked.at(asked + 1).english, QStringLiteral("The document has been locked."));
     QCOMPARE(lib.prompts.fileDialogs, 3);
@@ -171,22 +172,22 @@ void TestExchange::popWindowDropIsWrittenAtOnce()
 {
     Library lib({{"C", "Files", "One", "x"}});
     TMainForm& form = lib.start();
-    TextExchange& exchange = form.textExchange();
+    TextExchange& exchange = probe(form).textExchange();
     lib.open(lib.node("C", "Files", 0));
-    form.SynEdit1()->setCaretOffset(1);
+    probe(form).SynEdit1()->setCaretOffset(1);
     exchange.dropOnPopWindow(QStringLiteral("abc"));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("x\nabc\n"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("x\nabc\n"));
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("x\nabc\n"));
-    QVERIFY(form.session().documentChanged());
+    QVERIFY(probe(form).session().documentChanged());
 
     // The lock ignores drops on the pop window, but not on the editor.
-    form.documentView().setLocked(true);
+    probe(form).documentView().setLocked(true);
     exchange.dropOnPopWindow(QStringLiteral("ignored"));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("x\nabc\n"));
-    form.SynEdit1()->setSelection(0, 0, 0, 1);
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("x\nabc\n"));
+    probe(form).SynEdit1()->setSelection(0, 0, 0, 1);
     exchange.dropOnEditor(QStringLiteral("in front "));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("in front x\nabc\n"));
-    QVERIFY(form.SynEdit1()->isReadOnly());
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("in front x\nabc\n"));
+    QVERIFY(probe(form).SynEdit1()->isReadOnly());
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
 }

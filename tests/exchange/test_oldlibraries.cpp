@@ -2,6 +2,7 @@
 #include "JetWriter.h"
 #include "access/Login.h"
 #include "common/LibraryFixture.h"
+#include "common/MainFormProbe.h"
 #include "exchange/JetReader.h"
 #include "exchange/LibraryFiles.h"
 #include "exchange/OldLibraries.h"
@@ -125,10 +126,10 @@ void TestOldLibraries::convertsAWindowsLibraryAtStart()
     QTimer login;
     login.setInterval(10);
     QObject::connect(&login, &QTimer::timeout, [&] {
-        if (!library.form || !library.form->LoginForm()->isVisible())
+        if (!library.form || !probe(*library.form).LoginForm()->isVisible())
             return;
         login.stop();
-        TLoginForm* dialog = library.form->LoginForm();
+        TLoginForm* dialog = probe(*library.form).LoginForm();
         dialog->SnEdit1->setText(QStringLiteral("ann"));
         dialog->SnEdit2->setText(QStringLiteral("plain"));
         loggedIn =
@@ -147,10 +148,10 @@ void TestOldLibraries::convertsAWindowsLibraryAtStart()
     // The original, byte for byte, beside the converted library, which is open with everything in it.
     QCOMPARE(fixtures::readAll(library.dbPath() + QStringLiteral(".jet")), original);
     QVERIFY(!JetReader::isJetFile(library.dbPath()));
-    QVERIFY(form.session().isOpen());
-    QCOMPARE(form.session().store().loginRecord().usercode, QStringLiteral("plain"));
+    QVERIFY(probe(form).session().isOpen());
+    QCOMPARE(probe(form).session().store().loginRecord().usercode, QStringLiteral("plain"));
     QCOMPARE(library.node(QStringLiteral("C"), QStringLiteral("Files"))->childCount(), 40);
-    QVERIFY(form.session().contentIndex().waitUntilSettled(30000)); // its rebuild file is not a leftover
+    QVERIFY(probe(form).session().contentIndex().waitUntilSettled(30000)); // its rebuild file is not a leftover
     QVERIFY(leftovers(library.dir.path()).isEmpty());
     library.close();
     QCOMPARE(rowsOf(library.dbPath()), rowsOf(documents));
@@ -203,7 +204,7 @@ void TestOldLibraries::noConversionOpensNothing()
     TMainForm& form = library.start();
     if (how == QStringLiteral("killed"))
         QCOMPARE(killed, 1);
-    QVERIFY(!form.session().isOpen());
+    QVERIFY(!probe(form).session().isOpen());
     QCOMPARE(fixtures::readAll(library.dbPath()), original);
     QVERIFY(!QFileInfo::exists(library.dbPath() + QStringLiteral(".jet")));
     QVERIFY(leftovers(library.dir.path()).isEmpty());
@@ -246,7 +247,7 @@ void TestOldLibraries::mergesAWindowsLibraryThroughTheWindow()
     const QString encrypted = library.dir.filePath(QStringLiteral("encrypted.accdb"));
     jetwriter::write(encrypted, {windowsDocuments(2)}, jetwriter::Engine::Ace2007Encrypted);
     TMainForm& form = library.start();
-    QToolButton* import = form.commands().button(Command::ImportDatabase);
+    QToolButton* import = probe(form).commands().button(Command::ImportDatabase);
 
     library.prompts.fileNames = {encrypted, source};
     import->click();

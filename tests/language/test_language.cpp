@@ -10,6 +10,7 @@
 #include "shell/About.h"
 #include "shell/Commands.h"
 #include "shell/Main.h"
+#include "common/MainFormProbe.h"
 #include "shell/StatusPanels.h"
 
 #include <QAction>
@@ -173,9 +174,9 @@ public:
     {
         const QString previous = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        form = std::make_unique<TMainForm>(prompts);
+        form = std::make_unique<TMainForm>(prompts, dir.path());
         form->FormCreate();
-        form->FirstPaintTasks();
+        probe(*form).FirstPaintTasks();
         QDir::setCurrent(previous);
         return *form;
     }
@@ -680,7 +681,7 @@ void TestLanguage::chineseThenEnglishFollowTheFiles()
         IniFile english;
     };
     QList<Files> files;
-    for (QWidget* window : form.languages().windows()) {
+    for (QWidget* window : probe(form).languages().windows()) {
         const QString name = window->objectName();
         const std::optional<IniFile> chn = IniFile::load(lib.lng(name + QStringLiteral("Chn.lng")));
         const std::optional<IniFile> eng = IniFile::load(lib.lng(name + QStringLiteral("Eng.lng")));
@@ -692,24 +693,24 @@ void TestLanguage::chineseThenEnglishFollowTheFiles()
     }
 
     const QString title = form.windowTitle();
-    const QString caretPanel = form.StatusBar1()->panelText(StatusPanel::Line);
-    form.commands().action(Command::UiLanguage, 0)->trigger();
-    QCOMPARE(form.uiLanguage(), UiLanguage::Chinese);
-    QVERIFY(form.commands().isChecked(Command::UiLanguage, 0));
+    const QString caretPanel = probe(form).StatusBar1()->panelText(StatusPanel::Line);
+    probe(form).commands().action(Command::UiLanguage, 0)->trigger();
+    QCOMPARE(probe(form).uiLanguage(), UiLanguage::Chinese);
+    QVERIFY(probe(form).commands().isChecked(Command::UiLanguage, 0));
     for (const Files& f : files) {
         for (const IniFile::Entry& entry : f.chinese.entries(f.window->objectName()))
             QCOMPARE(textAt(access, f.window, entry.key), entry.value);
     }
     QCOMPARE(form.menuBar()->actions().first()->text(), QStringLiteral("文件(&F)"));
-    QCOMPARE(form.commands().button(Command::Save)->toolTip(), QStringLiteral("保存文档"));
+    QCOMPARE(probe(form).commands().button(Command::Save)->toolTip(), QStringLiteral("保存文档"));
     // The window's title and the state panels are the program's, not the language's.
     QCOMPARE(form.windowTitle(), title);
-    QCOMPARE(form.StatusBar1()->panelText(StatusPanel::Line), caretPanel);
-    form.session().open(QStringLiteral("missing.dat"));
+    QCOMPARE(probe(form).StatusBar1()->panelText(StatusPanel::Line), caretPanel);
+    probe(form).session().open(QStringLiteral("missing.dat"));
     QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
 
-    form.commands().action(Command::UiLanguage, 1)->trigger();
-    QCOMPARE(form.uiLanguage(), UiLanguage::English);
+    probe(form).commands().action(Command::UiLanguage, 1)->trigger();
+    QCOMPARE(probe(form).uiLanguage(), UiLanguage::English);
     for (const Files& f : files) {
         for (const IniFile::Entry& entry : f.english.entries(f.window->objectName()))
             QCOMPARE(textAt(access, f.window, entry.key), entry.value);
@@ -735,7 +736,7 @@ void TestLanguage::shippedFilesMatchTheWindows()
     MainWindowLibrary lib("none");
     TMainForm& form = lib.start();
     QWidget* target = nullptr;
-    for (QWidget* registered : form.languages().windows()) {
+    for (QWidget* registered : probe(form).languages().windows()) {
         if (registered->objectName() == window)
             target = registered;
     }
@@ -789,9 +790,9 @@ void TestLanguage::storedLanguageIsAppliedAtStart()
     QFETCH(bool, chinese);
     MainWindowLibrary lib(stored);
     TMainForm& form = lib.start();
-    QCOMPARE(form.uiLanguage(), chinese ? UiLanguage::Chinese : UiLanguage::English);
+    QCOMPARE(probe(form).uiLanguage(), chinese ? UiLanguage::Chinese : UiLanguage::English);
     QCOMPARE(form.menuBar()->actions().first()->text(), chinese ? QStringLiteral("文件(&F)") : QStringLiteral("&File"));
-    QCOMPARE(form.AboutForm()->windowTitle(), chinese ? QStringLiteral("关于...") : QStringLiteral("About..."));
+    QCOMPARE(probe(form).AboutForm()->windowTitle(), chinese ? QStringLiteral("关于...") : QStringLiteral("About..."));
 }
 
 void TestLanguage::withoutLanguageFilesOnlyMessagesChange()
@@ -799,11 +800,11 @@ void TestLanguage::withoutLanguageFilesOnlyMessagesChange()
     MainWindowLibrary lib;
     TMainForm& form = lib.start();
     QVERIFY(QDir(lib.lng(QString())).removeRecursively());
-    form.commands().action(Command::UiLanguage, 0)->trigger();
-    QCOMPARE(form.uiLanguage(), UiLanguage::Chinese);
+    probe(form).commands().action(Command::UiLanguage, 0)->trigger();
+    QCOMPARE(probe(form).uiLanguage(), UiLanguage::Chinese);
     QCOMPARE(form.menuBar()->actions().first()->text(), QStringLiteral("&File"));
-    QCOMPARE(form.AboutForm()->windowTitle(), QStringLiteral("About..."));
-    form.session().open(QStringLiteral("missing.dat"));
+    QCOMPARE(probe(form).AboutForm()->windowTitle(), QStringLiteral("About..."));
+    probe(form).session().open(QStringLiteral("missing.dat"));
     QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
 }
 
@@ -817,9 +818,9 @@ void TestLanguage::aLibrarysOwnFilesAreKept()
     // The missing files are added, the library's own one stays and is used.
     QVERIFY(QFileInfo::exists(lib.lng(QStringLiteral("AboutFormChn.lng"))));
     QCOMPARE(fixtures::readAll(lib.lng(QStringLiteral("MainFormChn.lng"))), own);
-    form.ApplyUiLanguage(UiLanguage::Chinese);
+    probe(form).ApplyUiLanguage(UiLanguage::Chinese);
     QCOMPARE(form.menuBar()->actions().first()->text(), QStringLiteral("档案(&F)"));
-    QCOMPARE(form.AboutForm()->windowTitle(), QStringLiteral("关于..."));
+    QCOMPARE(probe(form).AboutForm()->windowTitle(), QStringLiteral("关于..."));
 }
 
 void TestLanguage::developerCommandWritesTheFiles_data()
@@ -850,7 +851,7 @@ void TestLanguage::developerCommandWritesTheFiles()
     QCOMPARE(QFileInfo::exists(file), chosen);
     const QDir templates(lib.dir.filePath(UiLanguageSwitch::TemplateFolder));
     QStringList expected;
-    for (const QWidget* window : form.languages().windows())
+    for (const QWidget* window : probe(form).languages().windows())
         expected << window->objectName() + QStringLiteral("Eng.txt");
     expected.sort();
     QVERIFY(expected.contains(QStringLiteral("AboutFormEng.txt")));

@@ -8,6 +8,7 @@
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
+#include "common/MainFormProbe.h"
 #include "store/CatalogueTree.h"
 #include "store/ContentIndex.h"
 #include "store/DocumentDataSet.h"
@@ -92,12 +93,12 @@ public:
 
         const QString previous = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        form = std::make_unique<TMainForm>(prompts);
+        form = std::make_unique<TMainForm>(prompts, dir.path());
         form->FormCreate();
-        form->FirstPaintTasks();
+        probe(*form).FirstPaintTasks();
         QDir::setCurrent(previous);
         form->show();
-        form->suiPageControl1()->setCurrentIndex(1);
+        probe(*form).suiPageControl1()->setCurrentIndex(1);
     }
 
     ~Library()
@@ -106,7 +107,7 @@ public:
         form->close();
     }
 
-    SearchTab& tab() const { return form->searchTab(); }
+    SearchTab& tab() const { return probe(*form).searchTab(); }
     QTableView* grid() const { return tab().suiDBGrid1(); }
     int rows() const { return grid()->model()->rowCount(); }
     QStringList titles() const
@@ -149,7 +150,7 @@ public:
     }
     int attached(const char* highlighter) const
     {
-        return form->highlighters().indexOfObjectName(QString::fromLatin1(highlighter));
+        return probe(*form).highlighters().indexOfObjectName(QString::fromLatin1(highlighter));
     }
 
     QTemporaryDir dir;
@@ -335,8 +336,8 @@ void TestSearch::boxesAndKeywordNarrowTheGrid()
     QCOMPARE(lib.rows(), 2);
 
     // Switching tabs keeps the texts and the list; the boxes are filled again.
-    lib.form->suiPageControl1()->setCurrentIndex(0);
-    lib.form->suiPageControl1()->setCurrentIndex(1);
+    probe(*lib.form).suiPageControl1()->setCurrentIndex(0);
+    probe(*lib.form).suiPageControl1()->setCurrentIndex(1);
     QCOMPARE(language->currentText(), QStringLiteral("Nope"));
     QCOMPARE(language->count(), 4);
     QCOMPARE(category->count(), 1);
@@ -359,10 +360,10 @@ void TestSearch::treeSelectionListsThatDocument()
     Library lib;
     QTest::keyClicks(lib.tab().SnEdit1(), QStringLiteral("file"));
     QCOMPARE(lib.rows(), 2);
-    lib.form->suiPageControl1()->setCurrentIndex(0);
-    QTreeWidgetItem* node = lib.form->TreeView1()->topLevelItem(1)->child(0)->child(0);
-    lib.form->documentView().OpenTreeNode(node);
-    lib.form->suiPageControl1()->setCurrentIndex(1);
+    probe(*lib.form).suiPageControl1()->setCurrentIndex(0);
+    QTreeWidgetItem* node = probe(*lib.form).TreeView1()->topLevelItem(1)->child(0)->child(0);
+    probe(*lib.form).documentView().OpenTreeNode(node);
+    probe(*lib.form).suiPageControl1()->setCurrentIndex(1);
     QCOMPARE(lib.titles(), QStringList{"Inner join"});
     QCOMPARE(lib.selectedRow(), 0);
 }
@@ -372,24 +373,24 @@ void TestSearch::resultsFollowInTheEditor()
     Library lib;
     TMainForm& form = *lib.form;
     // The tree shows a C document while the Search tab lists a Query one.
-    form.suiPageControl1()->setCurrentIndex(0);
-    form.documentView().OpenTreeNode(form.TreeView1()->topLevelItem(0)->child(0)->child(0));
-    QCOMPARE(form.syntaxSelection().attachedIndex(), lib.attached("Cpp"));
-    form.suiPageControl1()->setCurrentIndex(1);
+    probe(form).suiPageControl1()->setCurrentIndex(0);
+    probe(form).documentView().OpenTreeNode(probe(form).TreeView1()->topLevelItem(0)->child(0)->child(0));
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), lib.attached("Cpp"));
+    probe(form).suiPageControl1()->setCurrentIndex(1);
     QTest::keyClicks(lib.tab().SnEdit1(), QStringLiteral("a file"));
     QCOMPARE(lib.titles(), (QStringList{"Open a file", "Load a file"}));
 
     lib.clickRow(1);
     QCOMPARE(lib.selectedRow(), 1);
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("LOAD DATA"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("LOAD DATA"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Load a file - Codicarta"));
-    QCOMPARE(form.syntaxSelection().attachedIndex(), lib.attached("Sql"));
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), lib.attached("Sql"));
     QCOMPARE(lib.grid()->toolTip(), QStringLiteral("Load a file"));
 
     QTest::keyClick(lib.grid(), Qt::Key_Up);
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("fopen"));
-    QCOMPARE(form.syntaxSelection().attachedIndex(), lib.attached("Cpp"));
-    QCOMPARE(form.session().boundId(), 1);
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("fopen"));
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), lib.attached("Cpp"));
+    QCOMPARE(probe(form).session().boundId(), 1);
     QVERIFY(lib.prompts.errors.isEmpty());
 }
 
@@ -399,7 +400,7 @@ void TestSearch::wheelMovesTenRowsPerNotch()
     Library::pick(lib.tab().ComboBox1(), QStringLiteral("Notes"));
     QCOMPARE(lib.rows(), Library::Notes);
     lib.clickRow(0);
-    const auto shown = [&lib] { return lib.form->SynEdit1()->text(); };
+    const auto shown = [&lib] { return probe(*lib.form).SynEdit1()->text(); };
     QCOMPARE(shown(), QStringLiteral("note 1"));
 
     lib.wheel(-120); // towards the user: down
@@ -421,23 +422,23 @@ void TestSearch::unwritableEditKeepsTheResult()
     TMainForm& form = *lib.form;
     QTest::keyClicks(lib.tab().SnEdit1(), QStringLiteral("a file"));
     lib.clickRow(0);
-    form.SynEdit1()->insert(QStringLiteral("typed "));
-    fixtures::refuseWrites(form.session().store().database());
+    probe(form).SynEdit1()->insert(QStringLiteral("typed "));
+    fixtures::refuseWrites(probe(form).session().store().database());
 
     // Neither another row nor another filter: the edit could not be written.
     lib.clickRow(1);
     QCOMPARE(lib.prompts.asked.size(), 1);
     QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The last edit could not be written")));
     QCOMPARE(lib.selectedRow(), 0);
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("typed fopen"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("typed fopen"));
     QTest::keyClick(lib.tab().SnEdit1(), Qt::Key_Backspace);
     QCOMPARE(lib.prompts.asked.size(), 2);
     QCOMPARE(lib.titles(), (QStringList{"Open a file", "Load a file"}));
-    QCOMPARE(form.session().boundId(), 1);
+    QCOMPARE(probe(form).session().boundId(), 1);
 
-    fixtures::allowWrites(form.session().store().database());
+    fixtures::allowWrites(probe(form).session().store().database());
     lib.clickRow(1);
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("LOAD DATA"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("LOAD DATA"));
     QCOMPARE(fixtures::contentOf(lib.dir.filePath(QStringLiteral("lib.dat")), 1), QStringLiteral("typed fopen"));
     QVERIFY(lib.prompts.errors.isEmpty());
 }
@@ -448,13 +449,13 @@ void TestSearch::saveKeepsTheSearchList()
     TMainForm& form = *lib.form;
     Library::pick(lib.tab().ComboBox1(), QStringLiteral("Notes"));
     lib.clickRow(3);
-    form.SynEdit1()->setCaretOffset(4);
-    form.SynEdit1()->insert(QStringLiteral("+"));
-    QVERIFY(form.documentView().SaveDocuments());
+    probe(form).SynEdit1()->setCaretOffset(4);
+    probe(form).SynEdit1()->insert(QStringLiteral("+"));
+    QVERIFY(probe(form).documentView().SaveDocuments());
     QCOMPARE(lib.rows(), Library::Notes);
     QCOMPARE(lib.selectedRow(), 3);
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("note+ 4"));
-    QVERIFY(!form.session().documentChanged());
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("note+ 4"));
+    QVERIFY(!probe(form).session().documentChanged());
 }
 
 void TestSearch::splitterWidensTheControls_data()
@@ -497,7 +498,7 @@ void TestSearch::draggingTheSplitterHandle()
 {
     Library lib;
     QVERIFY(QTest::qWaitForWindowExposed(lib.form.get()));
-    QSplitter* splitter = lib.form->Splitter1();
+    QSplitter* splitter = probe(*lib.form).Splitter1();
     QSplitterHandle* handle = splitter->handle(1);
     const int editWidth = lib.tab().SnEdit1()->width();
     const int languageWidth = lib.tab().ComboBox1()->width();
@@ -523,13 +524,13 @@ void TestSearch::contentBoxSearchesTheTexts()
 {
     Library lib;
     TMainForm& form = *lib.form;
-    QVERIFY(form.session().contentIndex().waitUntilSettled(30000));
-    QCOMPARE(form.session().contentIndex().status(), ContentIndex::Status::Ready);
+    QVERIFY(probe(form).session().contentIndex().waitUntilSettled(30000));
+    QCOMPARE(probe(form).session().contentIndex().status(), ContentIndex::Status::Ready);
     // A C document added after the Query one: catalogue order puts it first, id order last.
-    const qint64 added = form.session().addDocument(QStringLiteral("C"), QStringLiteral("Files"));
-    QVERIFY(form.session().bind(added));
-    form.SynEdit1()->setText(QStringLiteral("load it here"));
-    form.session().post();
+    const qint64 added = probe(form).session().addDocument(QStringLiteral("C"), QStringLiteral("Files"));
+    QVERIFY(probe(form).session().bind(added));
+    probe(form).SynEdit1()->setText(QStringLiteral("load it here"));
+    probe(form).session().post();
 
     SearchTab& tab = lib.tab();
     QCheckBox* content = tab.SnCheckBox10();
@@ -569,11 +570,11 @@ void TestSearch::contentResultShowsEveryOccurrence()
 {
     Library lib;
     TMainForm& form = *lib.form;
-    CodeEditor* editor = form.SynEdit1();
-    const qint64 added = form.session().addDocument(QStringLiteral("Notes"), QStringLiteral("Other"));
-    QVERIFY(form.session().bind(added));
+    CodeEditor* editor = probe(form).SynEdit1();
+    const qint64 added = probe(form).session().addDocument(QStringLiteral("Notes"), QStringLiteral("Other"));
+    QVERIFY(probe(form).session().bind(added));
     editor->setText(QStringLiteral("one Needle, two needle,\nthree NEEDLE"));
-    form.session().post();
+    probe(form).session().post();
     lib.tab().SnCheckBox10()->setChecked(true);
     lib.tab().SnEdit1()->setText(QStringLiteral("nEEDLE"));
     QCOMPARE(lib.titles(), QStringList{"New Document"});
@@ -582,7 +583,7 @@ void TestSearch::contentResultShowsEveryOccurrence()
     lib.clickRow(0);
     QCOMPARE(editor->selectionStartOffset(), 4);
     QCOMPARE(editor->selectedText(), QStringLiteral("Needle"));
-    QAction* findNext = form.commands().action(Command::FindNext);
+    QAction* findNext = probe(form).commands().action(Command::FindNext);
     QVERIFY(findNext->isEnabled());
     findNext->trigger();
     QCOMPARE(editor->selectionStartOffset(), 16);
@@ -607,25 +608,25 @@ void TestSearch::findInAllDocumentsSearchesTheSelection()
 {
     Library lib;
     TMainForm& form = *lib.form;
-    form.suiPageControl1()->setCurrentIndex(0);
-    form.viewToggles().set(ViewToggles::TitleView, false);
-    form.documentView().OpenTreeNode(form.TreeView1()->topLevelItem(1)->child(1)->child(0));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("LOAD DATA"));
-    form.SynEdit1()->selectOffsets(5, 4);
+    probe(form).suiPageControl1()->setCurrentIndex(0);
+    probe(form).viewToggles().set(ViewToggles::TitleView, false);
+    probe(form).documentView().OpenTreeNode(probe(form).TreeView1()->topLevelItem(1)->child(1)->child(0));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("LOAD DATA"));
+    probe(form).SynEdit1()->selectOffsets(5, 4);
 
-    QAction* command = form.commands().action(Command::FindInAll);
+    QAction* command = probe(form).commands().action(Command::FindInAll);
     QCOMPARE(command->objectName(), QStringLiteral("FindInAll1"));
     QCOMPARE(command->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F")));
     command->trigger();
-    QVERIFY(form.viewToggles().isShown(ViewToggles::TitleView));
-    QCOMPARE(form.suiPageControl1()->currentIndex(), 1);
+    QVERIFY(probe(form).viewToggles().isShown(ViewToggles::TitleView));
+    QCOMPARE(probe(form).suiPageControl1()->currentIndex(), 1);
     QVERIFY(lib.tab().SnCheckBox10()->isChecked());
     QCOMPARE(lib.tab().SnEdit1()->text(), QStringLiteral("DATA"));
     QCOMPARE(lib.tab().SnEdit1()->selectedText(), QStringLiteral("DATA"));
     QCOMPARE(lib.titles(), QStringList{"Load a file"});
 
     // Without a selection the box keeps its keyword and searches the texts with it.
-    form.SynEdit1()->selectOffsets(0, 0);
+    probe(form).SynEdit1()->selectOffsets(0, 0);
     lib.tab().SnCheckBox10()->setChecked(false);
     lib.tab().SnEdit1()->setText(QStringLiteral("select"));
     QCOMPARE(lib.rows(), 0);

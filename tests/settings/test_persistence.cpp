@@ -1,4 +1,5 @@
 #include "common/LibraryFixture.h"
+#include "common/MainFormProbe.h"
 #include "editor/HighlighterTable.h"
 #include "editor/SynColorFile.h"
 #include "editor/SyntaxSelection.h"
@@ -52,23 +53,23 @@ void TestPersistence::settingsComeBackAfterARestart()
     settingsfile::write(lib.dir.filePath(QStringLiteral("Codicarta.ini")), wanted);
 
     TMainForm& form = lib.start();
-    QVERIFY(form.documentView().isLocked());
-    QVERIFY(form.commands().isChecked(Command::ReadOnly));
-    QCOMPARE(form.SynEdit1()->wrapMode(), QsciScintilla::WrapNone);
-    QVERIFY(form.commands().isChecked(Command::Skin, 4));
+    QVERIFY(probe(form).documentView().isLocked());
+    QVERIFY(probe(form).commands().isChecked(Command::ReadOnly));
+    QCOMPARE(probe(form).SynEdit1()->wrapMode(), QsciScintilla::WrapNone);
+    QVERIFY(probe(form).commands().isChecked(Command::Skin, 4));
     QVERIFY(form.windowState() & Qt::WindowMaximized);
-    QCOMPARE(form.syntaxSelection().selection(), QStringLiteral("Python"));
-    QVERIFY(!form.documentView().autoSaveTimer()->isActive()); // AutoSave 1 with 0 minutes starts no timer
-    QVERIFY(form.commands().toolBar(Place::MainToolBar)->isHidden());
-    QVERIFY(!form.commands().isChecked(Command::ToggleToolBar));
-    QVERIFY(form.PopForm()->isHidden());
-    QVERIFY(!form.commands().action(Command::TogglePopWindow, 0)->isChecked());
-    QVERIFY(!form.commands().action(Command::TogglePopWindow, 1)->isChecked());
-    QCOMPARE(form.PopForm()->pos(), QPoint(130, 120));
-    QCOMPARE(form.SynEdit1()->editorFont().family(), QStringLiteral("DejaVu Sans Mono"));
+    QCOMPARE(probe(form).syntaxSelection().selection(), QStringLiteral("Python"));
+    QVERIFY(!probe(form).documentView().autoSaveTimer()->isActive()); // AutoSave 1 with 0 minutes starts no timer
+    QVERIFY(probe(form).commands().toolBar(Place::MainToolBar)->isHidden());
+    QVERIFY(!probe(form).commands().isChecked(Command::ToggleToolBar));
+    QVERIFY(probe(form).PopForm()->isHidden());
+    QVERIFY(!probe(form).commands().action(Command::TogglePopWindow, 0)->isChecked());
+    QVERIFY(!probe(form).commands().action(Command::TogglePopWindow, 1)->isChecked());
+    QCOMPARE(probe(form).PopForm()->pos(), QPoint(130, 120));
+    QCOMPARE(probe(form).SynEdit1()->editorFont().family(), QStringLiteral("DejaVu Sans Mono"));
     // The first recent entry is shown again.
-    QCOMPARE(form.session().boundId(), qint64(2));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("second"));
+    QCOMPARE(probe(form).session().boundId(), qint64(2));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("second"));
 
     QVERIFY(lib.close());
     const settingsfile::ReadResult back = settingsfile::read(lib.dir.filePath(QStringLiteral("Codicarta.ini")));
@@ -139,27 +140,26 @@ void TestPersistence::colourFileIsReadByPosition()
 void TestPersistence::missingColourFileFallsBackToTheDefault()
 {
     QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
     ScriptedPrompts prompts;
     HighlighterTable table;
     const int java = table.indexOfObjectName(QStringLiteral("Java"));
     table.setAttribute(java, TokenClass::Key, {1, 2, true, true, true, true});
-    QVERIFY(syncolorfile::LoadSynColor(table, QStringLiteral("SynColor.ini"), prompts));
+    QVERIFY(syncolorfile::LoadSynColor(table, dir.path(), QStringLiteral("SynColor.ini"), prompts));
     QCOMPARE(prompts.asked.size(), 2); // the file and the default file are both lost
     QCOMPARE(prompts.asked.at(0).english, QStringLiteral("Configuration file SynColor.ini lost."));
     QCOMPARE(prompts.asked.at(0).chinese, QStringLiteral("配置文件SynColor.ini 丢失"));
     QCOMPARE(table.at(java).attribute(TokenClass::Key).foreground, 2); // kept what it had
 
-    QDir().mkdir(QStringLiteral("default"));
-    QFile::copy(QStringLiteral(SHIPPED_DATA_DIR "/default/SynColor.ini"), QStringLiteral("default/SynColor.ini"));
-    QVERIFY(syncolorfile::LoadSynColor(table, QStringLiteral("SynColor.ini"), prompts));
+    // The folder given is read, wherever the process happens to be.
+    QDir(dir.path()).mkdir(QStringLiteral("default"));
+    QFile::copy(QStringLiteral(SHIPPED_DATA_DIR "/default/SynColor.ini"),
+                dir.filePath(QStringLiteral("default/SynColor.ini")));
+    QVERIFY(syncolorfile::LoadSynColor(table, dir.path(), QStringLiteral("SynColor.ini"), prompts));
     QCOMPARE(prompts.asked.size(), 3);
     QCOMPARE(table.at(java).attribute(TokenClass::Key), HighlighterTable().at(java).attribute(TokenClass::Key));
     // A colour file that exists but cannot be read is not loaded, so that it is never written over.
-    QDir().mkdir(QStringLiteral("SynColor.ini"));
-    QVERIFY(!syncolorfile::LoadSynColor(table, QStringLiteral("SynColor.ini"), prompts));
-    QDir::setCurrent(previous);
+    QDir(dir.path()).mkdir(QStringLiteral("SynColor.ini"));
+    QVERIFY(!syncolorfile::LoadSynColor(table, dir.path(), QStringLiteral("SynColor.ini"), prompts));
 }
 
 void TestPersistence::recentListKeepsTheNewestNine()
@@ -170,7 +170,7 @@ void TestPersistence::recentListKeepsTheNewestNine()
     docs << Doc{"Query", "Joins", "Doc 3", "again"} << Doc{"C", "Misc", "", "untitled"};
     Library lib(docs);
     TMainForm& form = lib.start();
-    RecentList& recent = form.recentList();
+    RecentList& recent = probe(form).recentList();
     for (int i = 0; i < 10; ++i)
         lib.open(lib.node("C", "Files", i));
     QStringList captions = recent.captions();
@@ -181,13 +181,13 @@ void TestPersistence::recentListKeepsTheNewestNine()
     QCOMPARE(recent.captions(), captions);
 
     // An entry opens every document of its title in catalogue order; the last one stays.
-    form.commands().action(Command::Recent, 7)->trigger(); // "&8 Doc 3"
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("again"));
-    QCOMPARE(form.TreeView1()->currentItem(), lib.node("Query", "Joins", 0));
+    probe(form).commands().action(Command::Recent, 7)->trigger(); // "&8 Doc 3"
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("again"));
+    QCOMPARE(probe(form).TreeView1()->currentItem(), lib.node("Query", "Joins", 0));
     // An unfilled entry looks for an empty title.
     recent.setCaptions({QStringLiteral("&1")});
-    form.commands().action(Command::Recent, 0)->trigger();
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("untitled"));
+    probe(form).commands().action(Command::Recent, 0)->trigger();
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("untitled"));
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
 }
@@ -196,26 +196,26 @@ void TestPersistence::togglesFollowTheElement()
 {
     Library lib({{"C", "Files", "One", "x"}});
     TMainForm& form = lib.start();
-    ViewToggles& toggles = form.viewToggles();
+    ViewToggles& toggles = probe(form).viewToggles();
     const Command commands[] = {Command::ToggleToolBar,   Command::ToggleStatusBar,   Command::ToggleTitleView,
                                 Command::TogglePopWindow, Command::ToggleLineNumbers, Command::ToggleRecently};
     for (int e = 0; e < ViewToggles::Count; ++e) {
         const auto element = static_cast<ViewToggles::Element>(e);
         const bool before = toggles.isShown(element);
-        form.commands().action(commands[e])->trigger();
+        probe(form).commands().action(commands[e])->trigger();
         QCOMPARE(toggles.isShown(element), !before);
-        QCOMPARE(form.commands().isChecked(commands[e]), !before);
-        form.commands().action(commands[e])->trigger();
+        QCOMPARE(probe(form).commands().isChecked(commands[e]), !before);
+        probe(form).commands().action(commands[e])->trigger();
         QCOMPARE(toggles.isShown(element), before);
-        QCOMPARE(form.commands().isChecked(commands[e]), before);
+        QCOMPARE(probe(form).commands().isChecked(commands[e]), before);
     }
     // A mark that drifted from its element is put right by the first toggle; both Pop Window items follow.
-    form.commands().setChecked(Command::TogglePopWindow, true);
-    QVERIFY(form.PopForm()->isHidden());
-    form.commands().action(Command::TogglePopWindow, 1)->trigger(); // the tray menu's
-    QVERIFY(!form.PopForm()->isHidden());
-    QVERIFY(form.commands().isChecked(Command::TogglePopWindow, 0));
-    QVERIFY(form.commands().isChecked(Command::TogglePopWindow, 1));
+    probe(form).commands().setChecked(Command::TogglePopWindow, true);
+    QVERIFY(probe(form).PopForm()->isHidden());
+    probe(form).commands().action(Command::TogglePopWindow, 1)->trigger(); // the tray menu's
+    QVERIFY(!probe(form).PopForm()->isHidden());
+    QVERIFY(probe(form).commands().isChecked(Command::TogglePopWindow, 0));
+    QVERIFY(probe(form).commands().isChecked(Command::TogglePopWindow, 1));
     QVERIFY(lib.close());
 }
 

@@ -390,7 +390,7 @@ void TestSettings::temporaryCopiesOfAKilledRunAreRemovedAtStart()
         }
     }
     Catalogue catalogue;
-    SettingsFiles files(catalogue);
+    SettingsFiles files(catalogue, QDir::currentPath());
     Settings settings;
     files.readSettings(settings);
     QDir::setCurrent(previous);

@@ -14,6 +14,7 @@
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
+#include "common/MainFormProbe.h"
 #include "shell/SettingsBinding.h"
 #include "shell/SettingsDialogs.h"
 #include "store/DocumentSession.h"
@@ -163,8 +164,8 @@ void TestDialogs::colourClassesFollowTheLibrary()
     QFETCH(QString, edits);
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TSynColorForm& dialog = *form.dialogs().SynColorForm();
-    HighlighterTable& table = form.highlighters();
+    TSynColorForm& dialog = *probe(form).dialogs().SynColorForm();
+    HighlighterTable& table = probe(form).highlighters();
     dialog.FormShow();
     chooseColour(dialog, syncolor::rgb(0, 0, 255)); // the picker shows blue before the class is chosen
     const QList<HighlighterAttribute> before = attributesOf(table);
@@ -202,8 +203,8 @@ void TestDialogs::foregroundAndBackgroundAreShownApart()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TSynColorForm& dialog = *form.dialogs().SynColorForm();
-    HighlighterTable& table = form.highlighters();
+    TSynColorForm& dialog = *probe(form).dialogs().SynColorForm();
+    HighlighterTable& table = probe(form).highlighters();
     const int cpp = table.indexOfObjectName(QStringLiteral("Cpp"));
     HighlighterAttribute comment = table.at(cpp).attribute(TokenClass::Comment);
     comment.background = syncolor::rgb(255, 255, 0);
@@ -228,10 +229,10 @@ void TestDialogs::cancelRestoresTheFileAndOkSurvivesARestart()
     Library lib(kDocs);
     const HighlighterAttribute shipped = [&] {
         TMainForm& form = lib.start();
-        HighlighterTable& table = form.highlighters();
+        HighlighterTable& table = probe(form).highlighters();
         const int sql = table.indexOfObjectName(QStringLiteral("Sql"));
         const HighlighterAttribute original = table.at(sql).attribute(TokenClass::String);
-        TSynColorForm& dialog = *form.dialogs().SynColorForm();
+        TSynColorForm& dialog = *probe(form).dialogs().SynColorForm();
         dialog.FormShow();
         chooseLibrary(dialog, QStringLiteral("SQL"));
         chooseClass(dialog, QStringLiteral("String"));
@@ -251,31 +252,31 @@ void TestDialogs::cancelRestoresTheFileAndOkSurvivesARestart()
     // Deleting the shipped default file shows the restart reads SynColor.ini, not the default.
     QFile::remove(lib.dir.filePath(QStringLiteral("default/SynColor.ini")));
     TMainForm& again = lib.start();
-    const int sql = again.highlighters().indexOfObjectName(QStringLiteral("Sql"));
+    const int sql = probe(again).highlighters().indexOfObjectName(QStringLiteral("Sql"));
     HighlighterAttribute expected = shipped;
     expected.foreground = syncolor::rgb(0, 128, 128);
-    QCOMPARE(again.highlighters().at(sql).attribute(TokenClass::String), expected);
+    QCOMPARE(probe(again).highlighters().at(sql).attribute(TokenClass::String), expected);
 }
 
 void TestDialogs::libraryAssignmentOutlivesCancel()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TSynColorForm& dialog = *form.dialogs().SynColorForm();
+    TSynColorForm& dialog = *probe(form).dialogs().SynColorForm();
     dialog.FormShow();
     QCOMPARE(dialog.ComboBox1->count(), 4);
     chooseLanguage(dialog, QStringLiteral("C"));
     QCOMPARE(dialog.ComboBox2->currentText(), QStringLiteral("C/C++"));
     chooseLibrary(dialog, QStringLiteral("C#"));
     dialog.Button2->click();
-    QCOMPARE(form.catalogue().syntaxOfLanguage(QStringLiteral("C")), QStringLiteral("C#"));
+    QCOMPARE(probe(form).catalogue().syntaxOfLanguage(QStringLiteral("C")), QStringLiteral("C#"));
     lib.open(lib.node(QStringLiteral("C"), QStringLiteral("Files"), 0));
-    QCOMPARE(form.syntaxSelection().attachedIndex(), form.highlighters().indexOfObjectName(QStringLiteral("Csharp")));
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), probe(form).highlighters().indexOfObjectName(QStringLiteral("Csharp")));
 
     // The boxes follow the library a language change names: no style of another library is carried over.
     chooseLanguage(dialog, QStringLiteral("Query"));
     chooseClass(dialog, QStringLiteral("Key"));
-    const HighlighterTable& table = form.highlighters();
+    const HighlighterTable& table = probe(form).highlighters();
     const HighlighterAttribute sqlKey =
         table.at(table.indexOfObjectName(QStringLiteral("Sql"))).attribute(TokenClass::Key);
     dialog.CheckBox3->setChecked(!sqlKey.underline);
@@ -294,15 +295,15 @@ void TestDialogs::libraryAssignmentOutlivesCancel()
     QCOMPARE(lib.prompts.asked.size(), 1);
     QVERIFY(lib.prompts.asked.last().english.contains(QStringLiteral("\"Sq\" is not a syntax library")));
     QCOMPARE(dialog.ComboBox2->currentText(), QStringLiteral("SQL"));
-    QCOMPARE(form.catalogue().syntaxOfLanguage(QStringLiteral("Query")), QStringLiteral("SQL"));
+    QCOMPARE(probe(form).catalogue().syntaxOfLanguage(QStringLiteral("Query")), QStringLiteral("SQL"));
 }
 
 void TestDialogs::defaultLoadsEachTimeItIsChecked()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TSynColorForm& dialog = *form.dialogs().SynColorForm();
-    HighlighterTable& table = form.highlighters();
+    TSynColorForm& dialog = *probe(form).dialogs().SynColorForm();
+    HighlighterTable& table = probe(form).highlighters();
     const int java = table.indexOfObjectName(QStringLiteral("Java"));
     const HighlighterAttribute shipped = table.at(java).attribute(TokenClass::Number);
     dialog.FormShow();
@@ -326,8 +327,8 @@ void TestDialogs::moreOffersAnyColour()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TSynColorForm& dialog = *form.dialogs().SynColorForm();
-    HighlighterTable& table = form.highlighters();
+    TSynColorForm& dialog = *probe(form).dialogs().SynColorForm();
+    HighlighterTable& table = probe(form).highlighters();
     const int python = table.indexOfObjectName(QStringLiteral("Python"));
     dialog.FormShow();
     chooseLibrary(dialog, QStringLiteral("Python"));
@@ -362,8 +363,8 @@ void TestDialogs::fontListAndSelectionsFollowTheEditor()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TFontForm& dialog = *form.dialogs().FontForm();
-    CodeEditor& editor = *form.SynEdit1();
+    TFontForm& dialog = *probe(form).dialogs().FontForm();
+    CodeEditor& editor = *probe(form).SynEdit1();
     QFont font = editor.editorFont();
     font.setFamily(QStringLiteral("Courier New"));
     font.setPointSize(9);
@@ -384,7 +385,7 @@ void TestDialogs::fontListAndSelectionsFollowTheEditor()
 
     font.setPointSize(13);
     editor.setEditorFont(font);
-    form.ApplyUiLanguage(UiLanguage::Chinese);
+    probe(form).ApplyUiLanguage(UiLanguage::Chinese);
     dialog.FormShow();
     QCOMPARE(dialog.Edit2->text(), QStringLiteral("13"));
     QVERIFY(dialog.ListBox2->selectedItems().isEmpty());
@@ -395,10 +396,10 @@ void TestDialogs::fontChoicesShowAtOnceAndCancelPutsThemBack()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TFontForm& dialog = *form.dialogs().FontForm();
-    CodeEditor& editor = *form.SynEdit1();
+    TFontForm& dialog = *probe(form).dialogs().FontForm();
+    CodeEditor& editor = *probe(form).SynEdit1();
     const QFont opened = editor.editorFont();
-    const ViewStyle stored = form.settings().views[Settings::EditorStyle];
+    const ViewStyle stored = probe(form).settings().views[Settings::EditorStyle];
     dialog.FormShow();
     const auto click = [](QListWidget* list, const QString& text) {
         QListWidgetItem* item = list->findItems(text, Qt::MatchExactly).value(0);
@@ -417,13 +418,13 @@ void TestDialogs::fontChoicesShowAtOnceAndCancelPutsThemBack()
     dialog.SnComboBox1->lineEdit()->setText(QString());
     QTest::keyClicks(dialog.SnComboBox1->lineEdit(), QStringLiteral("2"));
     QCOMPARE(editor.lineSpacing(), 2);
-    QCOMPARE(form.settings().views[Settings::EditorStyle].fontSize, 14);
+    QCOMPARE(probe(form).settings().views[Settings::EditorStyle].fontSize, 14);
 
     dialog.SnButton2->click(); // Cancel
     QCOMPARE(editor.editorFont().family(), opened.family());
     QCOMPARE(editor.editorFont().pointSize(), opened.pointSize());
     QCOMPARE(editor.lineSpacing(), CodeEditor::extraLineSpacing);
-    QCOMPARE(form.settings().views[Settings::EditorStyle], stored);
+    QCOMPARE(probe(form).settings().views[Settings::EditorStyle], stored);
     QVERIFY(lib.prompts.asked.isEmpty());
 }
 
@@ -431,8 +432,8 @@ void TestDialogs::fontDefaultWaitsForOk()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TFontForm& dialog = *form.dialogs().FontForm();
-    CodeEditor& editor = *form.SynEdit1();
+    TFontForm& dialog = *probe(form).dialogs().FontForm();
+    CodeEditor& editor = *probe(form).SynEdit1();
     QFont font = editor.editorFont();
     font.setFamily(QStringLiteral("Liberation Mono"));
     font.setPointSize(12);
@@ -447,7 +448,7 @@ void TestDialogs::fontDefaultWaitsForOk()
     QCOMPARE(editor.editorFont().family(), QStringLiteral("Courier New"));
     QCOMPARE(editor.editorFont().pointSize(), 9);
     // Kept for the next start.
-    const Settings written = settingsbinding::collect(form, form.settings());
+    const Settings written = probe(form).collectSettings();
     QCOMPARE(written.views[Settings::EditorStyle].fontName, QStringLiteral("Courier New"));
     QCOMPARE(written.views[Settings::EditorStyle].fontSize, 9);
 }
@@ -492,8 +493,8 @@ void TestDialogs::fontRefusesWhatCannotBeUsed()
     QFETCH(QString, said);
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TFontForm& dialog = *form.dialogs().FontForm();
-    CodeEditor& editor = *form.SynEdit1();
+    TFontForm& dialog = *probe(form).dialogs().FontForm();
+    CodeEditor& editor = *probe(form).SynEdit1();
     const QFont before = editor.editorFont();
     dialog.show();
     dialog.Edit1->setText(name);
@@ -517,21 +518,21 @@ void TestDialogs::showBoxesActAtOnceAndCancelPutsThemBack()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TOptionForm& dialog = *form.dialogs().OptionForm();
-    ViewToggles& toggles = form.viewToggles();
+    TOptionForm& dialog = *probe(form).dialogs().OptionForm();
+    ViewToggles& toggles = probe(form).viewToggles();
     dialog.FormShow();
     QVERIFY(dialog.SnCheckBoxShow[ViewToggles::ToolBar]->isChecked());
     dialog.SnCheckBoxShow[ViewToggles::ToolBar]->click();
     QVERIFY(!toggles.isShown(ViewToggles::ToolBar));
-    QVERIFY(!form.commands().isChecked(Command::ToggleToolBar));
+    QVERIFY(!probe(form).commands().isChecked(Command::ToggleToolBar));
     dialog.SnCheckBoxShow[ViewToggles::LineNumbers]->click();
-    QVERIFY(!form.SynEdit1()->lineNumbersVisible());
+    QVERIFY(!probe(form).SynEdit1()->lineNumbersVisible());
 
     dialog.SnButton3->click(); // Cancel
     QVERIFY(toggles.isShown(ViewToggles::ToolBar));
-    QVERIFY(form.commands().isChecked(Command::ToggleToolBar));
-    QVERIFY(form.SynEdit1()->lineNumbersVisible());
-    QVERIFY(form.commands().isChecked(Command::ToggleLineNumbers));
+    QVERIFY(probe(form).commands().isChecked(Command::ToggleToolBar));
+    QVERIFY(probe(form).SynEdit1()->lineNumbersVisible());
+    QVERIFY(probe(form).commands().isChecked(Command::ToggleLineNumbers));
     QVERIFY(dialog.SnCheckBoxShow[ViewToggles::ToolBar]->isChecked());
 }
 
@@ -539,8 +540,8 @@ void TestDialogs::defaultThenCancelChangesNothing()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TOptionForm& dialog = *form.dialogs().OptionForm();
-    ViewToggles& toggles = form.viewToggles();
+    TOptionForm& dialog = *probe(form).dialogs().OptionForm();
+    ViewToggles& toggles = probe(form).viewToggles();
     toggles.set(ViewToggles::StatusBar, false);
     toggles.set(ViewToggles::Recently, false);
     const Command marks[] = {Command::ToggleToolBar,   Command::ToggleStatusBar,   Command::ToggleTitleView,
@@ -548,11 +549,11 @@ void TestDialogs::defaultThenCancelChangesNothing()
     const auto state = [&] {
         QList<bool> now;
         for (int e = 0; e < ViewToggles::Count; ++e)
-            now << toggles.isShown(static_cast<ViewToggles::Element>(e)) << form.commands().isChecked(marks[e]);
+            now << toggles.isShown(static_cast<ViewToggles::Element>(e)) << probe(form).commands().isChecked(marks[e]);
         return now;
     };
     const QList<bool> before = state();
-    const Settings settings = form.settings();
+    const Settings settings = probe(form).settings();
 
     dialog.FormShow();
     dialog.SnCheckBox7->click(); // Default
@@ -565,15 +566,15 @@ void TestDialogs::defaultThenCancelChangesNothing()
     dialog.SnButton3->click(); // Cancel
 
     QCOMPARE(state(), before);
-    QCOMPARE(form.settings(), settings);
-    QCOMPARE(form.session().store().path(), lib.dbPath());
+    QCOMPARE(probe(form).settings(), settings);
+    QCOMPARE(probe(form).session().store().path(), lib.dbPath());
 }
 
 void TestDialogs::fontOnlyOkLeavesLanguageAndSkin()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TOptionForm& dialog = *form.dialogs().OptionForm();
+    TOptionForm& dialog = *probe(form).dialogs().OptionForm();
     // An earlier opening chose Chinese and BlueGlass and was cancelled.
     dialog.FormShow();
     dialog.SnRadioButton6->click();
@@ -591,15 +592,15 @@ void TestDialogs::fontOnlyOkLeavesLanguageAndSkin()
     dialog.FontButtons[Settings::TitleViewStyle]->click();
     dialog.SnButton2->click(); // OK
     QCOMPARE(lib.prompts.fontDialogs, 1);
-    QCOMPARE(form.uiLanguage(), UiLanguage::English);
-    QCOMPARE(form.skins().current(), skins::WinXP);
-    QCOMPARE(form.TreeView1()->font().family(), QStringLiteral("DejaVu Serif"));
-    QCOMPARE(form.TreeView1()->font().pointSize(), 13);
-    const ViewStyle& tree = form.settings().views[Settings::TitleViewStyle];
+    QCOMPARE(probe(form).uiLanguage(), UiLanguage::English);
+    QCOMPARE(probe(form).skins().current(), skins::WinXP);
+    QCOMPARE(probe(form).TreeView1()->font().family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(probe(form).TreeView1()->font().pointSize(), 13);
+    const ViewStyle& tree = probe(form).settings().views[Settings::TitleViewStyle];
     QCOMPARE(tree.fontName, QStringLiteral("DejaVu Serif"));
     QCOMPARE(tree.fontSize, 13);
     QVERIFY(tree.italic);
-    QCOMPARE(form.session().store().path(), lib.dbPath());
+    QCOMPARE(probe(form).session().store().path(), lib.dbPath());
     QVERIFY(lib.prompts.asked.isEmpty());
 }
 
@@ -607,25 +608,25 @@ void TestDialogs::chineseAndOkSwitchesTheInterface()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TOptionForm& dialog = *form.dialogs().OptionForm();
+    TOptionForm& dialog = *probe(form).dialogs().OptionForm();
     dialog.FormShow();
     QVERIFY(dialog.SnRadioButton7->isChecked());
     QVERIFY(dialog.SkinButtons[0]->isChecked()); // WinXP
     dialog.SnRadioButton6->click();
     dialog.SkinButtons[2]->click(); // DeepBlue
     dialog.SnButton2->click();
-    QCOMPARE(form.uiLanguage(), UiLanguage::Chinese);
-    QVERIFY(form.commands().isChecked(Command::UiLanguage, 0));
+    QCOMPARE(probe(form).uiLanguage(), UiLanguage::Chinese);
+    QVERIFY(probe(form).commands().isChecked(Command::UiLanguage, 0));
     QCOMPARE(form.menuBar()->actions().first()->text(), QStringLiteral("文件(&F)"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("选项设置"));
-    QCOMPARE(form.dialogs().SynColorForm()->windowTitle(), QStringLiteral("语法颜色设置"));
-    QCOMPARE(form.dialogs().FontForm()->windowTitle(), QStringLiteral("字体"));
-    form.dialogs().SynColorForm()->FormShow();
-    QCOMPARE(form.dialogs().SynColorForm()->ComboBox4->itemText(0), QStringLiteral("黑色"));
-    QCOMPARE(form.skins().current(), skins::DeepBlue);
-    form.session().open(QStringLiteral("missing.dat"));
+    QCOMPARE(probe(form).dialogs().SynColorForm()->windowTitle(), QStringLiteral("语法颜色设置"));
+    QCOMPARE(probe(form).dialogs().FontForm()->windowTitle(), QStringLiteral("字体"));
+    probe(form).dialogs().SynColorForm()->FormShow();
+    QCOMPARE(probe(form).dialogs().SynColorForm()->ComboBox4->itemText(0), QStringLiteral("黑色"));
+    QCOMPARE(probe(form).skins().current(), skins::DeepBlue);
+    probe(form).session().open(QStringLiteral("missing.dat"));
     QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
-    const Settings written = settingsbinding::collect(form, form.settings());
+    const Settings written = probe(form).collectSettings();
     QCOMPARE(written.language, QStringLiteral("Chinese"));
     QCOMPARE(written.skin, QStringLiteral("DeepBlue"));
 }
@@ -634,7 +635,7 @@ void TestDialogs::backgroundColourDialog()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TOptionForm& dialog = *form.dialogs().OptionForm();
+    TOptionForm& dialog = *probe(form).dialogs().OptionForm();
     dialog.FormShow();
     const qint32 before = dialog.preview(Settings::EditorStyle).backColor;
     dialog.BackButtons[Settings::EditorStyle]->click(); // cancelled
@@ -646,9 +647,9 @@ void TestDialogs::backgroundColourDialog()
     dialog.BackButtons[Settings::EditorStyle]->click();
     QCOMPARE(dialog.preview(Settings::EditorStyle).backColor, 0);
     QCOMPARE(dialog.Previews[Settings::EditorStyle]->palette().color(QPalette::Window), QColor(Qt::black));
-    QCOMPARE(form.settings().views[Settings::EditorStyle].backColor, before); // not before OK
+    QCOMPARE(probe(form).settings().views[Settings::EditorStyle].backColor, before); // not before OK
     dialog.SnButton2->click();
-    QCOMPARE(form.settings().views[Settings::EditorStyle].backColor, 0);
+    QCOMPARE(probe(form).settings().views[Settings::EditorStyle].backColor, 0);
     QCOMPARE(lib.prompts.colourDialogs, 2);
 }
 
@@ -658,13 +659,13 @@ void TestDialogs::okOpensAnotherLibraryOnlyWhenThePathChanged()
     const QString other = lib.dir.filePath(QStringLiteral("other.dat"));
     fixtures::makeStore(other, {{"Query", "Joins", "other.sql", "SELECT 2;\n"}});
     TMainForm& form = lib.start();
-    TOptionForm& dialog = *form.dialogs().OptionForm();
-    QSignalSpy rebuilt(&form.session(), &DocumentSession::storeChanged);
+    TOptionForm& dialog = *probe(form).dialogs().OptionForm();
+    QSignalSpy rebuilt(&probe(form).session(), &DocumentSession::storeChanged);
 
     dialog.FormShow();
     dialog.SnButton2->click(); // unchanged path: nothing opens
     QCOMPARE(rebuilt.count(), 0);
-    QCOMPARE(form.session().store().path(), lib.dbPath());
+    QCOMPARE(probe(form).session().store().path(), lib.dbPath());
 
     lib.open(lib.node(QStringLiteral("C"), QStringLiteral("Files"), 0));
     lib.type(QStringLiteral("// changed\n"));
@@ -676,8 +677,8 @@ void TestDialogs::okOpensAnotherLibraryOnlyWhenThePathChanged()
     dialog.SnButton2->click();
     QCOMPARE(lib.prompts.asked.size(), 1);
     QCOMPARE(lib.prompts.asked.first().english, QStringLiteral("Save changes to the documents?"));
-    QCOMPARE(form.session().store().path(), other);
-    QCOMPARE(form.settings().database, other);
+    QCOMPARE(probe(form).session().store().path(), other);
+    QCOMPARE(probe(form).settings().database, other);
     QVERIFY(lib.node(QStringLiteral("Query"), QStringLiteral("Joins"), 0));
     QCOMPARE(lib.node(QStringLiteral("Query"), QStringLiteral("Joins"), 0)->text(0), QStringLiteral("other.sql"));
 }
@@ -700,25 +701,25 @@ void TestDialogs::okRefusesAPathThatIsNoLibrary()
     QFETCH(QString, said);
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TOptionForm& dialog = *form.dialogs().OptionForm();
-    const QString before = form.settings().database;
+    TOptionForm& dialog = *probe(form).dialogs().OptionForm();
+    const QString before = probe(form).settings().database;
     dialog.FormShow();
     dialog.SnEdit1->setText(path);
     dialog.SnButton2->click();
     QCOMPARE(lib.prompts.asked.size(), 1);
     QCOMPARE(lib.prompts.asked.first().english, said);
-    QCOMPARE(form.session().store().path(), lib.dbPath());
-    QVERIFY(form.session().isOpen());
+    QCOMPARE(probe(form).session().store().path(), lib.dbPath());
+    QVERIFY(probe(form).session().isOpen());
     // What the next start opens stays a library that opens.
-    QCOMPARE(form.settings().database, before);
+    QCOMPARE(probe(form).settings().database, before);
 }
 
 void TestDialogs::autoSaveFollowsOk()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    TOptionForm& dialog = *form.dialogs().OptionForm();
-    QTimer* timer = form.documentView().autoSaveTimer();
+    TOptionForm& dialog = *probe(form).dialogs().OptionForm();
+    QTimer* timer = probe(form).documentView().autoSaveTimer();
     dialog.FormShow();
     QVERIFY(!dialog.SnComboBox1->isEnabled());
     QCOMPARE(dialog.SnComboBox1->currentText(), QStringLiteral("0"));
@@ -732,33 +733,33 @@ void TestDialogs::autoSaveFollowsOk()
     dialog.SnComboBox1->setEditText(QStringLiteral("7"));
     dialog.SnCheckBox9->click(); // compacting at every closing
     dialog.SnButton2->click();
-    QVERIFY(form.settings().autoOptimize);
+    QVERIFY(probe(form).settings().autoOptimize);
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 7 * 60000);
-    QVERIFY(form.settings().autoSave);
-    QCOMPARE(form.settings().saveMinute, 7);
+    QVERIFY(probe(form).settings().autoSave);
+    QCOMPARE(probe(form).settings().saveMinute, 7);
 
     dialog.FormShow();
     QCOMPARE(dialog.SnComboBox1->currentText(), QStringLiteral("7"));
     dialog.SnCheckBox8->click(); // cleared
     dialog.SnButton2->click();
     QVERIFY(!timer->isActive());
-    QVERIFY(!form.settings().autoSave);
+    QVERIFY(!probe(form).settings().autoSave);
 }
 
 void TestDialogs::toolBarButtonAndMenusOpenTheDialogs()
 {
     Library lib(kDocs);
     TMainForm& form = lib.start();
-    const std::pair<Command, QDialog*> opened[] = {{Command::Options, form.dialogs().OptionForm()},
-                                                   {Command::Font, form.dialogs().FontForm()},
-                                                   {Command::SyntaxColor, form.dialogs().SynColorForm()}};
+    const std::pair<Command, QDialog*> opened[] = {{Command::Options, probe(form).dialogs().OptionForm()},
+                                                   {Command::Font, probe(form).dialogs().FontForm()},
+                                                   {Command::SyntaxColor, probe(form).dialogs().SynColorForm()}};
     // View > Option..., the tray's Option... and the tool bar's Option button; View > Font...; Setting >
     // Syntax Color and its tool button.
     const int expected[] = {3, 1, 2};
     for (int i = 0; i < 3; ++i) {
         const auto& [command, dialog] = opened[i];
-        const QList<QObject*> controls = form.commands().controls(command);
+        const QList<QObject*> controls = probe(form).commands().controls(command);
         QCOMPARE(controls.size(), expected[i]);
         for (QObject* control : controls) {
             int shown = 0;
@@ -787,17 +788,17 @@ void TestDialogs::endingWithDialogsOpenKeepsOnlyWhatWasConfirmed()
     Library lib(kDocs);
     TMainForm& form = lib.start();
     const QByteArray colours = fixtures::readAll(lib.dir.filePath(QStringLiteral("SynColor.ini")));
-    TSynColorForm& synColor = *form.dialogs().SynColorForm();
+    TSynColorForm& synColor = *probe(form).dialogs().SynColorForm();
     synColor.FormShow();
     synColor.show();
     chooseLibrary(synColor, QStringLiteral("SQL"));
     chooseClass(synColor, QStringLiteral("String"));
     chooseColour(synColor, syncolor::rgb(128, 0, 128));
-    TOptionForm& options = *form.dialogs().OptionForm();
+    TOptionForm& options = *probe(form).dialogs().OptionForm();
     options.FormShow();
     options.show();
     options.SnCheckBoxShow[ViewToggles::ToolBar]->click();
-    QVERIFY(!form.viewToggles().isShown(ViewToggles::ToolBar));
+    QVERIFY(!probe(form).viewToggles().isShown(ViewToggles::ToolBar));
 
     form.terminate();
     QVERIFY(!synColor.isVisible());
@@ -805,7 +806,7 @@ void TestDialogs::endingWithDialogsOpenKeepsOnlyWhatWasConfirmed()
     QCOMPARE(fixtures::readAll(lib.dir.filePath(QStringLiteral("SynColor.ini"))), colours);
     const QByteArray settings = fixtures::readAll(lib.dir.filePath(QStringLiteral("Codicarta.ini")));
     QVERIFY2(!settings.contains("ToolBar=0"), settings.constData());
-    QVERIFY(form.viewToggles().isShown(ViewToggles::ToolBar));
+    QVERIFY(probe(form).viewToggles().isShown(ViewToggles::ToolBar));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -10,6 +10,7 @@
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
+#include "common/MainFormProbe.h"
 #include "shell/SingleInstance.h"
 #include "shell/StatusPanels.h"
 #include "shell/TerminationSignals.h"
@@ -95,21 +96,21 @@ void TestShell::startShowsTheCatalogueTreeAndCloseRestoresTheFile()
     TMainForm& form = lib.start();
 
     QCOMPARE(form.windowTitle(), QStringLiteral("Codicarta"));
-    QTreeWidget* tree = form.TreeView1();
+    QTreeWidget* tree = probe(form).TreeView1();
     QCOMPARE(tree->topLevelItemCount(), 4);
     QCOMPARE(lib.node("C")->childCount(), 4);
     QCOMPARE(lib.node("C", "Files")->child(0)->text(0), QStringLiteral("Open a file"));
     QVERIFY(QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
     QCOMPARE(lib.panel(1), QStringLiteral("Auto Select"));
     QCOMPARE(lib.panel(5), QStringLiteral("Writable"));
-    QVERIFY(form.commands().action(Command::Save)->isEnabled());
-    QVERIFY(form.commands().action(Command::Options)->isEnabled());
+    QVERIFY(probe(form).commands().action(Command::Save)->isEnabled());
+    QVERIFY(probe(form).commands().action(Command::Options)->isEnabled());
 
     // Edit, answer No at the prompt: the file is back to its opening state, the backup is gone.
     lib.open(lib.node("C", "Files", 0));
     lib.type(QStringLiteral("changed "));
     lib.open(lib.node("Query", "Joins", 0));
-    QVERIFY(form.session().documentChanged());
+    QVERIFY(probe(form).session().documentChanged());
     QVERIFY(fixtures::readAll(lib.dbPath()) != original);
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
@@ -142,7 +143,7 @@ void TestShell::treeFilingRules()
     TMainForm& form = lib.start();
     QCOMPARE(lib.node("C", "Dup")->childCount(), 1);
     QTreeWidgetItem* a = lib.node("C", "Dup", 0);
-    QTreeWidgetItem* b = form.TreeView1()->topLevelItem(0)->child(2)->child(0);
+    QTreeWidgetItem* b = probe(form).TreeView1()->topLevelItem(0)->child(2)->child(0);
     QVERIFY(a != b);
     QCOMPARE(CatalogueTree::documentIdOf(a), CatalogueTree::documentIdOf(b));
     QCOMPARE(lib.node("Notes", "Other", 0)->text(0), QStringLiteral("Wrong case"));
@@ -152,10 +153,10 @@ void TestShell::treeFilingRules()
 
     // Both nodes of a document filed twice open the same record.
     lib.open(a);
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("t"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("t"));
     lib.open(lib.node("Query", "Joins", 0));
     lib.open(b);
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("t"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("t"));
     lib.close();
 }
 
@@ -164,13 +165,13 @@ void TestShell::openingShowsTextTitleAndHighlighter()
     Library lib({{"Query", "Joins", "Inner join", "SELECT 1;"}});
     TMainForm& form = lib.start();
     lib.open(lib.node("Query", "Joins", 0));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("SELECT 1;"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("SELECT 1;"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Inner join - Codicarta"));
-    QCOMPARE(form.syntaxSelection().attachedIndex(), form.highlighters().indexOfObjectName(QStringLiteral("Sql")));
-    QVERIFY(!form.session().documentChanged());
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), probe(form).highlighters().indexOfObjectName(QStringLiteral("Sql")));
+    QVERIFY(!probe(form).session().documentChanged());
 
     // The same title in Chinese.
-    form.commands().action(Command::UiLanguage, 0)->setChecked(true);
+    probe(form).commands().action(Command::UiLanguage, 0)->setChecked(true);
     lib.open(lib.node("Query", "Joins", 0));
     QCOMPARE(form.windowTitle(), QStringLiteral("Inner join - Codicarta"));
     lib.close();
@@ -182,15 +183,15 @@ void TestShell::typingIsKeptAcrossDocumentsAndNoDropsIt()
     TMainForm& form = lib.start();
     lib.open(lib.node("C", "Files", 0));
     lib.type(QStringLiteral("typed "));
-    QVERIFY(!form.session().documentChanged()); // pending until posted
+    QVERIFY(!probe(form).session().documentChanged()); // pending until posted
     lib.open(lib.node("C", "Files", 1));
-    QVERIFY(form.session().documentChanged());
+    QVERIFY(probe(form).session().documentChanged());
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed first"));
     lib.open(lib.node("C", "Files", 0));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("typed first"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("typed first"));
     // Undo right after opening has nothing to undo: it cannot bring back another document's text.
-    form.SynEdit1()->undo();
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("typed first"));
+    probe(form).SynEdit1()->undo();
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("typed first"));
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("first"));
@@ -202,13 +203,13 @@ void TestShell::opensWithoutTypingAskNothing()
     TMainForm& form = lib.start();
     using Buttons = DocumentView::TreeButtons;
     lib.open(lib.node("C", "Files", 0));
-    QCOMPARE(form.treeButtonMode(), int(Buttons::AllButChild));
+    QCOMPARE(probe(form).treeButtonMode(), int(Buttons::AllButChild));
     lib.open(lib.node("C", "Files", 1));
     lib.open(lib.node("C"));
-    QCOMPARE(form.treeButtonMode(), int(Buttons::All));
+    QCOMPARE(probe(form).treeButtonMode(), int(Buttons::All));
     lib.open(nullptr); // a click on empty space
-    QCOMPARE(form.treeButtonMode(), int(Buttons::None));
-    QVERIFY(!form.session().documentChanged());
+    QCOMPARE(probe(form).treeButtonMode(), int(Buttons::None));
+    QVERIFY(!probe(form).session().documentChanged());
     QVERIFY(lib.close());
     QVERIFY(lib.prompts.asked.isEmpty());
 }
@@ -220,17 +221,17 @@ void TestShell::saveKeepsNodeAndCaretAndClosingAsksNothing()
     TMainForm& form = lib.start();
     QTreeWidgetItem* second = lib.node("C", "Files", 1);
     lib.open(second);
-    form.SynEdit1()->setCaretOffset(4);
+    probe(form).SynEdit1()->setCaretOffset(4);
     lib.type(QStringLiteral("X"));
-    form.SynEdit1()->setCaretOffset(7);
-    form.commands().action(Command::Save)->trigger();
+    probe(form).SynEdit1()->setCaretOffset(7);
+    probe(form).commands().action(Command::Save)->trigger();
 
     QCOMPARE(lib.panel(0), QStringLiteral("Documents have been saved..."));
-    QVERIFY(!form.session().documentChanged());
-    QCOMPARE(form.TreeView1()->currentItem(), second);
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("bbbbX bbbb"));
-    QCOMPARE(form.SynEdit1()->caretOffset(), 7);
-    QCOMPARE(form.session().documents().currentId(), 2);
+    QVERIFY(!probe(form).session().documentChanged());
+    QCOMPARE(probe(form).TreeView1()->currentItem(), second);
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("bbbbX bbbb"));
+    QCOMPARE(probe(form).SynEdit1()->caretOffset(), 7);
+    QCOMPARE(probe(form).session().documents().currentId(), 2);
     QCOMPARE(fixtures::readAll(lib.dir.filePath(QStringLiteral("lib.bak"))), fixtures::readAll(lib.dbPath()));
 
     QVERIFY(lib.close());
@@ -248,7 +249,7 @@ void TestShell::cancelKeepsTheProgramOpenWithTheEdit()
     lib.prompts.answers = {Answer::Cancel};
     QVERIFY(!lib.close());
     QVERIFY(form.isVisible());
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("kept first"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("kept first"));
     QVERIFY(QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
 
     // Yes saves, then closes: the edit survives.
@@ -267,12 +268,12 @@ void TestShell::saveFailureIsReportedAndTheFlagStays()
     QFile::remove(lib.dir.filePath(QStringLiteral("lib.bak")));
     QDir(lib.dir.path()).mkdir(QStringLiteral("lib.bak"));
 
-    QVERIFY(!form.documentView().SaveDocuments());
+    QVERIFY(!probe(form).documentView().SaveDocuments());
     QVERIFY(lib.panel(0) != QStringLiteral("Documents have been saved..."));
-    QVERIFY(form.session().documentChanged());
+    QVERIFY(probe(form).session().documentChanged());
     QCOMPARE(lib.prompts.asked.size(), 1);
     QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The documents could not be saved")));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("precious first"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("precious first"));
 
     // A failed save at the close prompt keeps the program open, and the edit with it.
     lib.prompts.answers = {Answer::Yes, Answer::Yes};
@@ -288,7 +289,7 @@ void TestShell::autoSaveSavesAndClearsTheFlag()
 {
     Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
     TMainForm& form = lib.start();
-    DocumentView& view = form.documentView();
+    DocumentView& view = probe(form).documentView();
     view.setAutoSave(true, 0);
     QVERIFY(!view.autoSaveTimer()->isActive());
     view.setAutoSave(false, 3);
@@ -300,9 +301,9 @@ void TestShell::autoSaveSavesAndClearsTheFlag()
     lib.open(lib.node("C", "Files", 0));
     lib.type(QStringLiteral("auto "));
     lib.open(lib.node("C", "Files", 1));
-    QVERIFY(form.session().documentChanged());
+    QVERIFY(probe(form).session().documentChanged());
     view.autoSaveTimer()->start(1);
-    QTRY_VERIFY(!form.session().documentChanged());
+    QTRY_VERIFY(!probe(form).session().documentChanged());
     QCOMPARE(lib.panel(0), QStringLiteral("Documents have been saved..."));
     view.setAutoSave(false, 3);
     QVERIFY(lib.close());
@@ -316,23 +317,23 @@ void TestShell::readOnlyLocksTheEditor()
     TMainForm& form = lib.start();
     form.show();
     lib.open(lib.node("C", "Files", 0));
-    QAction* readOnly = form.commands().action(Command::ReadOnly);
+    QAction* readOnly = probe(form).commands().action(Command::ReadOnly);
     readOnly->trigger();
     QVERIFY(readOnly->isChecked());
     QCOMPARE(lib.panel(0), QStringLiteral("The document has been locked..."));
     QCOMPARE(lib.panel(5), QStringLiteral("ReadOnly"));
-    QTest::keyClicks(form.SynEdit1(), QStringLiteral("zzz"));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("first"));
+    QTest::keyClicks(probe(form).SynEdit1(), QStringLiteral("zzz"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("first"));
     lib.open(lib.node("C", "Files", 1)); // the lock belongs to the editor, not the document
-    QVERIFY(form.SynEdit1()->isReadOnly());
-    QVERIFY(!form.session().documentChanged());
+    QVERIFY(probe(form).SynEdit1()->isReadOnly());
+    QVERIFY(!probe(form).session().documentChanged());
 
     readOnly->trigger();
     QVERIFY(!readOnly->isChecked());
     QCOMPARE(lib.panel(0), QStringLiteral("Documents have been unlocked..."));
     QCOMPARE(lib.panel(5), QStringLiteral("Writable"));
-    QTest::keyClicks(form.SynEdit1(), QStringLiteral("y"));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("ysecond"));
+    QTest::keyClicks(probe(form).SynEdit1(), QStringLiteral("y"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("ysecond"));
     lib.prompts.answers = {Answer::No};
     lib.close();
 }
@@ -343,34 +344,34 @@ void TestShell::goneRecordIsNotOpened()
     TMainForm& form = lib.start();
     form.show();
     // Nothing is bound at start: the editor is empty and takes no typing.
-    QVERIFY(form.SynEdit1()->isReadOnly());
+    QVERIFY(probe(form).SynEdit1()->isReadOnly());
     lib.open(lib.node("C", "Files", 0));
-    QVERIFY(!form.SynEdit1()->isReadOnly());
+    QVERIFY(!probe(form).SynEdit1()->isReadOnly());
     lib.type(QStringLiteral("typed "));
     // Another writer removed the second record after the tree was built.
-    form.session().store().database().exec("DELETE FROM data WHERE id = 2");
+    probe(form).session().store().database().exec("DELETE FROM data WHERE id = 2");
     lib.open(lib.node("C", "Files", 1));
 
     // The edit went to its own record; the editor is bound to nothing, empty and locked; the title
     // names no document.
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed first"));
-    QVERIFY(form.session().documentChanged());
-    QCOMPARE(form.session().boundId(), 0);
-    QCOMPARE(form.SynEdit1()->text(), QString());
-    QVERIFY(form.SynEdit1()->isReadOnly());
+    QVERIFY(probe(form).session().documentChanged());
+    QCOMPARE(probe(form).session().boundId(), 0);
+    QCOMPARE(probe(form).SynEdit1()->text(), QString());
+    QVERIFY(probe(form).SynEdit1()->isReadOnly());
     QCOMPARE(form.windowTitle(), QStringLiteral("Codicarta"));
     QVERIFY(lib.panel(0).contains(QStringLiteral("Two")));
-    QTest::keyClicks(form.SynEdit1(), QStringLiteral("lost"));
-    QCOMPARE(form.SynEdit1()->text(), QString());
+    QTest::keyClicks(probe(form).SynEdit1(), QStringLiteral("lost"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QString());
 
     // Going back shows the first document as written, and typing goes into it alone.
     lib.open(lib.node("C", "Files", 0));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("typed first"));
-    QTest::keyClicks(form.SynEdit1(), QStringLiteral("z"));
-    form.session().post();
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("typed first"));
+    QTest::keyClicks(probe(form).SynEdit1(), QStringLiteral("z"));
+    probe(form).session().post();
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("ztyped first"));
-    QVERIFY(!form.documentView().SelectDocumentRecord(lib.node("C", "Files")));
-    QCOMPARE(form.session().boundId(), 1);
+    QVERIFY(!probe(form).documentView().SelectDocumentRecord(lib.node("C", "Files")));
+    QCOMPARE(probe(form).session().boundId(), 1);
     lib.prompts.answers = {Answer::No};
     lib.close();
 }
@@ -406,15 +407,15 @@ void TestShell::highlighterPerSyntaxName()
     Library lib({{"C", "Files", "One", "x"}, {"Notes", "Other", "Note", "y"}});
     TMainForm& form = lib.start();
     lib.open(lib.node("C", "Files", 0));
-    const int cpp = form.highlighters().indexOfObjectName(QStringLiteral("Cpp"));
-    QCOMPARE(form.syntaxSelection().attachedIndex(), cpp);
+    const int cpp = probe(form).highlighters().indexOfObjectName(QStringLiteral("Cpp"));
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), cpp);
 
-    form.catalogue().setSyntaxOfLanguage(QStringLiteral("Notes"), syntax);
+    probe(form).catalogue().setSyntaxOfLanguage(QStringLiteral("Notes"), syntax);
     // Selecting the language node, a category node or a document node picks the same highlighter.
     for (QTreeWidgetItem* node : {lib.node("Notes"), lib.node("Notes", "Other"), lib.node("Notes", "Other", 0)}) {
         lib.open(node);
-        const int expected = highlighter.isEmpty() ? cpp : form.highlighters().indexOfObjectName(highlighter);
-        QCOMPARE(form.syntaxSelection().attachedIndex(), expected);
+        const int expected = highlighter.isEmpty() ? cpp : probe(form).highlighters().indexOfObjectName(highlighter);
+        QCOMPARE(probe(form).syntaxSelection().attachedIndex(), expected);
     }
     lib.close();
 }
@@ -425,18 +426,18 @@ void TestShell::syntaxSelectMenuFixesTheHighlighter()
     TMainForm& form = lib.start();
     form.findChild<QAction*>(QStringLiteral("JSP1"))->trigger();
     QCOMPARE(lib.panel(1), QStringLiteral("Jsp"));
-    QCOMPARE(form.syntaxSelection().selection(), QStringLiteral("Jsp"));
-    const int jsp = form.highlighters().indexOfObjectName(QStringLiteral("Jsp"));
+    QCOMPARE(probe(form).syntaxSelection().selection(), QStringLiteral("Jsp"));
+    const int jsp = probe(form).highlighters().indexOfObjectName(QStringLiteral("Jsp"));
     lib.open(lib.node("Query", "Joins", 0));
-    QCOMPARE(form.syntaxSelection().attachedIndex(), jsp);
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), jsp);
     lib.open(lib.node("C", "Files", 0));
-    QCOMPARE(form.syntaxSelection().attachedIndex(), jsp);
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), jsp);
 
     QAction* autoSelect = form.findChild<QAction*>(QStringLiteral("AutoSelect1"));
     autoSelect->trigger();
     QVERIFY(autoSelect->isChecked());
     QCOMPARE(lib.panel(1), QStringLiteral("Auto Select"));
-    QCOMPARE(form.syntaxSelection().attachedIndex(), form.highlighters().indexOfObjectName(QStringLiteral("Cpp")));
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), probe(form).highlighters().indexOfObjectName(QStringLiteral("Cpp")));
     lib.close();
 }
 
@@ -450,7 +451,7 @@ void TestShell::caretPanels()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     lib.open(lib.node("C", "Files", 0));
-    CodeEditor* editor = form.SynEdit1();
+    CodeEditor* editor = probe(form).SynEdit1();
     editor->setFocus();
     editor->setCursorPosition(11, 4); // line 12, column 5
     QTest::mouseRelease(editor->viewport(), Qt::LeftButton, {}, QPoint(-1, -1));
@@ -478,9 +479,9 @@ void TestShell::missingDatabaseStillShowsTheCatalogue()
     QCOMPARE(lib.prompts.asked.at(0).english, QStringLiteral("File nothere.dat not found."));
     QCOMPARE(lib.prompts.asked.at(0).chinese, QStringLiteral("文件 nothere.dat 不存在"));
     QCOMPARE(lib.prompts.asked.at(0).layout, MessageLayout::Ok);
-    QCOMPARE(form.TreeView1()->topLevelItemCount(), 4);
+    QCOMPARE(probe(form).TreeView1()->topLevelItemCount(), 4);
     QCOMPARE(lib.node("C", "Files")->childCount(), 0);
-    form.commands().action(Command::Save)->trigger(); // nothing to save: says so, does not crash
+    probe(form).commands().action(Command::Save)->trigger(); // nothing to save: says so, does not crash
     QCOMPARE(lib.prompts.asked.size(), 2);
     QVERIFY(lib.prompts.asked.at(1).english.contains(QStringLiteral("No database is open")));
     QCOMPARE(lib.panel(0), QStringLiteral("Documents have not been saved."));
@@ -497,8 +498,8 @@ void TestShell::damagedDatabaseIsReportedAndUntouched()
     TMainForm& form = lib.start();
     QCOMPARE(lib.prompts.errors.size(), 1);
     QVERIFY(lib.prompts.errors.at(0).contains(QStringLiteral("lib.dat")));
-    QVERIFY(!form.session().store().isOpen());
-    QCOMPARE(form.TreeView1()->topLevelItemCount(), 4);
+    QVERIFY(!probe(form).session().store().isOpen());
+    QCOMPARE(probe(form).TreeView1()->topLevelItemCount(), 4);
     QVERIFY(lib.close());
     QCOMPARE(fixtures::readAll(lib.dbPath()), junk);
     QVERIFY(!QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
@@ -516,13 +517,13 @@ void TestShell::readOnlyDatabaseOpensLocked()
         QCOMPARE(lib.prompts.asked.size(), 1);
         QVERIFY(lib.prompts.asked.at(0).english.contains(QStringLiteral("read-only")));
         QCOMPARE(lib.panel(5), QStringLiteral("ReadOnly"));
-        QVERIFY(form.commands().action(Command::ReadOnly)->isChecked());
+        QVERIFY(probe(form).commands().action(Command::ReadOnly)->isChecked());
         lib.open(lib.node("C", "Files", 0));
-        QCOMPARE(form.SynEdit1()->text(), QStringLiteral("first"));
-        form.commands().action(Command::ReadOnly)->trigger(); // cannot be unlocked: nothing could be written
+        QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("first"));
+        probe(form).commands().action(Command::ReadOnly)->trigger(); // cannot be unlocked: nothing could be written
         QCOMPARE(lib.prompts.asked.size(), 2);
-        QVERIFY(form.SynEdit1()->isReadOnly());
-        QVERIFY(form.commands().action(Command::ReadOnly)->isChecked());
+        QVERIFY(probe(form).SynEdit1()->isReadOnly());
+        QVERIFY(probe(form).commands().action(Command::ReadOnly)->isChecked());
         QVERIFY(lib.close());
     }
     QCOMPARE(fixtures::readAll(lib.dbPath()), before);
@@ -536,23 +537,23 @@ void TestShell::closingWhenTheEditCannotBeWritten()
     lib.open(lib.node("C", "Files", 0));
     lib.type(QStringLiteral("unwritten "));
     // The file refuses writes from now on, as a full or failing disk would.
-    fixtures::refuseWrites(form.session().store().database());
-    QVERIFY(!form.documentView().SaveDocuments());
+    fixtures::refuseWrites(probe(form).session().store().database());
+    QVERIFY(!probe(form).documentView().SaveDocuments());
     QCOMPARE(lib.prompts.asked.size(), 1);
     const auto& saveFailure = lib.prompts.asked.at(0);
     QVERIFY(saveFailure.english.startsWith(QStringLiteral("The documents could not be saved.\n\n")));
     QVERIFY(saveFailure.chinese.startsWith(QStringLiteral("文档保存失败。\n\n")));
     QVERIFY(saveFailure.chinese.endsWith(QStringLiteral("disk I/O error")));
-    QVERIFY(form.session().documents().isEditing()); // the edit waits in the data set
+    QVERIFY(probe(form).session().documents().isEditing()); // the edit waits in the data set
 
     lib.prompts.answers = {Answer::No};
     QVERIFY(!lib.close());
     QCOMPARE(lib.prompts.asked.size(), 2);
     QVERIFY(lib.prompts.asked.at(1).english.startsWith(QStringLiteral("The last edit could not be written")));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("unwritten first"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("unwritten first"));
 
     // Once the file takes writes again, the edit is written and saved.
-    fixtures::allowWrites(form.session().store().database());
+    fixtures::allowWrites(probe(form).session().store().database());
     lib.prompts.answers = {Answer::Yes};
     QVERIFY(lib.close());
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("unwritten first"));
@@ -568,7 +569,7 @@ void TestShell::unreadableCatalogueIsKeptAndSaid()
     fixtures::writeAll(lib.dir.filePath(QStringLiteral("Syntax.ini")), utf16);
     TMainForm& form = lib.start();
     QVERIFY(lib.panel(0).contains(QStringLiteral("catalogue file Syntax.ini could not be read")));
-    QCOMPARE(form.TreeView1()->topLevelItemCount(), 0);
+    QCOMPARE(probe(form).TreeView1()->topLevelItemCount(), 0);
     QVERIFY(lib.close());
     QCOMPARE(fixtures::readAll(lib.dir.filePath(QStringLiteral("Syntax.ini"))), utf16);
 }
@@ -580,7 +581,7 @@ void TestShell::shortSettingsOpenTheDefaultLibrary()
     fixtures::writeAll(lib.dir.filePath(QStringLiteral("Codicarta.ini")), "[Option]\n[Main]\nLanguage=English\n");
     TMainForm& form = lib.start();
     QVERIFY(lib.prompts.asked.isEmpty());
-    QVERIFY(form.session().isOpen());
+    QVERIFY(probe(form).session().isOpen());
     QCOMPARE(lib.node("C", "Files")->childCount(), 1);
     QVERIFY(lib.close());
 }
@@ -599,7 +600,7 @@ void TestShell::readOnlyFolderOpensForReading()
         QVERIFY(unchanged.prompts.asked.at(0).english.contains(QStringLiteral("no file can be made beside it")));
         QVERIFY(!unchanged.prompts.asked.at(0).english.contains(QStringLiteral("another copy")));
         QCOMPARE(unchanged.panel(5), QStringLiteral("ReadOnly"));
-        QCOMPARE(form.TreeView1()->topLevelItemCount(), 4);
+        QCOMPARE(probe(form).TreeView1()->topLevelItemCount(), 4);
         // Nothing changed (not even the recent list), so closing writes nothing and says nothing.
         QVERIFY(unchanged.close());
         QCOMPARE(unchanged.prompts.asked.size(), 1);
@@ -610,7 +611,7 @@ void TestShell::readOnlyFolderOpensForReading()
     Library changed({{"C", "Files", "One", "x"}});
     fixtures::ReadOnlyFolder readOnly(changed.dir.path());
     TMainForm& form = changed.start();
-    form.catalogue().renameLanguage(0, QStringLiteral("Renamed"));
+    probe(form).catalogue().renameLanguage(0, QStringLiteral("Renamed"));
     QVERIFY(changed.close());
     QCOMPARE(changed.prompts.asked.size(), 2);
     QVERIFY(changed.prompts.asked.at(1).english.startsWith(QStringLiteral("Some changes could not be written")));
@@ -624,26 +625,26 @@ void TestShell::failedPostKeepsTheOldDocument()
     TMainForm& form = lib.start();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.TreeView1()->expandAll();
+    probe(form).TreeView1()->expandAll();
     QTreeWidgetItem* one = lib.node("C", "Files", 0);
     QTreeWidgetItem* two = lib.node("C", "Files", 1);
     lib.open(one);
     lib.type(QStringLiteral("typed "));
-    fixtures::refuseWrites(form.session().store().database());
+    fixtures::refuseWrites(probe(form).session().store().database());
 
     // A click on the second document: the edit cannot be written, so nothing moves.
-    QTest::mouseClick(form.TreeView1()->viewport(), Qt::LeftButton, {}, form.TreeView1()->visualItemRect(two).center());
+    QTest::mouseClick(probe(form).TreeView1()->viewport(), Qt::LeftButton, {}, probe(form).TreeView1()->visualItemRect(two).center());
     QCOMPARE(lib.prompts.asked.size(), 1);
     QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The last edit could not be written")));
-    QCOMPARE(form.TreeView1()->currentItem(), one);
+    QCOMPARE(probe(form).TreeView1()->currentItem(), one);
     QCOMPARE(form.windowTitle(), QStringLiteral("One - Codicarta"));
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("typed first"));
-    QCOMPARE(form.session().boundId(), 1);
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("typed first"));
+    QCOMPARE(probe(form).session().boundId(), 1);
 
-    fixtures::allowWrites(form.session().store().database());
-    QTest::mouseClick(form.TreeView1()->viewport(), Qt::LeftButton, {}, form.TreeView1()->visualItemRect(two).center());
-    QCOMPARE(form.TreeView1()->currentItem(), two);
-    QCOMPARE(form.SynEdit1()->text(), QStringLiteral("second"));
+    fixtures::allowWrites(probe(form).session().store().database());
+    QTest::mouseClick(probe(form).TreeView1()->viewport(), Qt::LeftButton, {}, probe(form).TreeView1()->visualItemRect(two).center());
+    QCOMPARE(probe(form).TreeView1()->currentItem(), two);
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("second"));
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed first"));
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
@@ -657,7 +658,7 @@ void TestShell::autoSaveErrorsDoNotPileUp()
     // The backup cannot be written: its name is taken by a folder.
     QFile::remove(lib.dir.filePath(QStringLiteral("lib.bak")));
     QDir(lib.dir.path()).mkdir(QStringLiteral("lib.bak"));
-    auto fire = [&form] { form.documentView().Timer2Timer(); };
+    auto fire = [&form] { probe(form).documentView().Timer2Timer(); };
 
     for (int i = 0; i < 3; ++i)
         fire();
@@ -673,11 +674,11 @@ void TestShell::autoSaveErrorsDoNotPileUp()
     modal.show();
     QDir(lib.dir.path()).rmdir(QStringLiteral("lib.bak"));
     fire();
-    QVERIFY(form.session().documentChanged() || form.session().documents().isEditing());
+    QVERIFY(probe(form).session().documentChanged() || probe(form).session().documents().isEditing());
     QVERIFY(!QFileInfo(lib.dir.filePath(QStringLiteral("lib.bak"))).exists());
     modal.hide();
     fire();
-    QVERIFY(!form.session().documentChanged());
+    QVERIFY(!probe(form).session().documentChanged());
     QCOMPARE(lib.panel(0), QStringLiteral("Documents have been saved..."));
     QVERIFY(lib.close());
 }
@@ -696,7 +697,7 @@ void TestShell::closeWithoutBackupSaysSo()
     QVERIFY(!lib.close());
     QCOMPARE(lib.prompts.asked.at(0).layout, MessageLayout::YesNoCancel);
     QVERIFY(lib.prompts.asked.at(0).english.contains(QStringLiteral("cannot be dropped")));
-    QVERIFY(form.session().isOpen());
+    QVERIFY(probe(form).session().isOpen());
     // No: the program closes and says truthfully that the changes stay in the file.
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
@@ -742,7 +743,7 @@ void TestShell::aRunThatDidNotCloseIsOfferedBack()
     TMainForm& again = lib.start();
     QCOMPARE(lib.prompts.asked.size(), 1);
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed saved"));
-    QVERIFY(again.session().documentChanged());
+    QVERIFY(probe(again).session().documentChanged());
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
     QCOMPARE(lib.prompts.asked.size(), 2);
@@ -754,9 +755,9 @@ void TestShell::windowFitsAnyScreen()
     Library lib({{"C", "Files", "One", "x"}});
     TMainForm& form = lib.start();
     const QString note = QStringLiteral("No backup could be taken: ") + QString(242, u'p');
-    form.StatusBar1()->setPanelText(StatusPanel::Message, note);
+    probe(form).StatusBar1()->setPanelText(StatusPanel::Message, note);
     QVERIFY2(form.minimumSizeHint().width() < 900, qPrintable(QString::number(form.minimumSizeHint().width())));
-    QCOMPARE(form.StatusBar1()->panel(StatusPanel::Message)->toolTip(), note);
+    QCOMPARE(probe(form).StatusBar1()->panel(StatusPanel::Message)->toolTip(), note);
     QVERIFY(lib.close());
 }
 
@@ -764,7 +765,7 @@ void TestShell::commandTableDeclaresEveryCommand()
 {
     Library lib({{"C", "Files", "One", "x"}});
     TMainForm& form = lib.start();
-    CommandTable& commands = form.commands();
+    CommandTable& commands = probe(form).commands();
     QSet<QString> names;
     for (const ControlDef& def : CommandTable::definitions()) {
         if (def.kind == ControlDef::Kind::Separator)
@@ -780,7 +781,7 @@ void TestShell::commandTableDeclaresEveryCommand()
         QVERIFY2(!controls.isEmpty(), qPrintable(QString::number(i)));
         // One state wherever the command appears, and enabled only with a handler.
         const bool enabled = controls.first()->property("enabled").toBool();
-        QVERIFY2(!enabled || commands.hasHandler(command), qPrintable(controls.first()->objectName()));
+        QVERIFY2(commands.hasHandler(command), qPrintable(controls.first()->objectName()));
         for (QObject* control : controls)
             QVERIFY2(control->property("enabled").toBool() == enabled, qPrintable(control->objectName()));
     }
@@ -796,6 +797,18 @@ void TestShell::commandTableDeclaresEveryCommand()
     QCOMPARE(commands.button(Command::Save)->toolTip(), QStringLiteral("Save document"));
     QCOMPARE(commands.action(Command::Save)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(commands.actions(Command::Recent).last()->objectName(), QStringLiteral("R9"));
+    // Rows of a command with several meanings each carry their own value, whatever their order.
+    for (const Command command : {Command::UiLanguage, Command::Skin, Command::SyntaxSelect, Command::Recent}) {
+        QSet<int> values;
+        for (const ControlDef& def : CommandTable::definitions()) {
+            if (def.kind == ControlDef::Kind::Control && def.command == command)
+                values.insert(def.value);
+        }
+        QCOMPARE(values.size(), commands.actions(command).size());
+    }
+    QCOMPARE(commands.actionFor(Command::Skin, skins::DeepBlue)->objectName(), QStringLiteral("DeepBlue1"));
+    QCOMPARE(commands.actionFor(Command::UiLanguage, static_cast<int>(UiLanguage::Chinese))->objectName(),
+             QStringLiteral("Chinese1"));
     QVERIFY(lib.close());
 }
 
@@ -805,13 +818,13 @@ void TestShell::characterKeysOpenTheNode()
     TMainForm& form = lib.start();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTreeWidget* tree = form.TreeView1();
+    QTreeWidget* tree = probe(form).TreeView1();
     tree->setFocus();
     const std::pair<int, Qt::Key> keys[] = {{0, Qt::Key_Return}, {1, Qt::Key_Backspace}, {0, Qt::Key_Escape}};
     for (const auto& [document, key] : keys) {
         tree->setCurrentItem(lib.node("C", "Files", document));
         QTest::keyClick(tree, key);
-        QCOMPARE(form.session().boundId(), qint64(document + 1));
+        QCOMPARE(probe(form).session().boundId(), qint64(document + 1));
     }
     QVERIFY(lib.close());
 }
@@ -821,31 +834,31 @@ void TestShell::hideAndRestoreFromTheTray()
     Library lib({{"C", "Files", "One", "x"}});
     TMainForm& form = lib.start();
     form.show();
-    TrayIcon& tray = form.tray();
+    TrayIcon& tray = probe(form).tray();
     QCOMPARE(tray.icon()->toolTip(), QStringLiteral("Codicarta"));
 
     // With a tray: hidden, and the icon shows HIDE; every way back restores it.
     tray.setAvailability([] { return true; });
-    form.HideToTray();
+    probe(form).HideToTray();
     QVERIFY(form.isHidden() && tray.isHiddenInTray());
     QCOMPARE(tray.image(), 1);
-    form.ToggleShowHide();
+    probe(form).ToggleShowHide();
     QVERIFY(form.isVisible() && !form.isMinimized() && !tray.isHiddenInTray());
     QCOMPARE(tray.image(), 0);
-    form.commands().action(Command::ShowHide)->trigger();
+    probe(form).commands().action(Command::ShowHide)->trigger();
     QVERIFY(form.isHidden());
-    form.commands().action(Command::ShowHide)->trigger();
+    probe(form).commands().action(Command::ShowHide)->trigger();
     QVERIFY(form.isVisible());
-    form.commands().button(Command::Hide)->click();
+    probe(form).commands().button(Command::Hide)->click();
     QVERIFY(form.isHidden());
     form.RestoreFromTray();
 
     // Without a tray the window is only minimised, so that it stays reachable.
     tray.setAvailability([] { return false; });
-    form.HideToTray();
+    probe(form).HideToTray();
     QVERIFY(form.isMinimized() && !tray.isHiddenInTray());
     QCOMPARE(tray.image(), 0);
-    form.ToggleShowHide();
+    probe(form).ToggleShowHide();
     QVERIFY(form.isVisible() && !form.isMinimized());
     lib.close();
 }
@@ -855,9 +868,9 @@ void TestShell::messagesFollowTheLanguageMenu()
     Library lib({}, "missing.dat");
     TMainForm& form = lib.start();
     QCOMPARE(lib.prompts.asked.at(0).language, UiLanguage::English);
-    form.commands().action(Command::UiLanguage, 0)->setChecked(true);
-    QVERIFY(!form.commands().action(Command::UiLanguage, 1)->isChecked());
-    form.session().open(QStringLiteral("missing.dat"));
+    probe(form).commands().action(Command::UiLanguage, 0)->setChecked(true);
+    QVERIFY(!probe(form).commands().action(Command::UiLanguage, 1)->isChecked());
+    probe(form).session().open(QStringLiteral("missing.dat"));
     QCOMPARE(lib.prompts.asked.at(1).language, UiLanguage::Chinese);
     lib.close();
 }
@@ -866,8 +879,8 @@ void TestShell::editingCommandsWorkOnTheOpenDocument()
 {
     Library lib({{"C", "Files", "One", "int x;"}, {"Query", "Joins", "Two", "select a from t"}});
     TMainForm& form = lib.start();
-    CommandTable& commands = form.commands();
-    CodeEditor* editor = form.SynEdit1();
+    CommandTable& commands = probe(form).commands();
+    CodeEditor* editor = probe(form).SynEdit1();
 
     // Comment Line with Auto Select: the document's language gives the SQL ruler below the selection; undo,
     // redo, and the next document opened, keep the record in step.
@@ -882,7 +895,7 @@ void TestShell::editingCommandsWorkOnTheOpenDocument()
     commands.action(Command::Redo)->trigger();
     QCOMPARE(editor->text(), commented);
     lib.open(lib.node("C", "Files", 0));
-    QVERIFY(form.session().documentChanged());
+    QVERIFY(probe(form).session().documentChanged());
     lib.open(lib.node("Query", "Joins", 0));
     QCOMPARE(editor->text(), commented);
 
@@ -905,7 +918,7 @@ void TestShell::editingCommandsWorkOnTheOpenDocument()
     // Find Next waits for a search that finds something.
     QAction* findNext = commands.action(Command::FindNext);
     QVERIFY(!findNext->isEnabled());
-    TSearchForm* find = form.editing().SearchForm();
+    TSearchForm* find = probe(form).editing().SearchForm();
     QCOMPARE(find->parentWidget(), &form);
     find->Edit1->setText(QStringLiteral("from"));
     find->SnButton1Click();
@@ -960,11 +973,11 @@ void TestShell::skinItemsSwitchEveryWindow()
     QTest::failOnWarning(QRegularExpression(QStringLiteral("[Ss]tyle ?[Ss]heet")));
     Library lib({{"C", "Files", "One", "x"}});
     TMainForm& form = lib.start();
-    CommandTable& commands = form.commands();
+    CommandTable& commands = probe(form).commands();
     auto* dialog = new QDialog(nullptr);
     const std::unique_ptr<QDialog> owner(dialog);
-    form.skins().addWindow(dialog);
-    QCOMPARE(commands.checkedEntry(Command::Skin), skins::WinXP - 1);
+    probe(form).skins().addWindow(dialog);
+    QCOMPARE(commands.checkedValue(Command::Skin), skins::WinXP);
     QCOMPARE(dialog->styleSheet(), skins::styleSheet(skins::WinXP));
 
     QSet<QString> sheets;
@@ -973,8 +986,8 @@ void TestShell::skinItemsSwitchEveryWindow()
         QVERIFY(!sheet.isEmpty());
         sheets.insert(sheet);
         QCOMPARE(skins::number(skins::name(skin)), skin);
-        commands.action(Command::Skin, skin - 1)->trigger();
-        QCOMPARE(commands.checkedEntry(Command::Skin), skin - 1);
+        commands.actionFor(Command::Skin, skin)->trigger();
+        QCOMPARE(commands.checkedValue(Command::Skin), skin);
         QCOMPARE(form.styleSheet(), sheet);
         QCOMPARE(dialog->styleSheet(), sheet);
         QCOMPARE(lib.prompts.messageStyleSheet(), sheet);
@@ -984,11 +997,11 @@ void TestShell::skinItemsSwitchEveryWindow()
 
     // The same skin again changes nothing; a name or number that is no skin is refused.
     const QImage before = form.grab().toImage();
-    commands.action(Command::Skin, skins::BlueGlass - 1)->trigger();
-    form.skins().ApplySkin(0);
-    form.skins().ApplySkin(skins::Count + 1);
+    commands.actionFor(Command::Skin, skins::BlueGlass)->trigger();
+    probe(form).skins().ApplySkin(0);
+    probe(form).skins().ApplySkin(skins::Count + 1);
     QCOMPARE(form.grab().toImage(), before);
-    QCOMPARE(commands.checkedEntry(Command::Skin), skins::BlueGlass - 1);
+    QCOMPARE(commands.checkedValue(Command::Skin), skins::BlueGlass);
     QCOMPARE(skins::number(QStringLiteral("deepblue")), 0);
     QVERIFY(skins::name(0).isEmpty());
     lib.close();
@@ -998,9 +1011,9 @@ void TestShell::fixedLooksStayUnderEverySkin()
 {
     Library lib({{"C", "Files", "One", "x"}});
     TMainForm& form = lib.start();
-    QMenu* newMenu = form.commands().menu(Place::NewDropDown);
-    QMenu* openMenu = form.commands().menu(Place::OpenDropDown);
-    newMenu->setActiveAction(form.commands().action(Command::AddLanguage, 1));
+    QMenu* newMenu = probe(form).commands().menu(Place::NewDropDown);
+    QMenu* openMenu = probe(form).commands().menu(Place::OpenDropDown);
+    newMenu->setActiveAction(probe(form).commands().action(Command::AddLanguage, 1));
     // The Search tab's grid, and a grid of another name beside it.
     QTableWidget* grids[2];
     for (QTableWidget*& grid : grids) {
@@ -1016,19 +1029,19 @@ void TestShell::fixedLooksStayUnderEverySkin()
         return widget->grab().toImage();
     };
 
-    form.skins().ApplySkin(skins::Protein);
+    probe(form).skins().ApplySkin(skins::Protein);
     const QImage proteinGrid = look(grids[0]);
     const QImage proteinOtherGrid = look(grids[1]);
-    form.skins().ApplySkin(skins::WinXP);
+    probe(form).skins().ApplySkin(skins::WinXP);
     const QImage xpNewMenu = look(newMenu);
     const QImage xpOpenMenu = look(openMenu);
     for (int skin = skins::MacOS; skin <= skins::BlueGlass; ++skin) {
-        form.skins().ApplySkin(skin);
+        probe(form).skins().ApplySkin(skin);
         QVERIFY2(look(newMenu) == xpNewMenu, qPrintable(skins::name(skin)));
         QVERIFY2(look(grids[0]) == proteinGrid, qPrintable(skins::name(skin)));
     }
     // Everything else does follow the skin.
-    form.skins().ApplySkin(skins::DeepBlue);
+    probe(form).skins().ApplySkin(skins::DeepBlue);
     QVERIFY(look(openMenu) != xpOpenMenu);
     QVERIFY(look(grids[1]) != proteinOtherGrid);
     lib.close();

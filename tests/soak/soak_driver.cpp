@@ -271,7 +271,7 @@ class Runner
 public:
     Runner(const QString& folder, quint64 seed)
         : folder_(folder), random_(seed), journal_(QDir(folder).filePath(QStringLiteral("journal"))),
-          session_(prompts_), files_(catalogue_)
+          session_(prompts_), files_(catalogue_, folder)
     {
         const Model model = readModel(folder);
         version_ = std::max({model.settings, model.catalogue, model.colours});

@@ -68,7 +68,7 @@ public:
     {
         return {QStringLiteral("No backup could be taken"), QStringLiteral("cannot be opened")};
     }
-    bool reportedSuccess() override { return form().session().isOpen() && form().session().store().hasValidBackup(); }
+    bool reportedSuccess() override { return probe(form()).session().isOpen() && probe(form()).session().store().hasValidBackup(); }
     State targets() override { return {{"lib.dat", fileState(lib.dbPath())}, {"lib.bak", fileState(file("lib.bak"))}}; }
     bool sound(const State& before, const State& after, const State& complete) override
     {
@@ -86,7 +86,7 @@ public:
         openFirst();
         lib.type(QStringLiteral("saved words "));
     }
-    void run() override { form().documentView().SaveDocuments(); }
+    void run() override { probe(form()).documentView().SaveDocuments(); }
     QStringList failureTexts() const override { return {QStringLiteral("The documents could not be saved")}; }
     bool reportedSuccess() override { return lib.panel(0) == QStringLiteral("Documents have been saved..."); }
     // The backup is the saved state.
@@ -95,8 +95,8 @@ public:
     {
         // Nothing typed is lost: it is saved, or it is in the editor and still marked unsaved.
         return after == complete ||
-               (after == before && form().SynEdit1()->text() == QStringLiteral("saved words first text") &&
-                form().session().documentChanged());
+               (after == before && probe(form()).SynEdit1()->text() == QStringLiteral("saved words first text") &&
+                probe(form()).session().documentChanged());
     }
 };
 
@@ -108,7 +108,7 @@ public:
         WindowScenario::prepare();
         openFirst();
         lib.type(QStringLiteral("unsaved words "));
-        form().session().post();
+        probe(form()).session().post();
     }
     void run() override
     {
@@ -134,12 +134,12 @@ public:
     {
         WindowScenario::prepare();
         if (name_ == QStringLiteral("Codicarta.ini")) {
-            form().commands().action(Command::WordWrap)->trigger();
+            probe(form()).commands().action(Command::WordWrap)->trigger();
         } else if (name_ == QStringLiteral("Syntax.ini")) {
-            form().catalogue().insertLanguage(form().catalogue().languageCount(), QStringLiteral("Added"),
+            probe(form()).catalogue().insertLanguage(probe(form()).catalogue().languageCount(), QStringLiteral("Added"),
                                               QStringLiteral("Python"));
         } else {
-            HighlighterTable& table = form().highlighters();
+            HighlighterTable& table = probe(form()).highlighters();
             HighlighterAttribute bold = table.at(0).attribute(TokenClass::Comment);
             bold.bold = !bold.bold;
             table.setAttribute(0, TokenClass::Comment, bold);
@@ -172,7 +172,7 @@ public:
         lib.prompts.fileNames = {file("out.txt")};
         if (mode_ != Mode::NewFile)
             lib.prompts.answers = {mode_ == Mode::Replace ? Answer::Yes : Answer::No};
-        form().commands().action(Command::Export)->trigger();
+        probe(form()).commands().action(Command::Export)->trigger();
     }
     QStringList failureTexts() const override { return {QStringLiteral("could not be exported")}; }
     bool reportedSuccess() override { return askedAbout(QStringLiteral("has been exported")); }
@@ -199,7 +199,7 @@ public:
         }
         lib.start();
     }
-    void run() override { form().commands().action(Command::OptimizeDatabase)->trigger(); }
+    void run() override { probe(form()).commands().action(Command::OptimizeDatabase)->trigger(); }
     QStringList failureTexts() const override
     {
         return {QStringLiteral("has not been optimized"), QStringLiteral("could not be opened again")};
@@ -208,8 +208,8 @@ public:
     State targets() override
     {
         State state{{"lib.dat", fileState(lib.dbPath())}, {"lib.bak", fileState(file("lib.bak"))}};
-        if (form().session().isOpen())
-            state.insert("open library", libraryState(form().session().store().database()));
+        if (probe(form()).session().isOpen())
+            state.insert("open library", libraryState(probe(form()).session().store().database()));
         return state;
     }
     bool sound(const State& before, const State& after, const State& complete) override
@@ -264,7 +264,7 @@ public:
     {
         lib.prompts.fileNames = {file("new.dat")};
         lib.prompts.answers = overwrite_ ? QList<Answer>{Answer::Yes, Answer::No} : QList<Answer>{Answer::No};
-        form().commands().action(Command::NewDatabase)->trigger();
+        probe(form()).commands().action(Command::NewDatabase)->trigger();
     }
     QStringList failureTexts() const override { return {QStringLiteral("could not be made from the template")}; }
     bool reportedSuccess() override { return askedAbout(QStringLiteral("Turn to new database")); }
@@ -289,17 +289,17 @@ public:
     void run() override
     {
         lib.prompts.fileNames = {file("other.dat")};
-        form().commands().button(Command::ImportDatabase)->click();
+        probe(form()).commands().button(Command::ImportDatabase)->click();
     }
     QStringList failureTexts() const override { return {QStringLiteral("Can not open the file.")}; }
     bool reportedSuccess() override { return askedAbout(QStringLiteral("Import 30 document(s) in all.")); }
     // All documents or none, as the open library sees them.
     State targets() override
     {
-        if (!form().session().isOpen())
+        if (!probe(form()).session().isOpen())
             return {{"open library", "closed"}};
         try {
-            return {{"open library", libraryState(form().session().store().database())}};
+            return {{"open library", libraryState(probe(form()).session().store().database())}};
         } catch (const sqlite::StoreError& error) {
             return {{"open library", "unreadable: " + error.message().toUtf8()}};
         }
@@ -330,7 +330,7 @@ public:
     {
         return {QStringLiteral("could not be converted"), QStringLiteral("lib.dat cannot be opened")};
     }
-    bool reportedSuccess() override { return form().session().isOpen(); }
+    bool reportedSuccess() override { return probe(form()).session().isOpen(); }
     State targets() override
     {
         // The converted library is compared by its documents: the window has written to it since.

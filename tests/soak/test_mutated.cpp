@@ -7,6 +7,7 @@
 // CODICARTA_MUTATION=i tries mutation i of each kind alone.
 
 #include "common/LibraryFixture.h"
+#include "common/MainFormProbe.h"
 #include "store/DocumentSession.h"
 
 #include <QCryptographicHash>
@@ -135,10 +136,10 @@ void TestMutated::mutatedLibrariesOpenOrAreRefusedUntouched()
         bool read = false;
         const char* phase = "start";
         runGuarded(lib.prompts, [&] {
-            lib.form = std::make_unique<TMainForm>(lib.prompts);
+            lib.form = std::make_unique<TMainForm>(lib.prompts, lib.dir.path());
             lib.form->FormCreate();
             phase = "content index";
-            DocumentSession& session = lib.form->session();
+            DocumentSession& session = probe(*lib.form).session();
             QCoreApplication::processEvents();
             session.contentIndex().waitUntilSettled(5000);
             if (!session.isOpen())
@@ -150,7 +151,7 @@ void TestMutated::mutatedLibrariesOpenOrAreRefusedUntouched()
             read = true;
         });
         if (lib.form) {
-            lib.form->session().contentIndex().waitUntilSettled(5000);
+            probe(*lib.form).session().contentIndex().waitUntilSettled(5000);
             lib.form->close();
             lib.form.reset();
         }

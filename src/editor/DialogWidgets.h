@@ -10,7 +10,7 @@
 #include <type_traits>
 
 // Small builders for the controls of the find and replace dialogs: each control carries its name.
-namespace dialogparts {
+namespace dialogwidgets {
 
 template <class Widget> Widget* make(QWidget* parent, const char* name, const QString& caption = QString())
 {
@@ -45,4 +45,4 @@ inline void dialogFrame(QWidget& dialog, const char* name, const QString& title)
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
-} // namespace dialogparts
+} // namespace dialogwidgets
