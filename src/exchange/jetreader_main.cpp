@@ -274,6 +274,8 @@ private:
             return length == size_t(field.siz - MDB_MEMO_OVERHEAD);
         if (word & 0x40000000u)
             return longValueRow(pointer, data, size) && length <= size;
+        if (word & 0xFF000000u) // no form of memo the reader knows
+            return false;
         // A chain of long-value rows, each beginning with the pointer to the next: it must end, inside the file,
         // with exactly the length given.
         size_t total = 0;

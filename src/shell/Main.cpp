@@ -243,7 +243,12 @@ void TMainForm::FirstPaintTasks()
     if (!firstPaint_)
         return;
     firstPaint_ = false;
-    const std::optional<LoginRecord> record = loginRecordAtStart(session_.store(), prompts_, [this] { hide(); });
+    // A login record that cannot be read keeps the documents hidden; the message speaks the settings' language.
+    const std::optional<LoginRecord> record = loginRecordAtStart(session_.store(), prompts_, [this] {
+        if (settings_.language == QStringLiteral("Chinese"))
+            ApplyUiLanguage(UiLanguage::Chinese);
+        hide();
+    });
     loginRequired_ = !record || !record->usercode.isEmpty();
     if (!record || (loginRequired_ && !Login(*record))) {
         close();
