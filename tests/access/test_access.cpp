@@ -460,7 +460,8 @@ void TestAccess::loginAtStart()
     QDir::setCurrent(previous);
 
     QCOMPARE(seen.shown, asked);
-    QCOMPARE(form->loginRequired(), asked);
+    // A login record that cannot be read may hold a login: the library is guarded all the same.
+    QCOMPARE(form->loginRequired(), asked || static_cast<Info>(shape) == Info::Unreadable);
     if (asked) {
         QVERIFY(seen.mainHidden);
         QVERIFY2(seen.stayedHidden, "neither the tray nor the hot key shows the window during the login");

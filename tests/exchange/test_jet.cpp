@@ -303,7 +303,8 @@ void TestJet::damagedRowsAreSkippedAndCounted_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("damaged");
     using jetdamage::Kind;
-    QTest::newRow("a slot behind the row ahead of it") << "Two" << int(Kind::SlotOutsidePage) << 1;
+    // The last row on its page: the slot of a row also bounds the row after it.
+    QTest::newRow("a slot behind the row ahead of it") << "Four" << int(Kind::SlotOutsidePage) << 1;
     QTest::newRow("a memo pointing past the file") << "Two" << int(Kind::MemoPastFile) << 1;
     QTest::newRow("a memo chain shorter than its length") << "标题 one" << int(Kind::MemoLengthOff) << 1;
     QTest::newRow("a memo in the row shorter than its length") << "Four" << int(Kind::MemoLengthOff) << 1;

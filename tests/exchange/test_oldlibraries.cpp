@@ -281,7 +281,7 @@ void TestOldLibraries::aDamagedWindowsLibrarySaysWhatWasLeftOut()
     const QString source = convert ? library.dbPath() : library.dir.filePath(QStringLiteral("windows.dat"));
     jetwriter::write(source, {windowsDocuments(6), jetwriter::windowsInfoTable({}, {})});
     QByteArray bytes = fixtures::readAll(source);
-    QVERIFY(jetdamage::damage(bytes, QStringLiteral("文档 3 it's"), jetdamage::Kind::SlotOutsidePage));
+    QVERIFY(jetdamage::damage(bytes, QStringLiteral("文档 5 it's"), jetdamage::Kind::SlotOutsidePage));
     fixtures::writeAll(source, bytes);
 
     library.prompts.answers = {Answer::Yes};
@@ -300,7 +300,7 @@ void TestOldLibraries::aDamagedWindowsLibrarySaysWhatWasLeftOut()
     QStringList titles;
     for (int i = 0; i < files->childCount(); ++i)
         titles << files->child(i)->text(0);
-    QVERIFY2(!titles.contains(QStringLiteral("文档 3 it's")), qPrintable(titles.join(u',')));
+    QVERIFY2(!titles.contains(QStringLiteral("文档 5 it's")), qPrintable(titles.join(u',')));
     QCOMPARE(titles.size(), convert ? 5 : 6);
     library.prompts.answers = {Answer::No};
     library.close();

@@ -135,8 +135,8 @@ void TestImporter::importCases_data()
     QTest::newRow("a damaged row is left out, and said")
         << true
         << QList<Old>{{QStringLiteral("One"), QString(), QStringLiteral("a")},
-                      {QStringLiteral("Broken"), QString(), QStringLiteral("b")},
-                      {QStringLiteral("Three"), QString(), QStringLiteral("c")}}
+                      {QStringLiteral("Three"), QString(), QStringLiteral("c")},
+                      {QStringLiteral("Broken"), QString(), QStringLiteral("b")}}
         << QStringList() << 1 << 2 << QStringList{"One||a", "Three||c"} << QStringLiteral("Broken");
 }
 

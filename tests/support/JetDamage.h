@@ -9,7 +9,8 @@
 namespace jetdamage {
 
 enum class Kind {
-    SlotOutsidePage,   // the row's slot points behind the row stored ahead of it
+    SlotOutsidePage,   // the row's slot points behind the row stored ahead of it (the row after it on its page,
+                       // which that slot bounds, is damaged too)
     MemoPastFile,      // the row's memo, kept on a long-value page, points past the end of the file
     MemoLengthOff,     // the row's memo (in the row or on a chain of pages) gives two bytes more than it holds
     PageOfAnotherTable // the page of rows that holds the row names another table as its owner
