@@ -650,6 +650,28 @@ void benchPassword(int runs)
                 median(hash), median(verify), median(keystroke), runs);
 }
 
+// How long the login's check of an entry takes until its answer, with the right user name and with a wrong
+// one: the two must not differ by more than noise, or the time would tell whether a name is right.
+void benchLoginNames(int runs)
+{
+    const QString password = QStringLiteral("correct horse");
+    LoginCheck check;
+    check.setRecord(QStringLiteral("user"), passwordhash::storedForm(password));
+    std::vector<double> right, wrong;
+    for (int i = 0; i < 2 * runs; ++i) {
+        const bool rightName = i % 2 == 0;
+        QElapsedTimer timer;
+        timer.start();
+        check.check(rightName ? QStringLiteral("user") : QStringLiteral("someone"), QStringLiteral("wrong guess"));
+        while (check.isPending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        (rightName ? right : wrong).push_back(ms(timer));
+    }
+    std::printf("login check until its answer: right user name median %.1f ms, wrong user name median %.1f ms, "
+                "ratio %.2f (%d each)\n",
+                median(right), median(wrong), median(wrong) / std::max(median(right), 0.001), runs);
+}
+
 // Converting a library of the Windows program (a Jet file) of the given size into a library of this version.
 void benchConvert(const QString& libs, int documents, int runs)
 {
@@ -781,8 +803,10 @@ int main(int argc, char* argv[])
         benchBigDocument(ensureBigLibrary(libs), smoke ? 1 : 5);
     if (wanted("databases"))
         benchDatabases(libs, ks.last(), smoke ? 1 : 12, smoke ? 1 : 3);
-    if (wanted("password"))
+    if (wanted("password")) {
         benchPassword(smoke ? 1 : 9);
+        benchLoginNames(smoke ? 1 : 9);
+    }
     if (wanted("convert"))
         benchConvert(libs, smoke ? 300 : 10092, smoke ? 1 : 3);
     if (smoke)

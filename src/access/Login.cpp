@@ -1,6 +1,8 @@
 #include "access/Login.h"
 
 #include "access/PasswordFields.h"
+#include "access/PasswordHash.h"
+#include "language/Prompts.h"
 #include "store/DocumentStore.h"
 
 #include <QEvent>
@@ -71,6 +73,27 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+std::optional<LoginRecord> loginRecordAtStart(DocumentStore& store, Prompts& prompts,
+                                              const std::function<void()>& beforeMessage)
+{
+    try {
+        return store.loginRecord();
+    } catch (const sqlite::StoreError& error) {
+        if (beforeMessage)
+            beforeMessage();
+        prompts.ShowBilingualMessage(
+            error.message() +
+                QStringLiteral("\n\nWithout it the documents cannot be shown, so Codicarta closes. The README "
+                               "says how to repair the login table."),
+            QStringLiteral("数据库的登录记录无法读取：") + error.message() +
+                QStringLiteral("\n\n没有它就不能显示文档，因此 Codicarta 将关闭。修复登录表的方法见 README。"),
+            MessageLayout::Ok);
+        return std::nullopt;
+    }
+}
+
+TLoginForm::~TLoginForm() = default;
+
 void TLoginForm::prepare(const LoginRecord& record)
 {
     passwordfields::clearQuietly({SnEdit1, SnEdit2});
@@ -79,13 +102,22 @@ void TLoginForm::prepare(const LoginRecord& record)
     SnEdit1->setFocus();
 }
 
-bool TLoginForm::Login(const LoginRecord& record)
+bool TLoginForm::Login(const LoginRecord& record, DocumentStore* store)
 {
     prepare(record);
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    return exec() == QDialog::Accepted;
+    const bool passed = exec() == QDialog::Accepted;
+    if (passed && store && accepted_ && passwordhash::needsRenewal(record.usercode)) {
+        try {
+            store->writeLogin(record.username, passwordhash::storedForm(*accepted_));
+        } catch (const std::exception&) {
+            // A read-only or damaged file keeps the old form, which still verifies: the next login tries again.
+        }
+    }
+    accepted_.reset();
+    return passed;
 }
 
 void TLoginForm::verify()
@@ -106,8 +138,12 @@ void TLoginForm::SnEdit2Change()
 
 void TLoginForm::SnButton1Click()
 {
-    if (check_.matches())
-        done(QDialog::Accepted);
+    if (!check_.matches())
+        return;
+    QString password = SnEdit2->text();
+    accepted_ = std::make_unique<passwordhash::SecretBytes>(password);
+    passwordhash::wipe(password);
+    done(QDialog::Accepted);
 }
 
 void TLoginForm::SnButton2Click()

@@ -31,13 +31,16 @@ void LoginCheck::clear()
 void LoginCheck::check(const QString& username, const QString& password)
 {
     clear();
-    if (username != username_ || !passwordhash::isHashForm(usercode_)) {
-        tell(username == username_ && passwordhash::verify(password, usercode_));
+    const bool nameMatches = username == username_;
+    if (!passwordhash::isHashForm(usercode_)) {
+        const bool verified = passwordhash::verify(password, usercode_);
+        tell(nameMatches && verified);
         return;
     }
     pending_ = true;
     waiting_ = std::make_shared<passwordhash::SecretBytes>(password);
     waitingGeneration_ = generation_;
+    waitingNameMatches_ = nameMatches;
     if (!running_)
         startNext();
 }
@@ -49,9 +52,10 @@ void LoginCheck::startNext()
     running_ = true;
     std::shared_ptr<passwordhash::SecretBytes> secret = std::move(waiting_);
     const quint64 generation = waitingGeneration_;
+    const bool nameMatches = waitingNameMatches_;
     const QString stored = usercode_;
-    pool_.start([this, secret, generation, stored] {
-        const bool ok = passwordhash::verify(*secret, stored);
+    pool_.start([this, secret, generation, stored, nameMatches] {
+        const bool ok = passwordhash::verify(*secret, stored) && nameMatches;
         QMetaObject::invokeMethod(
             this, [this, generation, ok] { finished(generation, ok); }, Qt::QueuedConnection);
     });

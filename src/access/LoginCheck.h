@@ -11,7 +11,8 @@ class SecretBytes;
 
 // Checks an entered user name and password against a login record while the user types, without
 // holding up the window: verifying against a hash (one Argon2id run) happens on a worker thread, one
-// run at a time, and only the latest entry's result is told. A user name that differs, an empty
+// run at a time, and only the latest entry's result is told. The password is verified whatever the user
+// name, so that a wrong name takes as long as the right one and the time tells nothing about it. An empty
 // stored password and a plain one are decided at once.
 class LoginCheck : public QObject
 {
@@ -51,5 +52,6 @@ private:
     // The entry waiting for the running verification to end.
     std::shared_ptr<passwordhash::SecretBytes> waiting_;
     quint64 waitingGeneration_ = 0;
+    bool waitingNameMatches_ = false;
     QThreadPool pool_;
 };

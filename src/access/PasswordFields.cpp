@@ -1,5 +1,7 @@
 #include "access/PasswordFields.h"
 
+#include "access/PasswordHash.h"
+
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -18,8 +20,14 @@ QLineEdit* make(QWidget* parent, const QString& objectName)
 void clearQuietly(std::initializer_list<QLineEdit*> entries)
 {
     for (QLineEdit* entry : entries) {
-        const QSignalBlocker quiet(entry);
-        entry->clear();
+        // Setting the text, unlike clear(), also drops the undo history with the typed characters. The entry's
+        // own copy of the text is then held here alone and is overwritten.
+        QString typed = entry->text();
+        {
+            const QSignalBlocker quiet(entry);
+            entry->setText(QString());
+        }
+        passwordhash::wipe(typed);
     }
 }
 

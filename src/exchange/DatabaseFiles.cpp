@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTreeWidget>
+#include <utility>
 
 using sqlite::StoreError;
 
@@ -24,6 +25,15 @@ const QString kAllFiles = QStringLiteral("*.*");
 QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// Added to what an import or a conversion says when documents of a damaged file had to be left out.
+std::pair<QString, QString> damagedNote(qint64 documents)
+{
+    return {QStringLiteral("\n\n%1 document(s) could not be read because the file is damaged there; they have not "
+                           "been taken.")
+                .arg(documents),
+            QStringLiteral("\n\n文件有 %1 篇文档因所在位置损坏而无法读取，未被取入。").arg(documents)};
 }
 
 } // namespace
@@ -62,12 +72,13 @@ bool DatabaseFiles::convertOldLibrary(const QString& path)
     if (answer != Answer::Yes)
         return false;
     QString keptAs;
+    qint64 damaged = 0;
     try {
         const auto progress = p_.prompts.showProgress(QStringLiteral("Converting ") + shown + QStringLiteral("..."),
                                                       QStringLiteral("正在转换 ") + shown + QStringLiteral("..."));
         BusyCursor busy;
         keptAs = oldlibraries::convertWindowsLibrary(
-            path, [&progress](qint64 done, qint64 total) { return progress->step(done, total); });
+            path, [&progress](qint64 done, qint64 total) { return progress->step(done, total); }, &damaged);
     } catch (const StoreError& error) {
         say(QStringLiteral("The database ") + shown + QStringLiteral(" could not be converted. It is as it was.\n\n") +
                 error.message(),
@@ -81,6 +92,13 @@ bool DatabaseFiles::convertOldLibrary(const QString& path)
     }
     if (p_.setPanel)
         p_.setPanel(StatusPanel::Message, QStringLiteral("Converted; the original is kept as ") + native(keptAs));
+    if (damaged > 0) {
+        const auto [english, chinese] = damagedNote(damaged);
+        say(QStringLiteral("The database ") + shown + QStringLiteral(" has been converted; the original is kept as ") +
+                native(keptAs) + u'.' + english,
+            QStringLiteral("数据库 ") + shown + QStringLiteral(" 已转换，原文件保留为 ") + native(keptAs) +
+                QStringLiteral("。") + chinese);
+    }
     return true;
 }
 
@@ -336,8 +354,11 @@ void DatabaseFiles::ImportFromDatabase()
         return;
     }
     p_.setPanel(StatusPanel::Message, QStringLiteral("Import document from database completely..."));
-    say(QStringLiteral("Import ") + QString::number(result.imported) + QStringLiteral(" document(s) in all."),
-        QStringLiteral("共导入 ") + QString::number(result.imported) + QStringLiteral(" 篇文档"));
+    const auto [damagedEnglish, damagedChinese] =
+        result.damaged > 0 ? damagedNote(result.damaged) : std::pair<QString, QString>();
+    say(QStringLiteral("Import ") + QString::number(result.imported) + QStringLiteral(" document(s) in all.") +
+            damagedEnglish,
+        QStringLiteral("共导入 ") + QString::number(result.imported) + QStringLiteral(" 篇文档") + damagedChinese);
     p_.catalogueTree.ResetCatalogueTree();
     p_.catalogueTree.BuildCatalogueTree();
     p_.openNode(nullptr);

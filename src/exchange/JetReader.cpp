@@ -5,6 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
+#include <sys/resource.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CODICARTA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CODICARTA_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -64,6 +74,25 @@ QString JetReader::program()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/codicarta-jetreader");
 }
 
+JetReader::Limits JetReader::limitsFor(qint64 fileSize)
+{
+    const qint64 size = std::max<qint64>(fileSize, 0);
+    Limits limits;
+    // Stored as UCS-2 or compressed to one byte a character, a text grows by half or doubles as UTF-8; a number
+    // of four bytes becomes at most eleven characters. No value can grow more than threefold.
+    limits.valueBytes = 3 * size + 64;
+    // Each stored byte belongs to one value of one row: all values together stay within the same bound, with
+    // room for the small numbers and flags that take more room as text than in the file.
+    limits.totalBytes = 4 * size + (1 << 16);
+    // A row takes at least seven bytes of the file (its slot, column count, null mask and end).
+    limits.rows = size / 7 + 1;
+#ifndef CODICARTA_ASAN // the sanitiser reserves far more address space than it uses
+    limits.addressSpace = (qint64(1) << 30) + 8 * size;
+#endif
+    limits.cpuSeconds = 60 + size / (1 << 20);
+    return limits;
+}
+
 JetReader::JetReader(const QString& path) : path_(path) {}
 
 JetReader::~JetReader()
@@ -120,9 +149,26 @@ void JetReader::start(const QStringList& arguments)
     done_ = false;
     if (!QFileInfo(path_).isFile())
         failed(QStringLiteral("the file does not exist."));
+    limits_ = limitsFor(QFileInfo(path_).size());
+    received_ = 0;
+    rows_ = 0;
+    damagedRows_ = 0;
     process_ = std::make_unique<QProcess>();
     process_->setProgram(program());
     process_->setArguments(arguments);
+    // Set in the new process before the reader runs: a file that makes it grow or spin ends it, and a crash
+    // leaves no core file holding the file's contents.
+    const Limits limits = limits_;
+    process_->setChildProcessModifier([limits] {
+        const auto set = [](int resource, rlim_t value) {
+            const struct rlimit limit = {value, value};
+            setrlimit(resource, &limit);
+        };
+        if (limits.addressSpace > 0)
+            set(RLIMIT_AS, rlim_t(limits.addressSpace));
+        set(RLIMIT_CPU, rlim_t(limits.cpuSeconds));
+        set(RLIMIT_CORE, 0);
+    });
     process_->start(QIODevice::ReadOnly);
     if (!process_->waitForStarted(10000))
         readerEnded();
@@ -164,12 +210,19 @@ QByteArray JetReader::takeBytes(qsizetype n)
     return bytes;
 }
 
+QByteArray JetReader::takeValue(quint32 size)
+{
+    if (qint64(size) > limits_.valueBytes)
+        failed(QStringLiteral("the reader sent a value longer than any the file can hold, so it was ended."));
+    received_ += size;
+    if (received_ > limits_.totalBytes)
+        failed(QStringLiteral("the reader sent more than the file can hold, so it was ended."));
+    return takeBytes(qsizetype(size));
+}
+
 QString JetReader::takeText()
 {
-    const quint32 size = take32();
-    if (size > (1u << 30))
-        failed(QStringLiteral("the reader sent a value longer than any the file can hold."));
-    return QString::fromUtf8(takeBytes(qsizetype(size)));
+    return QString::fromUtf8(takeValue(take32()));
 }
 
 QList<JetReader::TableInfo> JetReader::tables()
@@ -184,6 +237,8 @@ QList<JetReader::TableInfo> JetReader::tables()
             failed(takeText());
         if (tag != 'T')
             failed(QStringLiteral("the reader sent an answer that is not understood."));
+        if (++rows_ > limits_.rows)
+            failed(QStringLiteral("the reader sent more tables than the file can hold, so it was ended."));
         TableInfo info;
         info.name = takeText();
         info.rows = take32();
@@ -205,13 +260,20 @@ void JetReader::select(const QString& table, const QStringList& columns)
     if (tag != 'H')
         failed(QStringLiteral("the reader sent an answer that is not understood."));
     expectedRows_ = take32();
+    limits_.rows = std::min<qint64>(limits_.rows, expectedRows_);
 }
 
 bool JetReader::next()
 {
     if (done_)
         return false;
-    const char tag = takeBytes(1).at(0);
+    char tag = takeBytes(1).at(0);
+    if (tag == 'D') {
+        damagedRows_ = take32();
+        tag = takeBytes(1).at(0);
+        if (tag != 'E')
+            failed(QStringLiteral("the reader sent an answer that is not understood."));
+    }
     if (tag == 'E') {
         done_ = true;
         finish();
@@ -221,6 +283,9 @@ bool JetReader::next()
         failed(takeText());
     if (tag != 'R')
         failed(QStringLiteral("the reader sent an answer that is not understood."));
+    if (++rows_ > limits_.rows)
+        failed(
+            QStringLiteral("the reader sent more rows than the table holds (%1), so it was ended.").arg(expectedRows_));
     for (qsizetype i = 0; i < values_.size(); ++i) {
         const quint32 size = take32();
         nulls_[i] = size == kNull;
@@ -228,9 +293,7 @@ bool JetReader::next()
             values_[i].clear();
             continue;
         }
-        if (size > (1u << 30))
-            failed(QStringLiteral("the reader sent a value longer than any the file can hold."));
-        values_[i] = QString::fromUtf8(takeBytes(qsizetype(size)));
+        values_[i] = QString::fromUtf8(takeValue(size));
     }
     return true;
 }

@@ -21,6 +21,10 @@ public:
 // folianta.mdb) read-only, through our reader process codicarta-jetreader, so that a malformed file can end
 // that process but never this one. Values come as text, memo values whole, nulls kept as null; rows are
 // streamed, never a whole table held. Every failure, the reader's end included, throws JetError.
+//
+// Whatever the reader sends is bounded by the file it reads: a value, and all values together, by the file's
+// size; the rows by the row count the table's definition gives. A reader that goes beyond them, or keeps
+// sending, is ended, as is one that uses more memory or processor time than its limits allow.
 class JetReader
 {
 public:
@@ -35,6 +39,17 @@ public:
     static QString program();
     // How long a reader may send nothing before it is taken to hang and ended (a minute unless set).
     static void setSilenceLimit(int milliseconds);
+
+    // What the reader of a file of fileSize bytes may send and use.
+    struct Limits
+    {
+        qint64 valueBytes = 0;   // one value as UTF-8
+        qint64 totalBytes = 0;   // all values of one reading
+        qint64 rows = 0;         // rows of one table, however many its definition claims
+        qint64 addressSpace = 0; // bytes of memory of the reader process; 0: not limited
+        qint64 cpuSeconds = 0;
+    };
+    static Limits limitsFor(qint64 fileSize);
 
     explicit JetReader(const QString& path);
     JetReader(const JetReader&) = delete;
@@ -52,10 +67,12 @@ public:
     // Starts reading the rows of table, these columns (names compared without regard to ASCII letter case).
     // Throws when the file, the table or a column cannot be read.
     void select(const QString& table, const QStringList& columns);
-    // The number of rows the table's definition gives: for progress only.
+    // The number of rows the table's definition gives: for progress, and no more rows are taken.
     qint64 expectedRows() const { return expectedRows_; }
     // Moves to the next row; false after the last.
     bool next();
+    // How many rows the reader skipped as damaged; known once next() returned false.
+    qint64 damagedRows() const { return damagedRows_; }
     bool isNull(int column) const { return nulls_.at(column); }
     // The value of a column of the current row; a null reads as empty text.
     QString value(int column) const { return values_.at(column); }
@@ -69,6 +86,8 @@ private:
     quint32 take32();
     QByteArray takeBytes(qsizetype n);
     QString takeText();
+    // A value's bytes, counted against the limits.
+    QByteArray takeValue(quint32 size);
     [[noreturn]] void failed(const QString& why);
     [[noreturn]] void readerEnded();
     void finish();
@@ -79,6 +98,10 @@ private:
     qsizetype at_ = 0;
     bool done_ = true;
     qint64 expectedRows_ = 0;
+    qint64 damagedRows_ = 0;
+    Limits limits_;
+    qint64 received_ = 0; // value bytes of this reading
+    qint64 rows_ = 0;     // rows (or tables) of this reading
     QList<bool> nulls_;
     QStringList values_;
 };

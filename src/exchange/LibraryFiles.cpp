@@ -208,7 +208,7 @@ MergeResult mergeFromJet(Database& db, const QString& source, const Progress& pr
                                       {QStringLiteral("title"), QStringLiteral("keywords"), QStringLiteral("syntax"),
                                        QStringLiteral("kind"), QStringLiteral("content")});
     const oldlibraries::ImportResult added = oldlibraries::addDocuments(db, *rows, progress);
-    return {added.imported, added.stopped};
+    return {added.imported, added.stopped, added.damaged};
 }
 
 } // namespace

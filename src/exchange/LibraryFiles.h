@@ -44,6 +44,7 @@ struct MergeResult
 {
     qint64 imported = 0;
     bool stopped = false; // the progress asked to stop: nothing was added
+    qint64 damaged = 0;   // source documents skipped because the file is damaged there (Jet files)
 };
 
 // Adds to the library open on db every document of the library at source whose title it does not hold yet,

@@ -1,5 +1,6 @@
 #include "exchange/OldLibraries.h"
 
+#include "access/PasswordHash.h"
 #include "exchange/JetReader.h"
 #include "store/DocumentDataSet.h"
 #include "store/DocumentStore.h"
@@ -35,6 +36,7 @@ public:
     bool isNull(int column) const override { return reader_.isNull(column); }
     QString value(int column) const override { return reader_.value(column); }
     qint64 expectedRows() const override { return reader_.expectedRows(); }
+    qint64 damagedRows() const override { return reader_.damagedRows(); }
 
 private:
     JetReader reader_;
@@ -110,9 +112,25 @@ void bindValue(sqlite::Statement& statement, int index, const RowSource& rows, i
         statement.bind(index, rows.value(column));
 }
 
-// Fills the empty library open on db from the Jet library at source. Returns the number of documents.
+// The login password as this version stores it: a password the Windows program kept as typed becomes its hash.
+void bindPassword(sqlite::Statement& statement, int index, const RowSource& rows, int column)
+{
+    const QString code = rows.value(column);
+    if (rows.isNull(column) || code.isEmpty() || passwordhash::isHashForm(code)) {
+        bindValue(statement, index, rows, column);
+        return;
+    }
+    try {
+        statement.bind(index, passwordhash::storedForm(code));
+    } catch (const std::runtime_error& error) {
+        throw StoreError(QString::fromUtf8(error.what()));
+    }
+}
+
+// Fills the empty library open on db from the Jet library at source. Returns the number of documents; damaged
+// is set to the number of documents left out because the original is damaged there.
 qint64 copyWindowsLibrary(Database& db, const QString& source, const Progress& progress, qint64& done, qint64& total,
-                          bool& stopped)
+                          bool& stopped, qint64& damaged)
 {
     sqlite::Transaction transaction(db);
     qint64 count = 0;
@@ -141,6 +159,7 @@ qint64 copyWindowsLibrary(Database& db, const QString& source, const Progress& p
                 return count;
             }
         }
+        damaged = documents->damagedRows();
     }
     db.exec("DELETE FROM info");
     auto logins = RowSource::open(source, QStringLiteral("info"), kLoginColumns);
@@ -148,7 +167,7 @@ qint64 copyWindowsLibrary(Database& db, const QString& source, const Progress& p
     bool any = false;
     while (logins->next()) {
         bindValue(insert, 1, *logins, 0);
-        bindValue(insert, 2, *logins, 1);
+        bindPassword(insert, 2, *logins, 1);
         insert.run();
         insert.reset();
         any = true;
@@ -281,6 +300,7 @@ ImportResult addDocuments(Database& target, RowSource& rows, const Progress& pro
     if (progress && !progress(done, std::max(total, done)))
         return {0, true};
     transaction.commit();
+    result.damaged = rows.damagedRows();
     return result;
 }
 
@@ -290,7 +310,7 @@ ImportResult importOldVersion(Database& target, const QString& source, const Pro
     return addDocuments(target, *rows, progress);
 }
 
-QString convertWindowsLibrary(const QString& path, const Progress& progress)
+QString convertWindowsLibrary(const QString& path, const Progress& progress, qint64* damaged)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     // Nobody opens the file while it is converted, and no second conversion runs beside this one.
@@ -301,11 +321,11 @@ QString convertWindowsLibrary(const QString& path, const Progress& progress)
     const QString made = newLibraryBeside(absolute);
     try {
         bool stopped = false;
-        qint64 done = 0, total = 0;
+        qint64 done = 0, total = 0, skipped = 0;
         {
             Database db;
             db.open(made, Database::Mode::ReadWrite);
-            const qint64 count = copyWindowsLibrary(db, absolute, progress, done, total, stopped);
+            const qint64 count = copyWindowsLibrary(db, absolute, progress, done, total, stopped, skipped);
             if (!stopped)
                 checkCopy(db, absolute, count, progress, done, total, stopped);
             if (!db.close())
@@ -318,6 +338,8 @@ QString convertWindowsLibrary(const QString& path, const Progress& progress)
         if (progress)
             progress(total, total);
         const QString kept = swapIn(absolute, made);
+        if (damaged)
+            *damaged = skipped;
         // A backup the Windows program left behind is no saved state of the new library: it is kept aside too.
         const QString backup = DocumentStore::backupPathFor(absolute);
         if (JetReader::isJetFile(backup))

@@ -31,6 +31,8 @@ public:
     virtual QString value(int column) const = 0;
     // How many rows the table has, as far as known before reading them: for progress.
     virtual qint64 expectedRows() const = 0;
+    // How many rows were skipped because the file is damaged there; known once next() returned false.
+    virtual qint64 damagedRows() const { return 0; }
 };
 
 // The table of documents of the previous version and its columns: title, keywords, language, category,
@@ -42,6 +44,7 @@ struct ImportResult
 {
     qint64 imported = 0;
     bool stopped = false; // the progress asked to stop: nothing was added
+    qint64 damaged = 0;   // rows of the source skipped because the file is damaged there
 };
 
 // Adds to the library open on target every row of rows (title, keywords, syntax, kind, content) whose title
@@ -55,12 +58,13 @@ ImportResult addDocuments(sqlite::Database& target, RowSource& rows, const Progr
 ImportResult importOldVersion(sqlite::Database& target, const QString& source, const Progress& progress = {});
 
 // Converts the Windows-era library at path (a Jet file with the tables data and info) into a library of this
-// version: the documents with their ids and every value, null or not, and the login record, written to a new
-// file beside it and checked against the original row by row. The original is then renamed to the name that
-// is returned (path with ".jet" added), never written to, and the new library takes its place. Throws
-// sqlite::StoreError; then path is exactly as it was, and nothing else is left behind. Returns an empty name
-// when the progress asked to stop (nothing changed).
-QString convertWindowsLibrary(const QString& path, const Progress& progress = {});
+// version: the documents with their ids and every value, null or not, and the login record (a password kept
+// as typed is stored as its hash), written to a new file beside it and checked against the original row by row.
+// The original is then renamed to the name that is returned (path with ".jet" added), never written to, and
+// the new library takes its place. Throws sqlite::StoreError; then path is exactly as it was, and nothing else
+// is left behind. Returns an empty name when the progress asked to stop (nothing changed). Documents the
+// original holds in damaged places are left out; damaged, when given, is set to how many.
+QString convertWindowsLibrary(const QString& path, const Progress& progress = {}, qint64* damaged = nullptr);
 
 // Puts an empty library of this version in place of a Jet template at path, keeping the original under the
 // name returned (path with ".jet" added). Throws sqlite::StoreError; then path is as it was.

@@ -9,9 +9,13 @@
 //   'T' name rows      a table (tables)
 //   'H' rows           the row count the table definition gives (rows), before the first row
 //   'R' value...       a row: per column a length and that many bytes, or the length 0xFFFFFFFF for null
+//   'D' rows           rows skipped as damaged (rows), before the end; only when there are any
 //   'E'                the end: everything has been sent
 //   'X' message        an error; nothing follows
 // A text is a length and its bytes. Whatever ends without 'E' or 'X' failed.
+//
+// Jet keeps no checksums, so damage shows only where the structure contradicts itself: a row whose place on its
+// page, whose values or whose long-value pointers do not fit is skipped and counted, never sent half read.
 
 #include <glib.h> // before libmdb, which includes it inside extern "C"
 #include <mdbtools.h>
@@ -22,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -174,6 +179,122 @@ std::string textOf(MdbHandle* mdb, MdbColumn* col)
     return out;
 }
 
+// What a row's structure can be checked against: the page it is on and the size of the file.
+class RowCheck
+{
+public:
+    RowCheck(MdbHandle* mdb, const char* path) : mdb_(mdb)
+    {
+        struct stat st = {};
+        if (stat(path, &st) == 0)
+            pages_ = std::uint64_t(st.st_size) / std::uint64_t(mdb->fmt->pg_size);
+    }
+
+    // The slots of the page in the page buffer fit on it.
+    bool pageFits() const { return slotsEnd() <= pageSize(); }
+    int rowsOnPage() const { return get16(mdb_->pg_buf, rco()); }
+
+    // Where row r of the page lies, when its slot points inside the page, behind the slots and before the row
+    // stored ahead of it. False for a slot that does not; deleted tells a row deleted as it should be.
+    bool rowPlace(int r, int& start, size_t& size, bool& deleted) const
+    {
+        const int slot = get16(mdb_->pg_buf, rco() + 2 + 2 * r);
+        deleted = (slot & 0x4000) != 0;
+        if (deleted)
+            return true;
+        if (slot & 0x8000) // a pointer to a row moved elsewhere, which is not read here
+            return false;
+        start = slot & 0x1FFF;
+        const int end = r == 0 ? pageSize() : get16(mdb_->pg_buf, rco() + 2 * r) & 0x1FFF;
+        if (start < slotsEnd() || start >= end || end > pageSize())
+            return false;
+        size = size_t(end - start);
+        return true;
+    }
+
+    // Every value lies inside the row, a text has whole characters, and each memo's data is where its pointer
+    // says, inside the file, as long as its length says.
+    bool valuesFit(MdbTableDef* table, const std::vector<MdbField>& fields, int cracked, int start, size_t size)
+    {
+        for (int f = 0; f < cracked && f < int(table->num_cols); ++f) {
+            const MdbField& field = fields[size_t(f)];
+            if (field.colnum < 0 || field.colnum >= int(table->num_cols))
+                return false;
+            if (field.is_null || field.siz == 0)
+                continue;
+            if (field.siz < 0 || field.start < start || size_t(field.start - start) + size_t(field.siz) > size)
+                return false;
+            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, unsigned(field.colnum)));
+            if (col->col_type == MDB_TEXT && mdb_->f->jet_version != MDB_VER_JET3 && field.siz % 2 != 0 &&
+                !(field.siz >= 2 && mdb_->pg_buf[field.start] == 0xFF && mdb_->pg_buf[field.start + 1] == 0xFE))
+                return false;
+            if (col->col_type == MDB_MEMO && !memoFits(field))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static int get16(const unsigned char* p, int at) { return p[at] | (p[at + 1] << 8); }
+    int rco() const { return mdb_->fmt->row_count_offset; }
+    int pageSize() const { return int(mdb_->fmt->pg_size); }
+    int slotsEnd() const { return rco() + 2 + 2 * rowsOnPage(); }
+
+    // The length of the long-value row at pgRow, when it lies on a long-value page inside the file.
+    bool longValueRow(std::uint32_t pgRow, const unsigned char*& data, size_t& size)
+    {
+        const std::uint32_t page = pgRow >> 8;
+        if (page == 0 || page >= pages_)
+            return false;
+        void* buffer = nullptr;
+        int start = 0;
+        if (mdb_find_pg_row(mdb_, int(pgRow), &buffer, &start, &size) != 0)
+            return false;
+        const auto* p = static_cast<const unsigned char*>(buffer);
+        if (p[0] != MDB_PAGE_DATA || std::memcmp(p + 4, "LVAL", 4) != 0)
+            return false;
+        const int rows = get16(p, rco());
+        if (start < rco() + 2 + 2 * rows || start + int(size) > pageSize())
+            return false;
+        data = p + start;
+        return true;
+    }
+
+    bool memoFits(const MdbField& field)
+    {
+        if (field.siz < MDB_MEMO_OVERHEAD)
+            return false;
+        const unsigned char* head = mdb_->pg_buf + field.start;
+        const std::uint32_t word = get32(head);
+        const size_t length = word & 0x3FFFFFFFu;
+        const std::uint32_t pointer = get32(head + 4);
+        const unsigned char* data = nullptr;
+        size_t size = 0;
+        if (word & 0x80000000u)
+            return length == size_t(field.siz - MDB_MEMO_OVERHEAD);
+        if (word & 0x40000000u)
+            return longValueRow(pointer, data, size) && length <= size;
+        if (word & 0xFF000000u) // no form of memo the reader knows
+            return false;
+        // A chain of long-value rows, each beginning with the pointer to the next: it must end, inside the file,
+        // with exactly the length given.
+        size_t total = 0;
+        std::uint32_t next = pointer;
+        for (std::uint64_t hops = 0; next != 0; ++hops) {
+            if (hops > pages_ || !longValueRow(next, data, size) || size < 4)
+                return false;
+            total += size - 4;
+            if (total > length)
+                return false;
+            next = get32(data);
+        }
+        return total == length;
+    }
+
+    MdbHandle* mdb_;
+    std::uint64_t pages_ = 0;
+};
+
 int readRows(const char* path, const char* tableName, const std::vector<std::string>& wanted)
 {
     MdbHandle* mdb = openFile(path);
@@ -195,53 +316,73 @@ int readRows(const char* path, const char* tableName, const std::vector<std::str
             fail(std::string("the table ") + tableName + " has no column " + name + ".");
         index.push_back(found);
     }
+    const std::uint32_t expected = table->num_rows;
     std::fputc('H', stdout);
-    put32(table->num_rows);
+    put32(expected);
 
+    // The rows are walked page by page and slot by slot, so that every row that cannot be read is counted.
+    RowCheck check(mdb, path);
     std::vector<MdbField> fields(table->num_cols + 1);
     std::vector<unsigned char> isNull(table->num_cols, 1);
     mdb_rewind_table(table);
-    std::uint32_t count = 0;
-    while (mdb_fetch_row(table)) {
-        ++count;
-        // Which values are null: read from the row's null mask, since empty and null text look alike once
-        // converted.
-        int start = 0;
-        size_t size = 0;
-        std::fill(isNull.begin(), isNull.end(), 1);
-        if (mdb_find_row(mdb, int(table->cur_row) - 1, &start, &size) == 0) {
-            const int cracked = mdb_crack_row(table, start & 0x1FFF, size, fields.data());
-            for (int f = 0; f < cracked && f < int(table->num_cols); ++f) {
-                if (fields[size_t(f)].colnum >= 0 && fields[size_t(f)].colnum < int(table->num_cols))
-                    isNull[size_t(fields[size_t(f)].colnum)] = fields[size_t(f)].is_null;
-            }
-        }
-        std::fputc('R', stdout);
-        for (int i : index) {
-            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, unsigned(i)));
-            if (col->col_type == MDB_BOOL) {
-                putText(isNull[size_t(i)] ? "0" : "1", 1);
+    std::uint64_t sent = 0;
+    std::uint64_t skipped = 0;
+    while (mdb_read_next_dpg(table)) {
+        if (!check.pageFits())
+            continue; // its rows are counted below, as missing
+        const int rows = check.rowsOnPage();
+        for (int r = 0; r < rows; ++r) {
+            int start = 0;
+            size_t size = 0;
+            bool deleted = false;
+            if (!check.rowPlace(r, start, size, deleted)) {
+                ++skipped;
                 continue;
             }
-            if (isNull[size_t(i)]) {
-                put32(kNull);
+            if (deleted)
+                continue;
+            const int cracked = mdb_crack_row(table, start, size, fields.data());
+            if (cracked < 0 || !check.valuesFit(table, fields, cracked, start, size) ||
+                !mdb_read_row(table, unsigned(r))) {
+                ++skipped;
                 continue;
             }
-            if (col->col_type == MDB_OLE) {
-                putText("", 0);
-                continue;
+            if (sent == expected)
+                fail("the table " + std::string(tableName) + " holds more rows than its definition counts (" +
+                     std::to_string(expected) + "): the file is damaged.");
+            ++sent;
+            // Which values are null: read from the row's null mask, since empty and null text look alike once
+            // converted.
+            std::fill(isNull.begin(), isNull.end(), 1);
+            for (int f = 0; f < cracked && f < int(table->num_cols); ++f)
+                isNull[size_t(fields[size_t(f)].colnum)] = fields[size_t(f)].is_null;
+            std::fputc('R', stdout);
+            for (int i : index) {
+                auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, unsigned(i)));
+                if (col->col_type == MDB_BOOL) {
+                    putText(isNull[size_t(i)] ? "0" : "1", 1);
+                    continue;
+                }
+                if (isNull[size_t(i)]) {
+                    put32(kNull);
+                    continue;
+                }
+                if (col->col_type == MDB_OLE || col->cur_value_len == 0) {
+                    putText("", 0);
+                    continue;
+                }
+                putText(textOf(mdb, col));
             }
-            if (col->cur_value_len == 0) {
-                putText("", 0);
-                continue;
-            }
-            putText(textOf(mdb, col));
         }
     }
-    // A page that cannot be read ends the table early: fewer rows than its definition counts is damage.
-    if (count < table->num_rows)
-        fail("only " + std::to_string(count) + " of the " + std::to_string(table->num_rows) + " rows of the table " +
-             tableName + " could be read: the file is damaged.");
+    // Rows the definition counts that were not found (a page that could not be read, a page of the table that
+    // lost its place) are damage as well.
+    if (sent + skipped < expected)
+        skipped = expected - sent;
+    if (skipped > 0) {
+        std::fputc('D', stdout);
+        put32(std::uint32_t(std::min<std::uint64_t>(skipped, 0xFFFFFFFEu)));
+    }
     std::fputc('E', stdout);
     std::fflush(stdout);
     mdb_free_tabledef(table);

@@ -271,8 +271,16 @@ void TMainForm::import()
             QStringLiteral("导入已停止，没有添加任何文档。"));
         return;
     }
-    say(QStringLiteral("Import ") + QString::number(result.imported) + QStringLiteral(" document(s) in total"),
-        QStringLiteral("共导入 ") + QString::number(result.imported) + QStringLiteral(" 篇文档"));
+    QString english =
+        QStringLiteral("Import ") + QString::number(result.imported) + QStringLiteral(" document(s) in total");
+    QString chinese = QStringLiteral("共导入 ") + QString::number(result.imported) + QStringLiteral(" 篇文档");
+    if (result.damaged > 0) { // the source is damaged in places: what could not be read is said, not passed over
+        english += QStringLiteral("\n\n%1 document(s) could not be read because the source is damaged there; they "
+                                  "have not been imported.")
+                       .arg(result.damaged);
+        chinese += QStringLiteral("\n\n源数据库有 %1 篇文档因所在位置损坏而无法读取，未被导入。").arg(result.damaged);
+    }
+    say(english, chinese);
 }
 
 } // namespace importer

@@ -363,8 +363,14 @@ void TMainForm::FirstPaintTasks()
     if (!firstPaint_)
         return;
     firstPaint_ = false;
-    loginRequired_ = !session_.store().loginRecord().usercode.isEmpty();
-    if (loginRequired_ && !Login()) {
+    // A login record that cannot be read keeps the documents hidden; the message speaks the settings' language.
+    const std::optional<LoginRecord> record = loginRecordAtStart(session_.store(), prompts_, [this] {
+        if (settings_.language == QStringLiteral("Chinese"))
+            ApplyUiLanguage(UiLanguage::Chinese);
+        hide();
+    });
+    loginRequired_ = !record || !record->usercode.isEmpty();
+    if (!record || (loginRequired_ && !Login(*record))) {
         close();
         return;
     }
@@ -376,14 +382,14 @@ void TMainForm::FirstPaintTasks()
     activateWindow();
 }
 
-bool TMainForm::Login()
+bool TMainForm::Login(const LoginRecord& record)
 {
     // The dialog speaks the language the settings name, although they are applied only after it.
     if (settings_.language == QStringLiteral("Chinese"))
         ApplyUiLanguage(UiLanguage::Chinese);
     tray_->setHeld(true);
     hide();
-    const bool passed = LoginForm_->Login(session_.store().loginRecord());
+    const bool passed = LoginForm_->Login(record, &session_.store());
     tray_->setHeld(false);
     if (passed)
         show();

@@ -93,7 +93,7 @@ private:
     void FormClose();
     void showAbout();
     // Asks for the library's login with the window hidden; shows it again after OK. False after Exit.
-    bool Login();
+    bool Login(const LoginRecord& record);
     // The settings for the file: as the window holds them once they were applied, else as read.
     Settings currentSettings();
 

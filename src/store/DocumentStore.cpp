@@ -444,8 +444,9 @@ LoginRecord DocumentStore::loginRecord()
             record.usercode = first.text(1);
         }
         record.canHoldLogin = true;
-    } catch (const StoreError&) {
-        return LoginRecord();
+    } catch (const StoreError& error) {
+        throw StoreError(
+            QStringLiteral("The login record of %1 cannot be read: %2").arg(native(path_), error.message()));
     }
     return record;
 }

@@ -84,7 +84,8 @@ public:
     QString backupPath() const { return backupPath_; }
     sqlite::Database& database() { return db_; }
     // The login record; empty, and unable to hold a login, when no store is open or the file has no
-    // info table with both columns.
+    // info table with both columns. Throws StoreError when the table is there but cannot be read: the
+    // login it may hold is then unknown.
     LoginRecord loginRecord();
     // Sets the user name and the stored form of the password in every row of the info table (adding the
     // row where the table has none), or clears both. The change is made in the backup too, so that it

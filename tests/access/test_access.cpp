@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <sodium.h>
 
 using fixtures::Doc;
 
@@ -31,7 +32,7 @@ const QList<Doc> kDocs = {{"C", "Files", "Open a file", "fopen"}};
 constexpr int kVerifyTimeout = 20000;
 
 // Shapes of the login table a library can have.
-enum class Info { Row, Empty, NoCodeColumn, Missing };
+enum class Info { Row, Empty, NoCodeColumn, Missing, Unreadable };
 
 void setInfo(const QString& path, Info shape, const QString& username = QString(), const QString& usercode = QString())
 {
@@ -52,6 +53,10 @@ void setInfo(const QString& path, Info shape, const QString& username = QString(
         break;
     case Info::Missing:
         db.exec("DROP TABLE info");
+        break;
+    case Info::Unreadable: // a view over a table that is gone: the file is sound, the login cannot be read
+        db.exec("DROP TABLE info; CREATE TABLE gone(username TEXT, usercode TEXT); "
+                "CREATE VIEW info AS SELECT username, usercode FROM gone; DROP TABLE gone");
         break;
     }
     db.close();
@@ -79,9 +84,23 @@ Stored storedLogin(const QString& path)
     return stored;
 }
 
-// "hash:text" stands for a hash of text made now; anything else is stored as it is.
+// An Argon2id hash of password made with these limits (passes, memory in KiB), as libsodium writes it.
+QString hashWithLimits(const QString& password, unsigned long long passes, size_t kib)
+{
+    const QByteArray bytes = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()), passes, kib * 1024) !=
+        0)
+        return QString();
+    return QString::fromLatin1(out);
+}
+
+// "hash:text" stands for a hash of text made now, "cheap:text" for one with fewer passes and less memory
+// than ours; anything else is stored as it is.
 QString storedFormOf(const QString& code)
 {
+    if (code.startsWith(QStringLiteral("cheap:")))
+        return hashWithLimits(code.mid(6), 1, 8192);
     return code.startsWith(QStringLiteral("hash:")) ? passwordhash::storedForm(code.mid(5)) : code;
 }
 
@@ -174,6 +193,10 @@ private slots:
     void storedFormVerifiesOnlyItsPassword();
     void storedValuesThatNeverVerify_data();
     void storedValuesThatNeverVerify();
+    void hashesOfOtherLimitsVerifyAndAreRenewed_data();
+    void hashesOfOtherLimitsVerifyAndAreRenewed();
+    void everyEntryRunsOneVerification_data();
+    void everyEntryRunsOneVerification();
     void checkingKeepsTheWindowFreeAndTellsTheLatestEntry();
 
     void loginAtStart_data();
@@ -233,29 +256,92 @@ void TestAccess::storedValuesThatNeverVerify_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("runs"); // an Argon2id run is spent on it: its limits are within the most allowed
     const QString hash = hashOfSecret_;
     const qsizetype last = hash.size() - 1;
-    QTest::newRow("damaged tail") << QString(hash).replace(last, 1, hash[last] == u'A' ? u'B' : u'A') << "secret";
-    QTest::newRow("cut short") << hash.chopped(6) << "secret";
-    QTest::newRow("more memory") << QString(hash).replace(QStringLiteral("m=65536"), QStringLiteral("m=4194304"))
-                                 << "secret";
-    QTest::newRow("more passes") << QString(hash).replace(QStringLiteral("t=2"), QStringLiteral("t=4000000"))
-                                 << "secret";
-    QTest::newRow("unknown version") << QString(hash).replace(QStringLiteral("v=19"), QStringLiteral("v=99"))
-                                     << "secret";
+    const auto limits = [&hash](const char* ours, const char* theirs) {
+        return QString(hash).replace(QLatin1StringView(ours), QLatin1StringView(theirs));
+    };
+    QTest::newRow("damaged tail") << QString(hash).replace(last, 1, hash[last] == u'A' ? u'B' : u'A') << "secret"
+                                  << true;
+    QTest::newRow("cut short") << hash.chopped(6) << "secret" << true;
+    QTest::newRow("4 GiB of memory") << limits("m=65536", "m=4194304") << "secret" << false;
+    QTest::newRow("memory just over the most") << limits("m=65536,t=2", "m=262145,t=1") << "secret" << false;
+    QTest::newRow("four million passes") << limits("t=2", "t=4000000") << "secret" << false;
+    QTest::newRow("passes times memory over the most") << limits("t=2", "t=13") << "secret" << false;
+    QTest::newRow("64 lanes") << limits("p=1", "p=64") << "secret" << false;
+    QTest::newRow("unknown version") << limits("v=19", "v=99") << "secret" << false;
     QTest::newRow("marker alone") << "$argon2id$"
-                                  << "";
-    QTest::newRow("non-Latin tail") << hash + QStringLiteral("密") << "secret";
-    QTest::newRow("empty entry against a hash") << hash << "";
+                                  << "" << false;
+    QTest::newRow("non-Latin tail") << hash + QStringLiteral("密") << "secret" << false;
+    QTest::newRow("empty entry against a hash") << hash << "" << true;
     QTest::newRow("password against no password") << ""
-                                                  << "secret";
+                                                  << "secret" << false;
 }
 
 void TestAccess::storedValuesThatNeverVerify()
 {
     QFETCH(QString, stored);
     QFETCH(QString, entry);
+    QFETCH(bool, runs);
+    const quint64 before = passwordhash::hashVerifications();
     QVERIFY(!passwordhash::verify(entry, stored));
+    QCOMPARE(passwordhash::hashVerifications() - before, runs ? 1u : 0u);
+}
+
+void TestAccess::hashesOfOtherLimitsVerifyAndAreRenewed_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("renew");
+    QTest::newRow("ours") << passwordhash::storedForm(QStringLiteral("secret")) << false;
+    QTest::newRow("one pass over 8 MiB") << hashWithLimits(QStringLiteral("secret"), 1, 8192) << true;
+    QTest::newRow("three passes over 32 MiB") << hashWithLimits(QStringLiteral("secret"), 3, 32768) << true;
+    QTest::newRow("the password as typed") << "secret" << true;
+}
+
+void TestAccess::hashesOfOtherLimitsVerifyAndAreRenewed()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, renew);
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(passwordhash::verify(QStringLiteral("secret"), stored));
+    QVERIFY(!passwordhash::verify(QStringLiteral("Secret"), stored));
+    QCOMPARE(passwordhash::needsRenewal(stored), renew);
+    QVERIFY(!passwordhash::needsRenewal(QString()));
+}
+
+void TestAccess::everyEntryRunsOneVerification_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("right name, right password") << "bob"
+                                                << "secret" << true;
+    QTest::newRow("right name, wrong password") << "bob"
+                                                << "secreT" << false;
+    QTest::newRow("wrong name, right password") << "ann"
+                                                << "secret" << false;
+    QTest::newRow("name in other letter case") << "Bob"
+                                               << "secret" << false;
+    QTest::newRow("nothing typed") << ""
+                                   << "" << false;
+}
+
+void TestAccess::everyEntryRunsOneVerification()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(bool, matches);
+    // A wrong name is not refused at once: the password is verified all the same, so that the time the check
+    // takes tells nothing about the name. (codicarta_bench prints both times.)
+    LoginCheck check;
+    check.setRecord(QStringLiteral("bob"), hashOfSecret_);
+    const quint64 before = passwordhash::hashVerifications();
+    check.check(name, password);
+    QVERIFY(check.isPending());
+    QVERIFY(settle(check));
+    QCOMPARE(check.matches(), matches);
+    QCOMPARE(passwordhash::hashVerifications() - before, 1u);
 }
 
 void TestAccess::checkingKeepsTheWindowFreeAndTellsTheLatestEntry()
@@ -276,10 +362,11 @@ void TestAccess::checkingKeepsTheWindowFreeAndTellsTheLatestEntry()
     QCOMPARE(told.last().first().toBool(), true);
     QVERIFY(check.matches());
 
-    // Another name is decided at once, without a hash run.
+    // Another name waits for its verification as well, and never matches.
     check.check(QStringLiteral("Bob"), QStringLiteral("secret"));
-    QVERIFY(!check.isPending());
-    QCOMPARE(told.size(), 2);
+    QVERIFY(check.isPending());
+    QVERIFY(settle(check));
+    QTRY_COMPARE(told.size(), 2);
     QCOMPARE(told.last().first().toBool(), false);
 
     // A cleared entry's result never comes: only the next entry's does.
@@ -311,10 +398,13 @@ void TestAccess::loginAtStart_data()
     QTest::addColumn<QString>("typedPassword");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("passes");
+    QTest::addColumn<bool>("renewed"); // after the login the password is stored anew, as our hash
 
     const auto row = [](const char* tag, Info shape, const QString& name, const QString& code, const QString& typedName,
-                        const QString& typedPassword, bool asked, bool passes, const QByteArray& language = "English") {
-        QTest::newRow(tag) << int(shape) << name << code << language << typedName << typedPassword << asked << passes;
+                        const QString& typedPassword, bool asked, bool passes, const QByteArray& language = "English",
+                        bool renewed = false) {
+        QTest::newRow(tag) << int(shape) << name << code << language << typedName << typedPassword << asked << passes
+                           << renewed;
     };
     const QString bob = QStringLiteral("bob");
     const QString none;
@@ -327,7 +417,11 @@ void TestAccess::loginAtStart_data()
     row("wrong password: Exit", Info::Row, bob, "hash:secret", bob, "Secret", true, false);
     row("damaged hash never verifies", Info::Row, bob, "$argon2id$v=19$m=65536,t=2,p=1$AAAA$BBBB", bob, "secret", true,
         false);
-    row("plain password of an earlier library", Info::Row, bob, "O'Neil%", bob, "O'Neil%", true, true);
+    row("login table that cannot be read: closes", Info::Unreadable, none, none, none, none, false, false);
+    row("plain password of an earlier library, then hashed", Info::Row, bob, "O'Neil%", bob, "O'Neil%", true, true,
+        "English", true);
+    row("hash of other limits, then ours", Info::Row, bob, "cheap:secret", bob, "secret", true, true, "English", true);
+    row("plain password, wrong entry: kept", Info::Row, bob, "O'Neil%", bob, "O'Neil", true, false);
     row("plain password, letter case differs", Info::Row, bob, "O'Neil%", bob, "o'neil%", true, false);
     row("Chinese name and password, Chinese dialog", Info::Row, "用户", "hash:密码 '\"%", "用户", "密码 '\"%", true,
         true, "Chinese");
@@ -344,12 +438,14 @@ void TestAccess::loginAtStart()
     QFETCH(QString, typedPassword);
     QFETCH(bool, asked);
     QFETCH(bool, passes);
+    QFETCH(bool, renewed);
 
     Library lib(kDocs);
     QByteArray settings = settingsFile("lib.dat");
     settings.replace("Language=English", "Language=" + language);
     fixtures::writeAll(lib.dir.filePath(QStringLiteral("Codicarta.ini")), settings);
-    setInfo(lib.dbPath(), static_cast<Info>(shape), username, storedFormOf(usercode));
+    const QString stored = storedFormOf(usercode);
+    setInfo(lib.dbPath(), static_cast<Info>(shape), username, stored);
 
     LoginSeen seen;
     std::unique_ptr<TMainForm>& form = lib.form;
@@ -365,7 +461,8 @@ void TestAccess::loginAtStart()
     QDir::setCurrent(previous);
 
     QCOMPARE(seen.shown, asked);
-    QCOMPARE(probe(*form).loginRequired(), asked);
+    // A login record that cannot be read may hold a login: the library is guarded all the same.
+    QCOMPARE(probe(*form).loginRequired(), asked || static_cast<Info>(shape) == Info::Unreadable);
     if (asked) {
         QVERIFY(seen.mainHidden);
         QVERIFY2(seen.stayedHidden, "neither the tray nor the hot key shows the window during the login");
@@ -381,6 +478,16 @@ void TestAccess::loginAtStart()
     }
     QCOMPARE(form->isVisible(), passes);
     QCOMPARE(closed.size(), passes ? 0 : 1);
+    if (static_cast<Info>(shape) == Info::Unreadable) {
+        // Not shown without its login: the user is told why, and the program ends.
+        QCOMPARE(lib.prompts.asked.size(), 1);
+        QVERIFY2(lib.prompts.asked[0].english.contains(QStringLiteral("login record")) &&
+                     lib.prompts.asked[0].english.contains(QStringLiteral("cannot be read")),
+                 qPrintable(lib.prompts.asked[0].english));
+        QVERIFY(!lib.prompts.asked[0].chinese.isEmpty());
+        QCOMPARE(lib.prompts.asked[0].layout, MessageLayout::Ok);
+        lib.prompts.asked.clear();
+    }
     QVERIFY(lib.prompts.asked.isEmpty());
     QVERIFY(lib.prompts.errors.isEmpty());
     if (!passes) {
@@ -393,6 +500,18 @@ void TestAccess::loginAtStart()
         QCOMPARE(probe(*form).uiLanguage(), language == "Chinese" ? UiLanguage::Chinese : UiLanguage::English);
         lib.prompts.answers = {Answer::No};
         QVERIFY(lib.close());
+    }
+    // The new form holds after closing without saving; no other case writes the login.
+    if (static_cast<Info>(shape) != Info::Row)
+        return;
+    const Stored after = storedLogin(lib.dbPath());
+    if (renewed) {
+        QVERIFY2(after.usercode.startsWith(QStringLiteral("$argon2id$")), qPrintable(after.usercode));
+        QVERIFY(!passwordhash::needsRenewal(after.usercode));
+        QVERIFY(passwordhash::verify(typedPassword, after.usercode));
+        QCOMPARE(after.username, username);
+    } else {
+        QCOMPARE(after.usercode, stored);
     }
 }
 

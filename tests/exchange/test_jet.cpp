@@ -1,13 +1,19 @@
 #include "JetCheck.h"
+#include "JetDamage.h"
 #include "JetWriter.h"
 #include "common/Fixtures.h"
 #include "exchange/JetReader.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <sys/resource.h>
 
 using jetwriter::Column;
 
@@ -45,6 +51,24 @@ jetwriter::Table sampleTable()
     return table;
 }
 
+// A number as the reader writes it, spelt as printf escapes for a shell script.
+QString escaped32(quint32 value)
+{
+    QString text;
+    for (int i = 0; i < 4; ++i)
+        text += QStringLiteral("\\x%1").arg((value >> (8 * i)) & 0xFF, 2, 16, QChar(u'0'));
+    return text;
+}
+
+// A stand-in for the reader program: a shell script with this body.
+QString fakeReader(const QString& folder, const QString& body)
+{
+    const QString path = folder + QStringLiteral("/fake-reader");
+    fixtures::writeAll(path, QByteArrayLiteral("#!/bin/bash\n") + body.toUtf8() + '\n');
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
 const QStringList kColumns{QStringLiteral("标题"), QStringLiteral("关键字"), QStringLiteral("环境"),
                            QStringLiteral("分类"), QStringLiteral("内容")};
 
@@ -64,6 +88,10 @@ private slots:
     void aKilledReaderIsAnError();
     void aMissingReaderIsAnError();
     void readsAHundredThousandRows();
+    void damagedRowsAreSkippedAndCounted_data();
+    void damagedRowsAreSkippedAndCounted();
+    void aReaderBeyondTheFileIsEnded_data();
+    void aReaderBeyondTheFileIsEnded();
 };
 
 void TestJet::writtenFilesAreJetFilesForMdbtools()
@@ -267,6 +295,117 @@ void TestJet::readsAHundredThousandRows()
     }
     QCOMPARE(rows, 100000);
     QVERIFY(inOrder);
+}
+
+void TestJet::damagedRowsAreSkippedAndCounted_data()
+{
+    QTest::addColumn<QString>("row"); // the title of the row damaged
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("damaged");
+    using jetdamage::Kind;
+    // The last row on its page: the slot of a row also bounds the row after it.
+    QTest::newRow("a slot behind the row ahead of it") << "Four" << int(Kind::SlotOutsidePage) << 1;
+    QTest::newRow("a memo pointing past the file") << "Two" << int(Kind::MemoPastFile) << 1;
+    QTest::newRow("a memo chain shorter than its length") << "标题 one" << int(Kind::MemoLengthOff) << 1;
+    QTest::newRow("a memo in the row shorter than its length") << "Four" << int(Kind::MemoLengthOff) << 1;
+    QTest::newRow("the page of rows owned by another table") << "Four" << int(Kind::PageOfAnotherTable) << 4;
+}
+
+void TestJet::damagedRowsAreSkippedAndCounted()
+{
+    QFETCH(QString, row);
+    QFETCH(int, kind);
+    QFETCH(int, damaged);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("folianta.mdb"));
+    const jetwriter::Table table = sampleTable();
+    jetwriter::write(path, {table});
+    QByteArray bytes = fixtures::readAll(path);
+    QVERIFY(jetdamage::damage(bytes, row, static_cast<jetdamage::Kind>(kind)));
+    fixtures::writeAll(path, bytes);
+
+    // Every row that is read is read whole and as written; the others are counted, not sent half read.
+    QMap<QString, QStringList> written;
+    for (const QVariantList& values : table.rows) {
+        QStringList texts;
+        for (int c = 1; c < values.size(); ++c)
+            texts << (values.at(c).isNull() ? QStringLiteral("<null>") : values.at(c).toString());
+        written.insert(texts.first(), texts);
+    }
+    JetReader reader(path);
+    reader.select(QStringLiteral("数据"), kColumns);
+    QStringList titles;
+    while (reader.next()) {
+        QStringList texts;
+        for (int c = 0; c < kColumns.size(); ++c)
+            texts << (reader.isNull(c) ? QStringLiteral("<null>") : reader.value(c));
+        QCOMPARE(texts, written.value(texts.first()));
+        titles << texts.first();
+    }
+    QCOMPARE(reader.damagedRows(), damaged);
+    QCOMPARE(titles.size(), table.rows.size() - damaged);
+    QVERIFY(!titles.contains(row));
+}
+
+void TestJet::aReaderBeyondTheFileIsEnded_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+    // The file read is the sample, about five pages: its limits follow from its size.
+    QTest::newRow("rows beyond the table's count, for ever")
+        << QStringLiteral("printf 'H%1'; while :; do printf 'R%2a'; done").arg(escaped32(2), escaped32(1))
+        << "more rows than the table holds (2)";
+    QTest::newRow("a count no file of this size can hold")
+        << QStringLiteral("printf 'H%1'; while :; do printf 'R%2'; done").arg(escaped32(0xFFFFFFF0u), escaped32(0))
+        << "more rows than the table holds";
+    QTest::newRow("a value longer than the file, sent for ever")
+        << QStringLiteral("printf 'H%1R%2'; while :; do printf 'xxxxxxxxxxxxxxxx'; done")
+               .arg(escaped32(1), escaped32(0x3FFFFFFF))
+        << "a value longer than any the file can hold";
+    // {value} and {size}: a length of three times the file's size, as escapes and as a number.
+    QTest::newRow("values that together outgrow the file")
+        << QStringLiteral("printf 'H%1'; while :; do printf 'R{value}'; head -c {size} /dev/zero; done")
+               .arg(escaped32(1000))
+        << "more than the file can hold";
+    QTest::newRow("the reader's limits, told back")
+        << QStringLiteral("msg=\"core=$(ulimit -c) cpu=$(ulimit -t) as=$(ulimit -v)\"; "
+                          "printf \"X\\x$(printf %02x ${#msg})\\x00\\x00\\x00%s\" \"$msg\"")
+        << "limits";
+}
+
+void TestJet::aReaderBeyondTheFileIsEnded()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("folianta.mdb"));
+    jetwriter::write(path, {sampleTable()});
+    const JetReader::Limits limits = JetReader::limitsFor(QFileInfo(path).size());
+    if (message == u"limits") {
+        // The process runs with no core file, and within the processor time and memory set for this file.
+        message = QStringLiteral("core=0 cpu=%1 as=%2")
+                      .arg(limits.cpuSeconds)
+                      .arg(limits.addressSpace > 0 ? QString::number(limits.addressSpace / 1024)
+                                                   : QStringLiteral("unlimited"));
+    }
+    const qint64 value = 3 * QFileInfo(path).size();
+    script.replace(QStringLiteral("{value}"), escaped32(quint32(value)));
+    script.replace(QStringLiteral("{size}"), QString::number(value));
+    JetReader::setProgram(fakeReader(dir.path(), script));
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        JetReader reader(path);
+        reader.select(QStringLiteral("数据"), {QStringLiteral("标题")});
+        while (reader.next()) {
+        }
+    } catch (const JetError& e) {
+        error = e.message();
+    }
+    JetReader::setProgram(QStringLiteral(JETREADER_PROGRAM));
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY2(clock.elapsed() < 30000, "stopped by the limits, not by the silence");
 }
 
 QTEST_GUILESS_MAIN(TestJet)

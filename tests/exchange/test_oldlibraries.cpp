@@ -1,6 +1,8 @@
 #include "JetCheck.h"
+#include "JetDamage.h"
 #include "JetWriter.h"
 #include "access/Login.h"
+#include "access/PasswordHash.h"
 #include "common/LibraryFixture.h"
 #include "common/MainFormProbe.h"
 #include "exchange/JetReader.h"
@@ -107,6 +109,8 @@ private slots:
     void noConversionOpensNothing();
     void mergesAWindowsLibrary();
     void mergesAWindowsLibraryThroughTheWindow();
+    void aDamagedWindowsLibrarySaysWhatWasLeftOut_data();
+    void aDamagedWindowsLibrarySaysWhatWasLeftOut();
     void replacesAJetTemplate();
     void readsAWindowsEraFolderAndWritesItBackAsUtf8();
 };
@@ -121,7 +125,7 @@ void TestOldLibraries::convertsAWindowsLibraryAtStart()
     const QByteArray original = fixtures::readAll(library.dbPath());
     library.prompts.answers = {Answer::Yes};
 
-    // The converted library keeps the original's plain password: its login comes up, and passes.
+    // The converted library asks for the original's password: its login comes up, and passes.
     bool loggedIn = false;
     QTimer login;
     login.setInterval(10);
@@ -149,7 +153,11 @@ void TestOldLibraries::convertsAWindowsLibraryAtStart()
     QCOMPARE(fixtures::readAll(library.dbPath() + QStringLiteral(".jet")), original);
     QVERIFY(!JetReader::isJetFile(library.dbPath()));
     QVERIFY(probe(form).session().isOpen());
-    QCOMPARE(probe(form).session().store().loginRecord().usercode, QStringLiteral("plain"));
+    // The password the Windows program kept as typed is stored as our hash, which the login above verified.
+    const QString usercode = probe(form).session().store().loginRecord().usercode;
+    QVERIFY2(usercode.startsWith(QStringLiteral("$argon2id$")), qPrintable(usercode));
+    QVERIFY(passwordhash::verify(QStringLiteral("plain"), usercode));
+    QVERIFY(!passwordhash::needsRenewal(usercode));
     QCOMPARE(library.node(QStringLiteral("C"), QStringLiteral("Files"))->childCount(), 40);
     QVERIFY(probe(form).session().contentIndex().waitUntilSettled(30000)); // its rebuild file is not a leftover
     QVERIFY(leftovers(library.dir.path()).isEmpty());
@@ -159,7 +167,7 @@ void TestOldLibraries::convertsAWindowsLibraryAtStart()
     db.open(library.dbPath(), sqlite::Database::Mode::ReadOnly);
     auto info = db.prepare("SELECT username, usercode FROM info");
     QVERIFY(info.step());
-    QCOMPARE(info.text(0) + u'/' + info.text(1), QStringLiteral("ann/plain"));
+    QCOMPARE(info.text(0) + u'/' + info.text(1), QStringLiteral("ann/") + usercode);
     QVERIFY(!info.step());
 }
 
@@ -258,6 +266,45 @@ void TestOldLibraries::mergesAWindowsLibraryThroughTheWindow()
     QCOMPARE(library.prompts.asked.last().english, QStringLiteral("Import 5 document(s) in all."));
     QCOMPARE(library.node(QStringLiteral("C"), QStringLiteral("Files"))->childCount(), 6);
     QVERIFY(JetReader::isJetFile(source)); // only read
+}
+
+void TestOldLibraries::aDamagedWindowsLibrarySaysWhatWasLeftOut_data()
+{
+    QTest::addColumn<bool>("convert"); // converted at start, or merged by Import from datebase
+    QTest::newRow("converted at start") << true;
+    QTest::newRow("merged by Import from datebase") << false;
+}
+
+void TestOldLibraries::aDamagedWindowsLibrarySaysWhatWasLeftOut()
+{
+    QFETCH(bool, convert);
+    Library library({{"C", "Files", "mine", "x"}});
+    const QString source = convert ? library.dbPath() : library.dir.filePath(QStringLiteral("windows.dat"));
+    jetwriter::write(source, {windowsDocuments(6), jetwriter::windowsInfoTable({}, {})});
+    QByteArray bytes = fixtures::readAll(source);
+    QVERIFY(jetdamage::damage(bytes, QStringLiteral("文档 5 it's"), jetdamage::Kind::SlotOutsidePage));
+    fixtures::writeAll(source, bytes);
+
+    library.prompts.answers = {Answer::Yes};
+    TMainForm& form = library.start();
+    if (!convert) {
+        library.prompts.fileNames = {source};
+        probe(form).commands().button(Command::ImportDatabase)->click();
+    }
+    QVERIFY(probe(form).session().isOpen());
+    const QString said = library.prompts.asked.last().english;
+    QVERIFY2(said.contains(QStringLiteral("1 document(s) could not be read because the file is damaged")),
+             qPrintable(said));
+    QVERIFY(!library.prompts.asked.last().chinese.isEmpty());
+    // The other five are all there; the damaged one is not, in any form.
+    const QTreeWidgetItem* files = library.node(QStringLiteral("C"), QStringLiteral("Files"));
+    QStringList titles;
+    for (int i = 0; i < files->childCount(); ++i)
+        titles << files->child(i)->text(0);
+    QVERIFY2(!titles.contains(QStringLiteral("文档 5 it's")), qPrintable(titles.join(u',')));
+    QCOMPARE(titles.size(), convert ? 5 : 6);
+    library.prompts.answers = {Answer::No};
+    library.close();
 }
 
 void TestOldLibraries::replacesAJetTemplate()

@@ -1,4 +1,5 @@
 #include "JetCheck.h"
+#include "JetDamage.h"
 #include "JetWriter.h"
 #include "common/Fixtures.h"
 #include "common/ScriptedPrompts.h"
@@ -108,28 +109,35 @@ void TestImporter::importCases_data()
     QTest::addColumn<int>("runs");
     QTest::addColumn<int>("lastCount");
     QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("damaged"); // the title of a row whose slot is damaged in the source
 
     const QList<Old> two{{QStringLiteral("One"), QStringLiteral("k1"), QStringLiteral("a")},
                          {QStringLiteral("两个"), QStringLiteral("k2"), QStringLiteral("b")}};
     QTest::newRow("the same source twice")
-        << true << two << QStringList() << 2 << 0 << QStringList{"One|k1|a", "两个|k2|b"};
+        << true << two << QStringList() << 2 << 0 << QStringList{"One|k1|a", "两个|k2|b"} << QString();
     QTest::newRow("a title differing in letter case is skipped")
         << true << QList<Old>{{QStringLiteral("readme"), QString(), QStringLiteral("new")}} << QStringList{"README"}
-        << 1 << 0 << QStringList{"README||x"};
+        << 1 << 0 << QStringList{"README||x"} << QString();
     QTest::newRow("apostrophes stay in title, keywords and content")
         << true << QList<Old>{{QStringLiteral("it's"), QStringLiteral("o'k"), QStringLiteral("printf('%d', x);")}}
-        << QStringList() << 1 << 1 << QStringList{"it's|o'k|printf('%d', x);"};
+        << QStringList() << 1 << 1 << QStringList{"it's|o'k|printf('%d', x);"} << QString();
     QTest::newRow("a title twice in the source comes once")
         << true
         << QList<Old>{{QStringLiteral("Dup"), QString(), QStringLiteral("first")},
                       {QStringLiteral("DUP"), QString(), QStringLiteral("second")}}
-        << QStringList() << 1 << 1 << QStringList{"Dup||first"};
+        << QStringList() << 1 << 1 << QStringList{"Dup||first"} << QString();
     QTest::newRow("a null title is the empty one")
         << true
         << QList<Old>{{QVariant(), QString(), QStringLiteral("n1")}, {QVariant(), QString(), QStringLiteral("n2")}}
-        << QStringList() << 1 << 1 << QStringList{"||n1"};
+        << QStringList() << 1 << 1 << QStringList{"||n1"} << QString();
     QTest::newRow("a SQLite source") << false << two << QStringList{"one"} << 1 << 1
-                                     << QStringList{"one||x", "两个|k2|b"};
+                                     << QStringList{"one||x", "两个|k2|b"} << QString();
+    QTest::newRow("a damaged row is left out, and said")
+        << true
+        << QList<Old>{{QStringLiteral("One"), QString(), QStringLiteral("a")},
+                      {QStringLiteral("Three"), QString(), QStringLiteral("c")},
+                      {QStringLiteral("Broken"), QString(), QStringLiteral("b")}}
+        << QStringList() << 1 << 2 << QStringList{"One||a", "Three||c"} << QStringLiteral("Broken");
 }
 
 void TestImporter::importCases()
@@ -140,6 +148,7 @@ void TestImporter::importCases()
     QFETCH(int, runs);
     QFETCH(int, lastCount);
     QFETCH(QStringList, after);
+    QFETCH(QString, damaged);
 
     QTemporaryDir dir;
     const QString start = dir.path();
@@ -152,6 +161,15 @@ void TestImporter::importCases()
     const QByteArray before = fixtures::readAll(targetPath);
     const QString sourcePath = dir.filePath(QStringLiteral("folianta.mdb"));
     jet ? makeOldJet(sourcePath, source) : makeOldSqlite(sourcePath, source);
+    QString damageEnglish, damageChinese;
+    if (!damaged.isEmpty()) {
+        QByteArray bytes = fixtures::readAll(sourcePath);
+        QVERIFY(jetdamage::damage(bytes, damaged, jetdamage::Kind::SlotOutsidePage));
+        fixtures::writeAll(sourcePath, bytes);
+        damageEnglish = QStringLiteral("\n\n1 document(s) could not be read because the source is damaged there; they "
+                                       "have not been imported.");
+        damageChinese = QStringLiteral("\n\n源数据库有 1 篇文档因所在位置损坏而无法读取，未被导入。");
+    }
 
     ScriptedPrompts prompts;
     importer::TMainForm form(start, prompts);
@@ -167,8 +185,9 @@ void TestImporter::importCases()
     }
     QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(u'\n')));
     QCOMPARE(prompts.asked.size(), runs);
-    QCOMPARE(prompts.asked.last().english, QStringLiteral("Import %1 document(s) in total").arg(lastCount));
-    QCOMPARE(prompts.asked.last().chinese, QStringLiteral("共导入 %1 篇文档").arg(lastCount));
+    QCOMPARE(prompts.asked.last().english,
+             QStringLiteral("Import %1 document(s) in total").arg(lastCount) + damageEnglish);
+    QCOMPARE(prompts.asked.last().chinese, QStringLiteral("共导入 %1 篇文档").arg(lastCount) + damageChinese);
     QCOMPARE(documentsOf(targetPath), after);
 
     // Codicarta opens the library afterwards without a question, with the imported documents.
