@@ -2,8 +2,9 @@
 # installed_tree.sh BUILD SOURCE: installs the build into a temporary prefix that already holds other
 # programs' files, and checks the installed tree: the files, the menu entry and AppStream file validate,
 # both programs answer --help, --version and a wrong option without a display, and the installed program
-# started offscreen with an empty XDG_DATA_HOME sets up its library there and hands a second start over to
-# the first. Then the README's uninstall command must remove everything installed and nothing else.
+# started offscreen sets up its library in XDG_DATA_HOME, which is the prefix's share/ as for an install
+# into ~/.local, and hands a second start over to the first. Then the README's uninstall command must
+# remove everything installed and nothing else, the library included.
 set -euo pipefail
 BUILD="$1"
 SOURCE="$2"
@@ -82,16 +83,16 @@ for page in codicarta codicarta-importer codicarta-jetreader; do
     [ -z "$out" ] || fail "man $page: $out"
 done
 
-mkdir -p "$WORK/home" "$WORK/xdg"
+mkdir -p "$WORK/home"
 cd "$WORK/home"
 # Runs the installed program; exec, so that a background start is the program itself.
 run() {
-    exec ${LIMIT:-} env -u CODICARTA_DATA_DIR -u DISPLAY -u WAYLAND_DISPLAY HOME="$WORK/home" XDG_DATA_HOME="$WORK/xdg" \
+    exec ${LIMIT:-} env -u CODICARTA_DATA_DIR -u DISPLAY -u WAYLAND_DISPLAY HOME="$WORK/home" XDG_DATA_HOME="$PREFIX/share" \
         XDG_RUNTIME_DIR="$WORK" QT_QPA_PLATFORM=offscreen "$PREFIX/bin/codicarta" "$@"
 }
 run >"$WORK/first.log" 2>&1 &
 FIRST=$!
-LIBRARY="$WORK/xdg/codicarta-library"
+LIBRARY="$PREFIX/share/codicarta-library"
 for _ in $(seq 1 100); do
     [ -s "$LIBRARY/codicarta.dat" ] && [ -s "$LIBRARY/help/Codicarta.html" ] && break
     kill -0 "$FIRST" 2>/dev/null || { cat "$WORK/first.log"; fail "the installed program ended at start"; }
@@ -116,6 +117,10 @@ kill -0 "$FIRST" 2>/dev/null && fail "the program did not end on SIGTERM"
 code=0; wait "$FIRST" || code=$?
 [ "$code" -eq 0 ] || fail "the program ended with code $code: $(cat "$WORK/first.log")"
 FIRST=""
+# The library beside the installed files: no two names there differ in letter case only.
+same="$(cd "$PREFIX" && find . | tr '[:upper:]' '[:lower:]' | LC_ALL=C sort | uniq -d)"
+[ -z "$same" ] || fail "names that differ in letter case only: $same"
+library_sum="$(cd "$LIBRARY" && find . -type f | LC_ALL=C sort | xargs -d '\n' sha256sum)"
 
 # The README's uninstall command, run as written from a source folder that also holds files named like the
 # words of the installed names (a command splitting the names at blanks would remove them).
@@ -132,8 +137,10 @@ for word in a and file with in delete update; do echo "not ours" >"$CHECKOUT/$wo
 for word in a and file with in delete update; do
     [ "$(cat "$CHECKOUT/$word")" = "not ours" ] || fail "the uninstall command removed $word in the current folder"
 done
-( cd "$PREFIX" && find . | LC_ALL=C sort ) >"$WORK/after.txt"
+( cd "$PREFIX" && find . | grep -v '^\./share/codicarta-library' | LC_ALL=C sort ) >"$WORK/after.txt"
 diff "$WORK/before.txt" "$WORK/after.txt" >&2 || fail "the prefix differs from before the install (> left, < removed)"
+[ "$(cd "$LIBRARY" && find . -type f | LC_ALL=C sort | xargs -d '\n' sha256sum)" = "$library_sum" ] ||
+    fail "the uninstall command changed the library"
 while IFS= read -r f; do
     [ -d "$PREFIX/$f" ] || [ "$(cat "$PREFIX/$f")" = "not ours" ] || fail "$f was changed"
 done <"$WORK/before.txt"
