@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless.
+# Installs what is missing, builds everything (programs, tests, benchmarks), and runs every test headless.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$ROOT/scripts/common.sh"
 
 install_missing_packages
+check_packages_installed
 BUILD="$ROOT/build"
 build_project "$BUILD"
 # The benchmark runs once on the smallest library, so that it keeps building and working.

@@ -25,24 +25,28 @@ QStringList rawArguments(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     using librarylocation::CommandLine;
-    // --help and --version answer before any display is opened.
-    const CommandLine early = librarylocation::parseCommandLine(rawArguments(argc, argv));
-    if (early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version) {
-        const QString text = early.action == CommandLine::Action::Help ? librarylocation::helpText()
-                                                                       : librarylocation::versionText() + u'\n';
-        std::fputs(text.toLocal8Bit().constData(), stdout);
+    // The command line is read before the application object exists, so that --help, --version and a wrong
+    // argument answer without a display; Qt's own options are left for Qt.
+    const CommandLine line =
+        librarylocation::parseCommandLine(librarylocation::withoutToolkitOptions(rawArguments(argc, argv)));
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::fputs(librarylocation::helpText().toLocal8Bit().constData(), stdout);
         return 0;
+    case CommandLine::Action::Version:
+        std::fputs((librarylocation::versionText() + u'\n').toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Error:
+        std::fprintf(stderr, "codicarta: %s\nUsage: codicarta [OPTION]... [FOLDER]\nTry 'codicarta --help'.\n",
+                     line.error.toLocal8Bit().constData());
+        return 2;
+    case CommandLine::Action::Run:
+        break;
     }
 
     CodicartaApplication app(argc, argv);
     // The program lives on in the tray while its window is hidden; it ends when the main window closes.
     app.setQuitOnLastWindowClosed(false);
-    // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.
-    const CommandLine line = librarylocation::parseCommandLine(app.arguments().mid(1));
-    if (line.action == CommandLine::Action::Error) {
-        std::fprintf(stderr, "codicarta: %s\nTry 'codicarta --help'.\n", line.error.toLocal8Bit().constData());
-        return 2;
-    }
 
     QtPrompts prompts;
     app.setPrompts(&prompts);

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace librarylocation {
 
 bool holdsLibrary(const QString& folder)
@@ -23,7 +25,45 @@ QString chooseFolder(const QString& argument, const QString& currentDir, const Q
     const QString dataHome = !xdgDataHome.isEmpty() && QDir::isAbsolutePath(xdgDataHome)
                                  ? xdgDataHome
                                  : QDir(homeDir).filePath(QStringLiteral(".local/share"));
-    return QDir::cleanPath(QDir(dataHome).filePath(QStringLiteral("Codicarta")));
+    return QDir::cleanPath(QDir(dataHome).filePath(QStringLiteral("codicarta-library")));
+}
+
+QStringList withoutToolkitOptions(const QStringList& arguments)
+{
+    // Qt's documented options for every application; each is also accepted with two dashes.
+    static const QStringList withValue{QStringLiteral("style"),           QStringLiteral("stylesheet"),
+                                       QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+                                       QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+                                       QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+                                       QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+                                       QStringLiteral("display"),         QStringLiteral("geometry")};
+    static const QStringList flags{QStringLiteral("reverse"), QStringLiteral("widgetcount")};
+    static const QStringList withJoinedValue{QStringLiteral("style="), QStringLiteral("stylesheet="),
+                                             QStringLiteral("qmljsdebugger="), QStringLiteral("dialogs="),
+                                             QStringLiteral("fontengine=")};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        QStringView name(argument);
+        if (name.startsWith(u"--"))
+            name = name.mid(2);
+        else if (name.startsWith(u'-'))
+            name = name.mid(1);
+        else {
+            kept << argument;
+            continue;
+        }
+        if (withValue.contains(name))
+            ++i; // its value goes with it
+        else if (flags.contains(name))
+            ;
+        else if (std::any_of(withJoinedValue.cbegin(), withJoinedValue.cend(),
+                             [&](const QString& prefix) { return name.startsWith(prefix); }))
+            ;
+        else
+            kept << argument;
+    }
+    return kept;
 }
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -71,13 +111,15 @@ QString helpText()
         "The library folder is, in this order:\n"
         "  1. FOLDER, when one is named (it is made when missing);\n"
         "  2. the current folder, when it already holds a library (Codicarta.ini or codicarta.dat);\n"
-        "  3. $XDG_DATA_HOME/Codicarta, or ~/.local/share/Codicarta when XDG_DATA_HOME is not set.\n"
+        "  3. $XDG_DATA_HOME/codicarta-library, or ~/.local/share/codicarta-library when XDG_DATA_HOME is\n"
+        "     not set (the folder the menu entry uses).\n"
         "A folder without a library is set up on first start with the shipped settings and a sample library.\n"
         "A second start on a library that is already open shows the running window instead.\n"
         "\n"
         "Options:\n"
         "  -h, --help     Show this help and exit.\n"
-        "  -v, --version  Show the version and exit.\n");
+        "  -v, --version  Show the version and exit.\n"
+        "Qt's own options (-platform NAME, -style NAME, -reverse, ...) are accepted too.\n");
 }
 
 } // namespace librarylocation

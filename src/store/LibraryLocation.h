@@ -8,7 +8,9 @@ namespace librarylocation {
 
 // The library folder for one start: the folder named on the command line (relative to the current folder);
 // else the current folder when it already holds a library (Codicarta.ini or codicarta.dat); else
-// $XDG_DATA_HOME/Codicarta, or ~/.local/share/Codicarta when that variable is unset, empty or relative.
+// $XDG_DATA_HOME/codicarta-library, or ~/.local/share/codicarta-library when that variable is unset, empty
+// or relative. (The installed shipped files are in share/codicarta; the library's name differs from it in
+// more than letter case, so that a prefix of ~/.local keeps the two apart.)
 QString chooseFolder(const QString& argument, const QString& currentDir, const QString& xdgDataHome,
                      const QString& homeDir);
 
@@ -23,8 +25,13 @@ struct CommandLine
     QString error;  // what was wrong, for Action::Error
 };
 
-// Reads the arguments after the program name: --help/-h and --version/-v win over everything else; one
-// folder may be named; any other option or a second folder is an error.
+// The arguments without the toolkit's own options (-platform NAME, -style NAME, -reverse, ...), which Qt takes
+// out when the application object is made. The command line is read before that, so that --help, --version
+// and a wrong option answer without a display.
+QStringList withoutToolkitOptions(const QStringList& arguments);
+
+// Reads the arguments after the program name (the toolkit's options already taken out): --help/-h and --version/-v win
+// over everything else; one folder may be named; any other option or a second folder is an error.
 CommandLine parseCommandLine(const QStringList& arguments);
 
 // The text printed by --help, with the library location rule.

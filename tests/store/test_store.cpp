@@ -899,19 +899,19 @@ void TestStore::libraryFolderRule_data()
     QTest::newRow("other files are no library") << ""
                                                 << "notes.txt"
                                                 << "/xdg"
-                                                << "/xdg/Codicarta";
+                                                << "/xdg/codicarta-library";
     QTest::newRow("empty folder, XDG set") << ""
                                            << ""
                                            << "/xdg/"
-                                           << "/xdg/Codicarta";
+                                           << "/xdg/codicarta-library";
     QTest::newRow("empty folder, XDG unset") << ""
                                              << ""
                                              << ""
-                                             << "HOME/.local/share/Codicarta";
+                                             << "HOME/.local/share/codicarta-library";
     QTest::newRow("relative XDG is ignored") << ""
                                              << ""
                                              << "xdg"
-                                             << "HOME/.local/share/Codicarta";
+                                             << "HOME/.local/share/codicarta-library";
 }
 
 void TestStore::libraryFolderRule()
@@ -943,6 +943,14 @@ void TestStore::commandLine_data()
     QTest::newRow("unknown option") << QStringList{"--bad"} << int(Action::Error) << "";
     QTest::newRow("two folders") << QStringList{"a", "b"} << int(Action::Error) << "a";
     QTest::newRow("empty folder name") << QStringList{""} << int(Action::Error) << "";
+    // Qt's own options, with their values, are left for Qt; the folder is what remains.
+    QTest::newRow("toolkit options with values")
+        << QStringList{"-platform", "offscreen", "--style", "Fusion", "lib", "-display", ":0"} << int(Action::Run)
+        << "lib";
+    QTest::newRow("toolkit flags and joined values")
+        << QStringList{"-reverse", "-style=Fusion", "--qmljsdebugger=port:1", "lib"} << int(Action::Run) << "lib";
+    QTest::newRow("a toolkit option's value is no folder") << QStringList{"-session", "s1"} << int(Action::Run) << "";
+    QTest::newRow("unknown one-dash option") << QStringList{"-bogus", "lib"} << int(Action::Error) << "";
 }
 
 void TestStore::commandLine()
@@ -950,7 +958,8 @@ void TestStore::commandLine()
     QFETCH(QStringList, arguments);
     QFETCH(int, action);
     QFETCH(QString, folder);
-    const librarylocation::CommandLine line = librarylocation::parseCommandLine(arguments);
+    const librarylocation::CommandLine line =
+        librarylocation::parseCommandLine(librarylocation::withoutToolkitOptions(arguments));
     QCOMPARE(int(line.action), action);
     QCOMPARE(line.folder, folder);
     QCOMPARE(line.error.isEmpty(), action != int(librarylocation::CommandLine::Action::Error));
