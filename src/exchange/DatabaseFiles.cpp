@@ -9,6 +9,7 @@
 #include "language/Prompts.h"
 #include "store/CatalogueTree.h"
 #include "store/DocumentSession.h"
+#include "store/SafeFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,10 +22,7 @@ namespace {
 
 const QString kAllFiles = QStringLiteral("*.*");
 
-QString native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+using safefile::native;
 
 } // namespace
 

@@ -22,10 +22,7 @@ namespace {
 using sqlite::Database;
 using sqlite::StoreError;
 
-QString native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+using safefile::native;
 
 // Throws unless the documents table has every one of these columns (more do no harm).
 void requireColumns(Database& db, std::initializer_list<const char*> needed)

@@ -34,10 +34,7 @@ namespace {
 // A line is read into a buffer of 200 bytes: values end after its 199th character.
 constexpr int kLineLimit = 199;
 
-QString native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+using safefile::native;
 
 } // namespace
 

@@ -21,8 +21,7 @@ using sqlite::StoreError;
 
 QString systemError(const QString& what, const QString& path)
 {
-    return QStringLiteral("%1 %2: %3")
-        .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 %2: %3").arg(what, native(path), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 class Fd
@@ -111,6 +110,11 @@ void writeAll(int fd, const char* data, qint64 size, const QString& target)
 }
 
 } // namespace
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 void copyFile(const QString& source, const QString& target, Sync sync)
 {
