@@ -60,10 +60,11 @@ QString importBackupPathFor(const QString& target)
     return backup.left(backup.size() - 4) + QStringLiteral(".import.bak");
 }
 
-TMainForm::TMainForm(const QString& startDirectory, Prompts& prompts, QWidget* parent)
+TImporterForm::TImporterForm(const QString& startDirectory, Prompts& prompts, QWidget* parent)
     : QDialog(parent), startDirectory_(startDirectory), prompts_(prompts),
       language_(this, access_, LanguageFont{font().family(), font().pointSize(), 0}), skin_(skins::WinXP)
 {
+    // The language files address this window by the name the main program's window has too.
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Old Version Database Importer"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/default.svg")));
@@ -118,12 +119,12 @@ TMainForm::TMainForm(const QString& startDirectory, Prompts& prompts, QWidget* p
     prompts_.setLanguageSource([this] { return uiLanguage(); });
 }
 
-UiLanguage TMainForm::uiLanguage() const
+UiLanguage TImporterForm::uiLanguage() const
 {
     return uiLanguageText_ == QStringLiteral("English") ? UiLanguage::English : UiLanguage::Chinese;
 }
 
-void TMainForm::FormCreate()
+void TImporterForm::FormCreate()
 {
     QDir::setCurrent(startDirectory_);
     const ImporterSettings settings = ImporterSettings::read(QStringLiteral("Codicarta.ini"));
@@ -143,31 +144,31 @@ void TMainForm::FormCreate()
     SnEdit2->setText(settings.database);
 }
 
-void TMainForm::say(const QString& english, const QString& chinese)
+void TImporterForm::say(const QString& english, const QString& chinese)
 {
     prompts_.ShowBilingualMessage(english, chinese, MessageLayout::Ok);
 }
 
-void TMainForm::SnButton2Click()
+void TImporterForm::SnButton2Click()
 {
     close();
 }
 
-void TMainForm::SnButton3Click()
+void TImporterForm::SnButton3Click()
 {
     const QString file = prompts_.getOpenFileName(QStringLiteral("*.*"));
     if (!file.isEmpty())
         SnEdit1->setText(file);
 }
 
-void TMainForm::SnButton4Click()
+void TImporterForm::SnButton4Click()
 {
     const QString file = prompts_.getOpenFileName(QStringLiteral("*.*"));
     if (!file.isEmpty())
         SnEdit2->setText(file);
 }
 
-void TMainForm::SnButton5Click()
+void TImporterForm::SnButton5Click()
 {
     const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/lng"));
     if (!QDir().mkpath(folder.path()))
@@ -175,7 +176,7 @@ void TMainForm::SnButton5Click()
     TGenLangFile(access_).SaveFormLanguage(this, folder.filePath(QStringLiteral("ImporterForm.txt")));
 }
 
-void TMainForm::SnButton1Click()
+void TImporterForm::SnButton1Click()
 {
     QDir::setCurrent(startDirectory_);
     const QString source = SnEdit1->text();
@@ -198,7 +199,7 @@ void TMainForm::SnButton1Click()
     import();
 }
 
-void TMainForm::import()
+void TImporterForm::import()
 {
     const QString source = SnEdit1->text();
     const QString target = QFileInfo(SnEdit2->text()).absoluteFilePath();

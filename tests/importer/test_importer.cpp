@@ -154,7 +154,7 @@ void TestImporter::importCases()
     jet ? makeOldJet(sourcePath, source) : makeOldSqlite(sourcePath, source);
 
     ScriptedPrompts prompts;
-    importer::TMainForm form(start, prompts);
+    importer::TImporterForm form(start, prompts);
     form.FormCreate();
     QCOMPARE(form.SnEdit2->text(), QStringLiteral("codicarta.dat"));
     QVERIFY(form.SnCheckBox1->isChecked());
@@ -225,7 +225,7 @@ void TestImporter::settingsGiveLanguageSkinAndTarget()
         writeSettings(dir.path(), language, skin, longPath);
 
     ScriptedPrompts prompts;
-    importer::TMainForm form(dir.path(), prompts);
+    importer::TImporterForm form(dir.path(), prompts);
     form.FormCreate();
     QCOMPARE(form.skin(), expectedSkin);
     QCOMPARE(form.styleSheet(), skins::styleSheet(expectedSkin));
@@ -293,7 +293,7 @@ void TestImporter::refusalsLeaveTheTargetAsItWas()
     const QByteArray before = fixtures::readAll(targetPath);
 
     ScriptedPrompts prompts;
-    importer::TMainForm form(dir.path(), prompts);
+    importer::TImporterForm form(dir.path(), prompts);
     form.FormCreate();
     form.SnEdit1->setText(sourcePath);
     form.SnEdit2->setText(QStringLiteral("codicarta.dat"));
