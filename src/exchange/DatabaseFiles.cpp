@@ -9,6 +9,7 @@
 #include "language/Prompts.h"
 #include "store/CatalogueTree.h"
 #include "store/DocumentSession.h"
+#include "store/SafeFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,10 +23,7 @@ namespace {
 
 const QString kAllFiles = QStringLiteral("*.*");
 
-QString native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+using safefile::native;
 
 // Added to what an import or a conversion says when documents of a damaged file had to be left out.
 std::pair<QString, QString> damagedNote(qint64 documents)

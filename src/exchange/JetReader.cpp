@@ -1,5 +1,7 @@
 #include "exchange/JetReader.h"
 
+#include "store/SafeFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -33,10 +35,7 @@ QString& programOverride()
     return program;
 }
 
-QString native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+using safefile::native;
 
 } // namespace
 

@@ -3,7 +3,6 @@
 #include "exchange/JetReader.h"
 #include "exchange/OldLibraries.h"
 
-#include "store/DocumentDataSet.h"
 #include "store/DocumentStore.h"
 #include "store/SafeFile.h"
 #include "store/Sqlite.h"
@@ -11,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <initializer_list>
@@ -24,10 +22,7 @@ namespace {
 using sqlite::Database;
 using sqlite::StoreError;
 
-QString native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+using safefile::native;
 
 // Throws unless the documents table has every one of these columns (more do no harm).
 void requireColumns(Database& db, std::initializer_list<const char*> needed)
@@ -198,69 +193,26 @@ void compactFile(const QString& path)
     }
 }
 
-namespace {
-
-// The merge from a library of the Windows program, read through the Jet reader.
-MergeResult mergeFromJet(Database& db, const QString& source, const Progress& progress)
+MergeResult mergeFrom(Database& db, const QString& source, const Progress& progress)
 {
+    // A library of the Windows program is read through the Jet reader; one of ours is checked whole first,
+    // since SQLite reads some damaged pages without complaint.
+    if (!JetReader::isJetFile(source)) {
+        Database from;
+        from.open(source, Database::Mode::ReadOnly);
+        requireColumns(from, {"keywords", "syntax", "kind", "title", "content"});
+        auto check = from.prepare("PRAGMA quick_check");
+        const QString verdict = check.step() ? check.text(0) : QStringLiteral("no answer");
+        if (verdict != QStringLiteral("ok"))
+            throw StoreError(QStringLiteral("the file is damaged (%1).").arg(verdict));
+    }
+    // Both kinds of source go through the one merge that the import of the previous version uses.
     auto rows =
         oldlibraries::RowSource::open(source, QStringLiteral("data"),
                                       {QStringLiteral("title"), QStringLiteral("keywords"), QStringLiteral("syntax"),
                                        QStringLiteral("kind"), QStringLiteral("content")});
     const oldlibraries::ImportResult added = oldlibraries::addDocuments(db, *rows, progress);
     return {added.imported, added.stopped, added.damaged};
-}
-
-} // namespace
-
-MergeResult mergeFrom(Database& db, const QString& source, const Progress& progress)
-{
-    if (JetReader::isJetFile(source))
-        return mergeFromJet(db, source, progress);
-    Database from;
-    from.open(source, Database::Mode::ReadOnly);
-    requireColumns(from, {"keywords", "syntax", "kind", "title", "content"});
-    // SQLite reads some damaged pages without complaint: the whole file is checked before anything is taken.
-    {
-        auto check = from.prepare("PRAGMA quick_check");
-        const QString verdict = check.step() ? check.text(0) : QStringLiteral("no answer");
-        if (verdict != QStringLiteral("ok"))
-            throw StoreError(QStringLiteral("the file is damaged (%1).").arg(verdict));
-    }
-    const qint64 total = documentCount(from);
-
-    // Titles compare with their letter case folded in every script, as the search compares them.
-    QSet<QString> titles;
-    {
-        auto existing = db.prepare("SELECT title FROM data");
-        while (existing.step())
-            titles.insert(DocumentDataSet::fold(existing.text(0)));
-    }
-
-    MergeResult result;
-    sqlite::Transaction transaction(db);
-    auto rows = from.prepare("SELECT keywords, syntax, kind, title, content FROM data");
-    auto insert = db.prepare("INSERT INTO data(keywords, syntax, kind, title, content) VALUES(?1, ?2, ?3, ?4, ?5)");
-    qint64 done = 0;
-    while (rows.step()) {
-        const QString title = rows.text(3);
-        QString folded = DocumentDataSet::fold(title);
-        if (!titles.contains(folded)) {
-            insert.bind(1, rows.text(0)).bind(2, rows.text(1)).bind(3, rows.text(2)).bind(4, title);
-            insert.bind(5, rows.text(4));
-            insert.run();
-            insert.reset();
-            titles.insert(std::move(folded));
-            ++result.imported;
-        }
-        ++done;
-        if (progress && done % 256 == 0 && !progress(done, total))
-            return {0, true};
-    }
-    if (progress && !progress(done, total))
-        return {0, true};
-    transaction.commit();
-    return result;
 }
 
 } // namespace libraryfiles

@@ -20,10 +20,7 @@ namespace {
 using sqlite::Database;
 using sqlite::StoreError;
 
-QString native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+using safefile::native;
 
 class JetRows : public RowSource
 {

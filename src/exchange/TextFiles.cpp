@@ -1,7 +1,7 @@
 #include "exchange/TextFiles.h"
 
 #include "language/TextCodec.h"
-#include "store/FileFaults.h"
+#include "store/FileCalls.h"
 #include "store/SafeFile.h"
 #include "store/Sqlite.h"
 
@@ -44,7 +44,7 @@ void writeExport(const QString& path, const QByteArray& bytes, ExportMode mode)
                                       .arg(QString::fromLatin1(what), QDir::toNativeSeparators(path),
                                            QString::fromLocal8Bit(std::strerror(errno))));
     };
-    const int fd = filefaults::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = filecalls::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
         throw failure("Cannot open");
     struct stat before
@@ -55,7 +55,7 @@ void writeExport(const QString& path, const QByteArray& bytes, ExportMode mode)
     qint64 left = bytes.size();
     bool ok = true;
     while (left > 0) {
-        const ssize_t n = filefaults::write(fd, data, static_cast<size_t>(left));
+        const ssize_t n = filecalls::write(fd, data, static_cast<size_t>(left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -65,7 +65,7 @@ void writeExport(const QString& path, const QByteArray& bytes, ExportMode mode)
         data += n;
         left -= n;
     }
-    if (ok && filefaults::fsync(fd) != 0)
+    if (ok && filecalls::fsync(fd) != 0)
         ok = false;
     if (!ok) {
         const sqlite::StoreError error = failure("Cannot write");
@@ -74,7 +74,7 @@ void writeExport(const QString& path, const QByteArray& bytes, ExportMode mode)
         ::close(fd);
         throw error;
     }
-    if (filefaults::close(fd) != 0)
+    if (filecalls::close(fd) != 0)
         throw failure("Cannot write");
 }
 

@@ -34,10 +34,7 @@ namespace {
 // A line is read into a buffer of 200 bytes: values end after its 199th character.
 constexpr int kLineLimit = 199;
 
-QString native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+using safefile::native;
 
 } // namespace
 
@@ -63,10 +60,11 @@ QString importBackupPathFor(const QString& target)
     return backup.left(backup.size() - 4) + QStringLiteral(".import.bak");
 }
 
-TMainForm::TMainForm(const QString& startDirectory, Prompts& prompts, QWidget* parent)
+TImporterForm::TImporterForm(const QString& startDirectory, Prompts& prompts, QWidget* parent)
     : QDialog(parent), startDirectory_(startDirectory), prompts_(prompts),
       language_(this, access_, LanguageFont{font().family(), font().pointSize(), 0}), skin_(skins::WinXP)
 {
+    // The language files address this window by the name the main program's window has too.
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Old Version Database Importer"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/default.svg")));
@@ -121,12 +119,12 @@ TMainForm::TMainForm(const QString& startDirectory, Prompts& prompts, QWidget* p
     prompts_.setLanguageSource([this] { return uiLanguage(); });
 }
 
-UiLanguage TMainForm::uiLanguage() const
+UiLanguage TImporterForm::uiLanguage() const
 {
     return uiLanguageText_ == QStringLiteral("English") ? UiLanguage::English : UiLanguage::Chinese;
 }
 
-void TMainForm::FormCreate()
+void TImporterForm::FormCreate()
 {
     const ImporterSettings settings =
         ImporterSettings::read(QDir(startDirectory_).filePath(QStringLiteral("Codicarta.ini")));
@@ -146,31 +144,31 @@ void TMainForm::FormCreate()
     SnEdit2->setText(settings.database);
 }
 
-void TMainForm::say(const QString& english, const QString& chinese)
+void TImporterForm::say(const QString& english, const QString& chinese)
 {
     prompts_.ShowBilingualMessage(english, chinese, MessageLayout::Ok);
 }
 
-void TMainForm::SnButton2Click()
+void TImporterForm::SnButton2Click()
 {
     close();
 }
 
-void TMainForm::SnButton3Click()
+void TImporterForm::SnButton3Click()
 {
     const QString file = prompts_.getOpenFileName(QStringLiteral("*.*"));
     if (!file.isEmpty())
         SnEdit1->setText(file);
 }
 
-void TMainForm::SnButton4Click()
+void TImporterForm::SnButton4Click()
 {
     const QString file = prompts_.getOpenFileName(QStringLiteral("*.*"));
     if (!file.isEmpty())
         SnEdit2->setText(file);
 }
 
-void TMainForm::SnButton5Click()
+void TImporterForm::SnButton5Click()
 {
     const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/lng"));
     if (!QDir().mkpath(folder.path()))
@@ -178,7 +176,7 @@ void TMainForm::SnButton5Click()
     TGenLangFile(access_).SaveFormLanguage(this, folder.filePath(QStringLiteral("ImporterForm.txt")));
 }
 
-void TMainForm::SnButton1Click()
+void TImporterForm::SnButton1Click()
 {
     // A path typed without its folder is one in the start folder; messages show it as typed.
     const QString source = SnEdit1->text();
@@ -202,7 +200,7 @@ void TMainForm::SnButton1Click()
     import();
 }
 
-void TMainForm::import()
+void TImporterForm::import()
 {
     const QString source = QDir(startDirectory_).absoluteFilePath(SnEdit1->text());
     const QString target = QDir(startDirectory_).absoluteFilePath(SnEdit2->text());

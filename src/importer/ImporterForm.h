@@ -33,12 +33,12 @@ QString importBackupPathFor(const QString& target);
 
 // The window of the Importer ("Old Version Database Importer"): copies the documents of a previous-version
 // database (folianta.mdb, Jet or SQLite) into a library of this version, skipping titles the library holds.
-class TMainForm : public QDialog
+class TImporterForm : public QDialog
 {
     Q_OBJECT
 public:
     // startDirectory holds Codicarta.ini and the folder lng; prompts is the one door to the user.
-    TMainForm(const QString& startDirectory, Prompts& prompts, QWidget* parent = nullptr);
+    TImporterForm(const QString& startDirectory, Prompts& prompts, QWidget* parent = nullptr);
 
     // Reads the settings file and sets language, skin and target path.
     void FormCreate();

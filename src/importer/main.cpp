@@ -60,7 +60,7 @@ int main(int argc, char* argv[])
             QStringLiteral("The library folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
         return 1;
     }
-    importer::TMainForm form(folder, prompts);
+    importer::TImporterForm form(folder, prompts);
     prompts.setParent(&form);
     form.FormCreate();
     form.show();

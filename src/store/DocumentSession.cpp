@@ -1,6 +1,7 @@
 #include "store/DocumentSession.h"
 
 #include "language/Prompts.h"
+#include "store/SafeFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,10 +25,7 @@ private:
     int& depth_;
 };
 
-QString native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+using safefile::native;
 
 } // namespace
 

@@ -18,10 +18,7 @@ namespace {
 const char* const kCreateLightIndex =
     "CREATE INDEX IF NOT EXISTS data_light ON data(id, title, syntax, kind, keywords)";
 
-QString native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+using safefile::native;
 
 bool journalExists(const QString& path)
 {

@@ -1,6 +1,6 @@
 #include "store/SafeFile.h"
 
-#include "store/FileFaults.h"
+#include "store/FileCalls.h"
 #include "store/Sqlite.h"
 
 #include <QDateTime>
@@ -21,8 +21,7 @@ using sqlite::StoreError;
 
 QString systemError(const QString& what, const QString& path)
 {
-    return QStringLiteral("%1 %2: %3")
-        .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 %2: %3").arg(what, native(path), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 class Fd
@@ -55,7 +54,7 @@ public:
     explicit TempBeside(const QString& target)
     {
         QByteArray pattern = QFile::encodeName(target) + ".tmp-XXXXXX";
-        fd_ = filefaults::mkstemp(pattern.data());
+        fd_ = filecalls::mkstemp(pattern.data());
         if (fd_ < 0)
             throw StoreError(systemError(QStringLiteral("Cannot create a temporary file beside"), target));
         path_ = pattern;
@@ -73,20 +72,20 @@ public:
 
     void finish(const QString& target, Sync sync)
     {
-        if (sync == Sync::Yes && filefaults::fsync(fd_) != 0)
+        if (sync == Sync::Yes && filecalls::fsync(fd_) != 0)
             throw StoreError(systemError(QStringLiteral("Cannot write"), QFile::decodeName(path_)));
         const int fd = fd_;
         fd_ = -1;
-        if (filefaults::close(fd) != 0)
+        if (filecalls::close(fd) != 0)
             throw StoreError(systemError(QStringLiteral("Cannot write"), QFile::decodeName(path_)));
-        if (filefaults::rename(path_.constData(), QFile::encodeName(target).constData()) != 0)
+        if (filecalls::rename(path_.constData(), QFile::encodeName(target).constData()) != 0)
             throw StoreError(systemError(QStringLiteral("Cannot replace"), target));
         renamed_ = true;
         if (sync == Sync::Yes) {
             const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
-            Fd dirFd(filefaults::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            Fd dirFd(filecalls::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (dirFd.get() >= 0)
-                filefaults::fsync(dirFd.get());
+                filecalls::fsync(dirFd.get());
         }
     }
 
@@ -99,7 +98,7 @@ private:
 void writeAll(int fd, const char* data, qint64 size, const QString& target)
 {
     while (size > 0) {
-        const ssize_t n = filefaults::write(fd, data, static_cast<size_t>(size));
+        const ssize_t n = filecalls::write(fd, data, static_cast<size_t>(size));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -112,9 +111,14 @@ void writeAll(int fd, const char* data, qint64 size, const QString& target)
 
 } // namespace
 
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 void copyFile(const QString& source, const QString& target, Sync sync)
 {
-    Fd in(filefaults::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    Fd in(filecalls::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         throw StoreError(systemError(QStringLiteral("Cannot read"), source));
     struct stat st
@@ -130,7 +134,7 @@ void copyFile(const QString& source, const QString& target, Sync sync)
     std::vector<char> buffer;
     while (copied < st.st_size) {
         if (useRange) {
-            const ssize_t n = filefaults::copyFileRange(in.get(), temp.fd(), static_cast<size_t>(st.st_size - copied));
+            const ssize_t n = filecalls::copyFileRange(in.get(), temp.fd(), static_cast<size_t>(st.st_size - copied));
             if (n > 0) {
                 copied += n;
                 continue;
@@ -256,7 +260,7 @@ void removeLeftovers(const QString& target, int minimumAgeSeconds)
 QString makeFileBeside(const QString& target)
 {
     QByteArray pattern = QFile::encodeName(target) + ".tmp-XXXXXX";
-    Fd fd(filefaults::mkstemp(pattern.data()));
+    Fd fd(filecalls::mkstemp(pattern.data()));
     if (fd.get() < 0)
         throw StoreError(systemError(QStringLiteral("Cannot create a temporary file beside"), target));
     struct stat existing
@@ -270,16 +274,16 @@ QString makeFileBeside(const QString& target)
 void moveOver(const QString& file, const QString& target)
 {
     {
-        Fd fd(filefaults::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
-        if (fd.get() < 0 || filefaults::fsync(fd.get()) != 0)
+        Fd fd(filecalls::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
+        if (fd.get() < 0 || filecalls::fsync(fd.get()) != 0)
             throw StoreError(systemError(QStringLiteral("Cannot write"), file));
     }
-    if (filefaults::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
+    if (filecalls::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
         throw StoreError(systemError(QStringLiteral("Cannot replace"), target));
     const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
-    Fd dirFd(filefaults::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dirFd(filecalls::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0)
-        filefaults::fsync(dirFd.get());
+        filecalls::fsync(dirFd.get());
 }
 
 } // namespace safefile

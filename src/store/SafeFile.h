@@ -9,6 +9,9 @@ namespace safefile {
 
 enum class Sync { No, Yes };
 
+// A path as messages show it, with the system's separators.
+QString native(const QString& path);
+
 // Copies source over target. Throws sqlite::StoreError with the reason when anything fails; the target
 // is then untouched.
 void copyFile(const QString& source, const QString& target, Sync sync);

@@ -172,7 +172,7 @@ void TestImporter::importCases()
     }
 
     ScriptedPrompts prompts;
-    importer::TMainForm form(start, prompts);
+    importer::TImporterForm form(start, prompts);
     form.FormCreate();
     QCOMPARE(form.SnEdit2->text(), QStringLiteral("codicarta.dat"));
     QVERIFY(form.SnCheckBox1->isChecked());
@@ -244,7 +244,7 @@ void TestImporter::settingsGiveLanguageSkinAndTarget()
         writeSettings(dir.path(), language, skin, longPath);
 
     ScriptedPrompts prompts;
-    importer::TMainForm form(dir.path(), prompts);
+    importer::TImporterForm form(dir.path(), prompts);
     form.FormCreate();
     QCOMPARE(form.skin(), expectedSkin);
     QCOMPARE(form.styleSheet(), skins::styleSheet(expectedSkin));
@@ -312,7 +312,7 @@ void TestImporter::refusalsLeaveTheTargetAsItWas()
     const QByteArray before = fixtures::readAll(targetPath);
 
     ScriptedPrompts prompts;
-    importer::TMainForm form(dir.path(), prompts);
+    importer::TImporterForm form(dir.path(), prompts);
     form.FormCreate();
     form.SnEdit1->setText(sourcePath);
     form.SnEdit2->setText(QStringLiteral("codicarta.dat"));

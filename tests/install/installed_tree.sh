@@ -83,7 +83,16 @@ for page in codicarta codicarta-importer codicarta-jetreader; do
     [ -z "$out" ] || fail "man $page: $out"
 done
 
-mkdir -p "$WORK/home"
+# The plan of write failures and its SQLite file layer belong to the tests: the programs keep only the file
+# layer's seam. The seam's own symbols must be listed, so that a stripped program cannot pass unseen.
+for program in codicarta codicarta-importer; do
+    symbols="$(nm -C "$PREFIX/bin/$program")"
+    grep -q 'safefile::copyFile' <<<"$symbols" || fail "$program lists no symbols of its file layer"
+    ! grep -q 'filefaults::' <<<"$symbols" || fail "$program carries the tests' plan of write failures"
+    ! grep -qa 'codicarta-faults' "$PREFIX/bin/$program" || fail "$program carries the tests' SQLite fault layer"
+done
+
+mkdir -p "$WORK/home" "$WORK/xdg"
 cd "$WORK/home"
 # Runs the installed program; exec, so that a background start is the program itself.
 run() {

@@ -5,8 +5,8 @@
 // file the path promises to write is either as it was or complete (as a run without the failure leaves it), and no
 // temporary file is left beside it.
 
+#include "FileFaults.h"
 #include "common/Fixtures.h"
-#include "store/FileFaults.h"
 
 #include <QDir>
 #include <QTest>

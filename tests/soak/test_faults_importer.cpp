@@ -32,7 +32,7 @@ public:
             insert.run();
         }
         db.close();
-        form = std::make_unique<importer::TMainForm>(dir.path(), prompts);
+        form = std::make_unique<importer::TImporterForm>(dir.path(), prompts);
         form->FormCreate();
         form->SnEdit1->setText(dir.filePath(QStringLiteral("folianta.mdb")));
         form->SnEdit2->setText(target());
@@ -75,7 +75,7 @@ public:
 
     QTemporaryDir dir;
     ScriptedPrompts prompts;
-    std::unique_ptr<importer::TMainForm> form;
+    std::unique_ptr<importer::TImporterForm> form;
 
 private:
     QString watched_;

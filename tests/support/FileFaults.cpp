@@ -1,8 +1,11 @@
-#include "store/FileFaults.h"
+#include "FileFaults.h"
+
+#include "store/FileCalls.h"
 
 #include <QFile>
 #include <QSet>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <mutex>
@@ -10,11 +13,10 @@
 
 namespace filefaults {
 
-namespace detail {
-std::atomic<bool> armed = false;
-}
-
 namespace {
+
+// Whether a plan is armed: the SQLite file layer asks it before it takes the plan's lock.
+std::atomic<bool> armed = false;
 
 enum class Outcome { Pass, Fail, Short };
 
@@ -84,44 +86,7 @@ int fail(int error)
     return -1;
 }
 
-} // namespace
-
-QString nameOf(Step step)
-{
-    static const char* const names[] = {"open", "write", "short write", "sync", "rename", "close"};
-    return QString::fromLatin1(names[index(step)]);
-}
-
-void arm(Step step, int nth, const QStringList& fileNames)
-{
-    std::lock_guard guard(mutex);
-    plan = Plan();
-    plan.step = step;
-    plan.nth = nth;
-    plan.names = fileNames;
-    detail::armed.store(true);
-}
-
-void disarm()
-{
-    std::lock_guard guard(mutex);
-    detail::armed.store(false);
-    plan.fullFds.clear();
-}
-
-int reached(Step step)
-{
-    std::lock_guard guard(mutex);
-    return plan.counts[static_cast<size_t>(index(kindOf(step)))];
-}
-
-Fired fired()
-{
-    std::lock_guard guard(mutex);
-    return plan.fired;
-}
-
-namespace detail {
+// The system calls under the plan, put in the place of the program's while a plan is armed.
 
 int open(const char* path, int flags, mode_t mode)
 {
@@ -199,7 +164,46 @@ int rename(const char* from, const char* to)
     return ::rename(from, to);
 }
 
-} // namespace detail
+const filecalls::Table plannedCalls{open, mkstemp, write, copyFileRange, fsync, close, rename};
+
+} // namespace
+
+QString nameOf(Step step)
+{
+    static const char* const names[] = {"open", "write", "short write", "sync", "rename", "close"};
+    return QString::fromLatin1(names[index(step)]);
+}
+
+void arm(Step step, int nth, const QStringList& fileNames)
+{
+    std::lock_guard guard(mutex);
+    plan = Plan();
+    plan.step = step;
+    plan.nth = nth;
+    plan.names = fileNames;
+    armed.store(true);
+    filecalls::setTable(&plannedCalls);
+}
+
+void disarm()
+{
+    std::lock_guard guard(mutex);
+    filecalls::setTable(nullptr);
+    armed.store(false);
+    plan.fullFds.clear();
+}
+
+int reached(Step step)
+{
+    std::lock_guard guard(mutex);
+    return plan.counts[static_cast<size_t>(index(kindOf(step)))];
+}
+
+Fired fired()
+{
+    std::lock_guard guard(mutex);
+    return plan.fired;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // The SQLite file layer: every call goes to the "unix" layer underneath; the writes of the main database and of
@@ -232,7 +236,7 @@ sqlite3_file* real(sqlite3_file* file)
 // Whether the plan fails this step of file now.
 Outcome planned(FaultFile* file, Step step)
 {
-    if (!file->planned || !detail::armed.load(std::memory_order_relaxed))
+    if (!file->planned || !armed.load(std::memory_order_relaxed))
         return Outcome::Pass;
     std::lock_guard guard(mutex);
     return reach(step, QString::fromUtf8(file->name), true);
@@ -253,7 +257,7 @@ int xRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
 int xWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
 {
     FaultFile* f = cast(file);
-    if (f->full && detail::armed.load(std::memory_order_relaxed))
+    if (f->full && armed.load(std::memory_order_relaxed))
         return SQLITE_FULL;
     switch (planned(f, Step::Write)) {
     case Outcome::Pass:
@@ -386,7 +390,7 @@ int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* ou
 
 int xDelete(sqlite3_vfs*, const char* name, int syncFolder)
 {
-    if (detail::armed.load(std::memory_order_relaxed) && name) {
+    if (armed.load(std::memory_order_relaxed) && name) {
         const QString path = QString::fromUtf8(name);
         if (path.endsWith(QStringLiteral("-journal"))) {
             std::lock_guard guard(mutex);

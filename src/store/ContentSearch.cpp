@@ -1,0 +1,219 @@
+#include "store/ContentIndex.h"
+
+#include "store/DocumentDataSet.h"
+#include "store/DocumentStore.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+// Content search: a term looked up in the index when it is ready, else in the documents' texts.
+
+using sqlite::Database;
+using sqlite::StoreError;
+
+namespace {
+
+// At most this many of a long term's trigrams are looked up; the texts of the candidates are then
+// searched for the whole term.
+constexpr int kMostTrigrams = 12;
+
+// The start of every code point of text, and its end.
+std::vector<qsizetype> codePointStarts(const QString& text)
+{
+    std::vector<qsizetype> starts;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        starts.push_back(i);
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+    }
+    starts.push_back(text.size());
+    return starts;
+}
+
+// The full-text query for the documents that hold every one of term's chosen trigrams: each a quoted
+// string, its quotes doubled, so that any character is an ordinary one.
+QString trigramQuery(const QString& term, const std::vector<qsizetype>& starts)
+{
+    const int count = static_cast<int>(starts.size()) - 3; // trigrams in term
+    QStringList grams;
+    for (int i = 0; i < count; ++i) {
+        const QString gram = term.mid(starts[static_cast<size_t>(i)],
+                                      starts[static_cast<size_t>(i + 3)] - starts[static_cast<size_t>(i)]);
+        if (!grams.contains(gram))
+            grams << gram;
+    }
+    // The first and the last, and others spread between them.
+    QStringList chosen;
+    const int n = static_cast<int>(grams.size());
+    const int want = std::min(n, kMostTrigrams);
+    for (int k = 0; k < want; ++k) {
+        const int at = want == 1 ? 0 : static_cast<int>(static_cast<qint64>(k) * (n - 1) / (want - 1));
+        if (!chosen.contains(grams.at(at)))
+            chosen << grams.at(at);
+    }
+    QString query;
+    for (const QString& gram : std::as_const(chosen)) {
+        if (!query.isEmpty())
+            query += QStringLiteral(" AND ");
+        query += u'"' + QString(gram).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    }
+    return query;
+}
+
+bool containsBytes(QByteArrayView text, QByteArrayView needle)
+{
+    return ::memmem(text.data(), static_cast<size_t>(text.size()), needle.data(), static_cast<size_t>(needle.size())) !=
+           nullptr;
+}
+
+// Matches a folded term against unfolded document texts as stored (UTF-8). Texts of plain ASCII, the
+// usual case for code, are folded byte by byte; others as the Search tab folds them.
+class TextMatcher
+{
+public:
+    explicit TextMatcher(const QString& folded) : folded_(folded), needle_(folded.toUtf8())
+    {
+        asciiNeedle_ = isAscii(needle_);
+    }
+
+    bool operator()(QByteArrayView text)
+    {
+        if (isAscii(text)) {
+            // An ASCII text folds to ASCII: a term that folded to anything else is not in it.
+            if (!asciiNeedle_)
+                return false;
+            buffer_.resize(static_cast<size_t>(text.size()));
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char c = text[i];
+                buffer_[static_cast<size_t>(i)] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+            }
+            return containsBytes(QByteArrayView(buffer_.data(), text.size()), needle_);
+        }
+        return DocumentDataSet::fold(QString::fromUtf8(text)).contains(folded_);
+    }
+
+private:
+    static bool isAscii(QByteArrayView text)
+    {
+        unsigned char any = 0;
+        for (const char c : text)
+            any |= static_cast<unsigned char>(c);
+        return any < 0x80;
+    }
+
+    QString folded_;
+    QByteArray needle_;
+    bool asciiNeedle_ = true;
+    std::string buffer_;
+};
+
+// Goes through the texts of the documents among the ids (ascending; every document when all), calling
+// visit(id, text) for each. Few ids are looked up one by one; many are met in one pass over the table.
+template <class Visit>
+void visitTexts(Database& db, const char* lookup, const char* pass, const std::vector<qint64>& ids, bool all,
+                qint64 rows, Visit&& visit)
+{
+    if (!all && static_cast<qint64>(ids.size()) * 3 < rows) {
+        auto read = db.prepare(lookup);
+        for (const qint64 id : ids) {
+            read.bind(1, id);
+            if (read.step())
+                visit(id, read.utf8(0));
+            read.reset();
+        }
+        return;
+    }
+    auto read = db.prepare(pass);
+    auto next = ids.cbegin();
+    while (read.step()) {
+        const qint64 id = read.integer(0);
+        if (!all) {
+            next = std::lower_bound(next, ids.cend(), id);
+            if (next == ids.cend())
+                break;
+            if (*next != id)
+                continue;
+        }
+        visit(id, read.utf8(1));
+    }
+}
+
+std::vector<qint64> intersect(const std::vector<qint64>& a, const std::vector<qint64>& b)
+{
+    std::vector<qint64> both;
+    std::set_intersection(a.cbegin(), a.cend(), b.cbegin(), b.cend(), std::back_inserter(both));
+    return both;
+}
+
+} // namespace
+
+std::vector<qint64> ContentIndex::find(const QString& term, const std::vector<qint64>& among, qint64 documents)
+{
+    const QString folded = DocumentDataSet::fold(term);
+    if (folded.isEmpty() || among.empty())
+        return {};
+    const bool all = static_cast<qint64>(among.size()) >= documents;
+    if (status_ == Status::Ready) {
+        try {
+            return findInIndex(folded, among, all, documents);
+        } catch (const StoreError& error) {
+            rebuild(QStringLiteral("The index for Content search could not be read (%1): it is being rebuilt.")
+                        .arg(error.message()));
+        }
+    }
+    return findInLibrary(folded, among, all, documents);
+}
+
+std::vector<qint64> ContentIndex::findInIndex(const QString& folded, const std::vector<qint64>& among, bool all,
+                                              qint64 documents)
+{
+    const QByteArray needle = folded.toUtf8();
+    const std::vector<qsizetype> starts = codePointStarts(folded);
+    const qsizetype length = static_cast<qsizetype>(starts.size()) - 1; // in code points
+    std::vector<qint64> found;
+    const auto keepIfFound = [&](qint64 id, QByteArrayView text) {
+        if (containsBytes(text, needle))
+            found.push_back(id);
+    };
+    if (length < 3) {
+        // No trigram in the term: the texts are searched.
+        visitTexts(live_, "SELECT body FROM folded WHERE id = ?1", "SELECT id, body FROM folded", among, all, documents,
+                   keepIfFound);
+        return found;
+    }
+    std::vector<qint64> candidates;
+    {
+        auto match = live_.prepare("SELECT rowid FROM grams WHERE grams MATCH ?1");
+        match.bind(1, trigramQuery(folded, starts));
+        while (match.step())
+            candidates.push_back(match.integer(0));
+    }
+    std::sort(candidates.begin(), candidates.end());
+    if (!all)
+        candidates = intersect(candidates, among);
+    // A term of three characters is its one trigram; a longer one may hold its trigrams apart.
+    if (length == 3 || candidates.empty())
+        return candidates;
+    visitTexts(live_, "SELECT body FROM folded WHERE id = ?1", "SELECT id, body FROM folded", candidates, false,
+               documents, keepIfFound);
+    return found;
+}
+
+std::vector<qint64> ContentIndex::findInLibrary(const QString& folded, const std::vector<qint64>& among, bool all,
+                                                qint64 documents)
+{
+    std::vector<qint64> found;
+    if (!store_.isOpen())
+        return found;
+    TextMatcher matches(folded);
+    visitTexts(store_.database(), "SELECT content FROM data WHERE id = ?1", "SELECT id, content FROM data ORDER BY id",
+               among, all, documents, [&](qint64 id, QByteArrayView text) {
+                   if (matches(text))
+                       found.push_back(id);
+               });
+    return found;
+}
