@@ -272,7 +272,7 @@ void TMainForm::wireCommands()
     c.setHandler(Command::About, [this] { showAbout(); });
     c.setHandler(Command::Skin, CommandTable::Handler([this](int skin) { skins_->ApplySkin(skin); }));
     c.setHandler(Command::SetPassword, [this] { SetPasswordForm_->SetPassword1Click(); });
-    c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_)); });
+    c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_, uiLanguage())); });
     c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
     // The settings dialogs, made here with their commands; the tool bar's Option button opens the options like
     // its two menu twins.
@@ -325,6 +325,7 @@ void TMainForm::FormCreate()
             notes_ << QStringLiteral("A new library has been set up in %1.")
                           .arg(QDir::toNativeSeparators(startDirectory_));
         libraryseeder::addMissingFiles(startDirectory_, data, QStringLiteral("lng"));
+        libraryseeder::addMissingFiles(startDirectory_, data, QStringLiteral("help"));
     });
 
     notes_ << files_.readSettings(settings_);

@@ -9,6 +9,7 @@
 #include "settings/Skins.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
+#include "shell/HelpLinks.h"
 #include "shell/Main.h"
 #include "common/MainFormProbe.h"
 #include "shell/SingleInstance.h"
@@ -22,7 +23,9 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,6 +37,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -80,6 +84,8 @@ private slots:
     void aRunThatDidNotCloseIsOfferedBack();
     void windowFitsAnyScreen();
     void commandTableDeclaresEveryCommand();
+    void helpPagesNameEveryCommand();
+    void helpOpensThePageOfTheLanguage();
     void characterKeysOpenTheNode();
     void hideAndRestoreFromTheTray();
     void messagesFollowTheLanguageMenu();
@@ -810,6 +816,76 @@ void TestShell::commandTableDeclaresEveryCommand()
     QCOMPARE(commands.actionFor(Command::UiLanguage, static_cast<int>(UiLanguage::Chinese))->objectName(),
              QStringLiteral("Chinese1"));
     QVERIFY(lib.close());
+}
+
+namespace {
+
+// A shipped help page as a reader sees it: tags gone, entities decoded, blanks folded.
+QString helpText(const QString& name)
+{
+    QFile file(QStringLiteral(SHIPPED_DATA_DIR "/help/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QTextDocument page;
+    page.setHtml(QString::fromUtf8(file.readAll()));
+    return page.toPlainText().simplified();
+}
+
+// A caption as the reader sees it: without its mnemonic, "(&S)" in Chinese or "&" in English.
+QString withoutMnemonic(QString caption)
+{
+    caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    caption.remove(u'&');
+    return caption.simplified();
+}
+
+} // namespace
+
+void TestShell::helpPagesNameEveryCommand()
+{
+    const QString english = helpText(QStringLiteral("Codicarta.html"));
+    const QString chinese = helpText(QStringLiteral("CodicartaChn.html"));
+    QVERIFY(english.contains(QStringLiteral("Codicarta Help")));
+    QVERIFY(chinese.contains(QStringLiteral("Codicarta 帮助")));
+    // The main window's Chinese captions and hints, by object name.
+    QHash<QString, QString> chineseTexts;
+    QFile lng(QStringLiteral(SHIPPED_DATA_DIR "/lng/MainFormChn.lng"));
+    QVERIFY(lng.open(QIODevice::ReadOnly));
+    const QRegularExpression entry(QStringLiteral("^(\\w+)\\.(?:Caption|Hint)=(.*)$"));
+    for (const QString& line : QString::fromUtf8(lng.readAll()).split(u'\n')) {
+        const QRegularExpressionMatch match = entry.match(line.trimmed());
+        if (match.hasMatch())
+            chineseTexts.insert(match.captured(1), match.captured(2));
+    }
+    int checked = 0;
+    for (const ControlDef& def : CommandTable::definitions()) {
+        // The recent entries are captioned with the titles of the documents they open.
+        if (!def.text || def.command == Command::Recent)
+            continue;
+        const QString name = QString::fromLatin1(def.objectName);
+        const QString caption = withoutMnemonic(QString::fromUtf8(def.text));
+        QVERIFY2(english.contains(caption), qPrintable(name + QStringLiteral(": ") + caption));
+        QVERIFY2(chineseTexts.contains(name), qPrintable(name));
+        const QString translated = withoutMnemonic(chineseTexts.value(name));
+        QVERIFY2(chinese.contains(translated), qPrintable(name + QStringLiteral(": ") + translated));
+        ++checked;
+    }
+    QVERIFY(checked > 100);
+}
+
+void TestShell::helpOpensThePageOfTheLanguage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString english = dir.filePath(QStringLiteral("help/Codicarta.html"));
+    const QString chinese = dir.filePath(QStringLiteral("help/CodicartaChn.html"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("help"))));
+    QVERIFY(QFile::copy(QStringLiteral(SHIPPED_DATA_DIR "/help/Codicarta.html"), english));
+    // Without the Chinese page, Chinese falls back to the English one.
+    QCOMPARE(helplinks::helpPage(dir.path(), UiLanguage::Chinese), english);
+    QVERIFY(QFile::copy(QStringLiteral(SHIPPED_DATA_DIR "/help/CodicartaChn.html"), chinese));
+    QCOMPARE(helplinks::helpPage(dir.path(), UiLanguage::Chinese), chinese);
+    QCOMPARE(helplinks::helpPage(dir.path(), UiLanguage::English), english);
 }
 
 void TestShell::characterKeysOpenTheNode()
