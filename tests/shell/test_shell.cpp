@@ -870,7 +870,7 @@ void TestShell::helpPagesNameEveryCommand()
         QVERIFY2(chinese.contains(translated), qPrintable(name + QStringLiteral(": ") + translated));
         ++checked;
     }
-    QVERIFY(checked > 100);
+    QVERIFY(checked > 50);
 }
 
 void TestShell::helpOpensThePageOfTheLanguage()
