@@ -180,9 +180,7 @@ bool LoadSynColor(HighlighterTable& table, const QString& fileName, Prompts& pro
 {
     QFile file(fileName);
     if (!file.exists()) {
-        prompts.ShowBilingualMessage(QStringLiteral("Configuration file ") + fileName + QStringLiteral(" lost."),
-                                     QStringLiteral("配置文件") + fileName + QStringLiteral(" 丢失"),
-                                     MessageLayout::Ok);
+        prompts.show(Text::ColourFileLost, fileName);
         const QString fallback = QStringLiteral("default/SynColor.ini");
         if (fileName != fallback)
             LoadSynColor(table, fallback, prompts);
@@ -200,8 +198,7 @@ bool LoadSynColor(HighlighterTable& table, const QString& fileName, Prompts& pro
 void LoadDefaultSynColor(HighlighterTable& table, Prompts& prompts)
 {
     LoadSynColor(table, QStringLiteral("default/SynColor.ini"), prompts);
-    prompts.ShowBilingualMessage(QStringLiteral("Default syntax color configuration loaded."),
-                                 QStringLiteral("默认语法着色配置被载入"), MessageLayout::Ok);
+    prompts.show(Text::DefaultColoursLoaded);
 }
 
 } // namespace syncolorfile

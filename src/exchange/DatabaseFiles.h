@@ -69,7 +69,6 @@ private:
     // Opens path in place of the open library; when it cannot be opened, says why and stays on (or returns
     // to) the library that was open.
     bool switchTo(const QString& path);
-    void say(const QString& english, const QString& chinese);
 
     Parts p_;
 };

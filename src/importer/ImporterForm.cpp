@@ -146,11 +146,6 @@ void TMainForm::FormCreate()
     SnEdit2->setText(settings.database);
 }
 
-void TMainForm::say(const QString& english, const QString& chinese)
-{
-    prompts_.ShowBilingualMessage(english, chinese, MessageLayout::Ok);
-}
-
 void TMainForm::SnButton2Click()
 {
     close();
@@ -183,10 +178,7 @@ void TMainForm::SnButton1Click()
     QDir::setCurrent(startDirectory_);
     const QString source = SnEdit1->text();
     const QString target = SnEdit2->text();
-    const auto notFound = [this](const QString& path) {
-        say(QStringLiteral("File ") + path + QStringLiteral(" not found."),
-            QStringLiteral("文件 ") + path + QStringLiteral(" 不存在"));
-    };
+    const auto notFound = [this](const QString& path) { prompts_.show(Text::FileNotFound, path); };
     if (!QFileInfo(source).isFile())
         return notFound(source);
     try { // the source must be a database with the documents table before anything else happens
@@ -206,24 +198,14 @@ void TMainForm::import()
     const QString source = SnEdit1->text();
     const QString target = QFileInfo(SnEdit2->text()).absoluteFilePath();
     if (JetReader::isJetFile(target)) {
-        say(QStringLiteral("The target ") + native(target) +
-                QStringLiteral(" is a library of the Windows version. Open it once in Codicarta, which converts it, "
-                               "then import into it."),
-            QStringLiteral("目标 ") + native(target) +
-                QStringLiteral(" 是 Windows 版的数据库。请先用 Codicarta 打开它一次（将自动转换），再向它导入。"));
+        prompts_.show(Text::TargetIsWindowsLibrary, native(target));
         return;
     }
     if (libraryfiles::sameFile(source, target)) {
-        say(QStringLiteral("The source and the target are the same file."),
-            QStringLiteral("源数据库与目标数据库是同一个文件。"));
+        prompts_.show(Text::SameSourceAndTarget);
         return;
     }
-    const auto inUse = [this, &target](qint64 pid) {
-        say(QStringLiteral("The target ") + native(target) +
-                QStringLiteral(" is open in Codicarta (process %1). Close it there, then import again.").arg(pid),
-            QStringLiteral("目标 ") + native(target) +
-                QStringLiteral(" 正在 Codicarta（进程 %1）中打开。请先在那里关闭它，再重新导入。").arg(pid));
-    };
+    const auto inUse = [this, &target](qint64 pid) { prompts_.show(Text::TargetInUse, native(target), pid); };
     if (const qint64 pid = libraryfiles::holderOf(target))
         return inUse(pid);
     if (const QString problem = libraryfiles::problemOf(target); !problem.isEmpty()) {
@@ -241,10 +223,7 @@ void TMainForm::import()
         try {
             safefile::copyFile(target, backup, safefile::Sync::Yes);
         } catch (const sqlite::StoreError& error) {
-            say(QStringLiteral("The backup ") + native(backup) +
-                    QStringLiteral(" could not be written, so nothing has been imported.\n\n") + error.message(),
-                QStringLiteral("无法写入备份 ") + native(backup) + QStringLiteral("，因此没有导入任何文档。\n\n") +
-                    error.message());
+            prompts_.show(Text::ImportBackupNotWritten, native(backup), error.message());
             return;
         }
     }
@@ -252,9 +231,7 @@ void TMainForm::import()
     try {
         sqlite::Database db;
         db.open(target, sqlite::Database::Mode::ReadWrite);
-        const auto progress =
-            prompts_.showProgress(QStringLiteral("Importing the documents of ") + source + QStringLiteral("..."),
-                                  QStringLiteral("正在导入 ") + source + QStringLiteral(" 中的文档..."));
+        const auto progress = prompts_.showProgress(Message(Text::ImportingDocuments, {source}));
         BusyCursor busy;
         result = oldlibraries::importOldVersion(
             db, source, [&progress](qint64 done, qint64 total) { return progress->step(done, total); });
@@ -266,12 +243,10 @@ void TMainForm::import()
     }
     lock.reset();
     if (result.stopped) {
-        say(QStringLiteral("The import was stopped: no document has been added."),
-            QStringLiteral("导入已停止，没有添加任何文档。"));
+        prompts_.show(Text::ImportStopped);
         return;
     }
-    say(QStringLiteral("Import ") + QString::number(result.imported) + QStringLiteral(" document(s) in total"),
-        QStringLiteral("共导入 ") + QString::number(result.imported) + QStringLiteral(" 篇文档"));
+    prompts_.show(Text::ImportedInTotal, result.imported);
 }
 
 } // namespace importer

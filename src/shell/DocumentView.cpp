@@ -139,8 +139,7 @@ bool DocumentView::save(bool automatic)
         p_.setPanel(StatusPanel::Message, QStringLiteral("Documents have not been saved."));
         if (!automatic || !autoSaveErrorShown_) {
             autoSaveErrorShown_ = automatic;
-            p_.prompts.ShowBilingualMessage(QStringLiteral("The documents could not be saved.\n\n") + failure,
-                                            QStringLiteral("文档保存失败。\n\n") + failure, MessageLayout::Ok);
+            p_.prompts.show(Text::DocumentsNotSaved, failure);
         }
     }
     saving_ = false;
@@ -156,8 +155,7 @@ void DocumentView::ReadOnly1Click()
 {
     if (locked_ && p_.session.store().isReadOnly()) {
         // Unlocking would let typing in that could never be written.
-        p_.prompts.ShowBilingualMessage(QStringLiteral("The database is read-only: its documents cannot be changed."),
-                                        QStringLiteral("数据库是只读的，文档不能修改。"), MessageLayout::Ok);
+        p_.prompts.show(Text::LibraryReadOnly);
         setLocked(true);
         return;
     }

@@ -366,9 +366,7 @@ void TMainForm::FormClose()
     makeStartDirectoryCurrent();
     problems << files_.writeAll(now, syncolorfile::serialize(*highlighters_));
     if (!problems.isEmpty())
-        prompts_.ShowBilingualMessage(QStringLiteral("Some changes could not be written:\n\n") + problems.join(u'\n'),
-                                      QStringLiteral("部分修改无法写入:\n\n") + problems.join(u'\n'),
-                                      MessageLayout::Ok);
+        prompts_.show(Text::ChangesNotWritten, problems.join(u'\n'));
     tray_->hide();
     PopForm_->hide();
 }

@@ -77,7 +77,6 @@ private:
     void dragMove(const QPoint& position);
     void Timer1Timer();
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void say(const QString& english, const QString& chinese);
 
     Parts p_;
     QTimer* Timer1_;

@@ -67,8 +67,7 @@ void DocumentSession::dropDocuments()
 bool DocumentSession::open(const QString& path)
 {
     const auto notFound = [&] {
-        prompts_.ShowBilingualMessage(QStringLiteral("File ") + path + QStringLiteral(" not found."),
-                                      QStringLiteral("文件 ") + path + QStringLiteral(" 不存在"), MessageLayout::Ok);
+        prompts_.show(Text::FileNotFound, path);
         return false;
     };
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -123,13 +122,7 @@ bool DocumentSession::open(const QString& path)
 
     changed_ = store_.hasLeftoverChanges();
     if (result == DocumentStore::OpenResult::OpenedReadOnly) {
-        prompts_.ShowBilingualMessage(
-            QStringLiteral("The database ") + path +
-                QStringLiteral(" is read-only. It has been opened for reading, and the documents are locked.") +
-                QStringLiteral("\n\n") + store_.readOnlyReason(),
-            QStringLiteral("数据库 ") + path + QStringLiteral(" 是只读文件，已以只读方式打开，文档已锁定。") +
-                QStringLiteral("\n\n") + store_.readOnlyReason(),
-            MessageLayout::Ok);
+        prompts_.show(Text::OpenedReadOnly, path, store_.readOnlyReason());
     } else if (!store_.backupError().isEmpty()) {
         emit note(QStringLiteral("No backup could be taken: ") + store_.backupError());
     }
@@ -139,15 +132,7 @@ bool DocumentSession::open(const QString& path)
 
 DocumentStore::LeftoverBackup DocumentSession::askAboutLeftover(const QString& path)
 {
-    const Answer answer = prompts_.ShowBilingualMessage(
-        QStringLiteral("Codicarta did not close normally the last time it used ") + path +
-            QStringLiteral(", and the documents hold changes that were not saved.\n"
-                           "Restore the last saved state? Yes drops those changes; No keeps them, not yet "
-                           "saved, so that you can save them."),
-        QStringLiteral("上次使用 ") + path +
-            QStringLiteral(" 时 Codicarta 没有正常关闭，文档中有未保存的修改。\n"
-                           "恢复到上次保存的状态吗? 选“是”放弃这些修改；选“否”保留它们（尚未保存），可以再保存。"),
-        MessageLayout::YesNo);
+    const Answer answer = prompts_.show(Text::RestoreLeftover, path);
     return answer == Answer::Yes ? DocumentStore::LeftoverBackup::Restore : DocumentStore::LeftoverBackup::KeepChanges;
 }
 
@@ -182,8 +167,7 @@ bool DocumentSession::postOrSay()
         post();
         return true;
     } catch (const StoreError& error) {
-        prompts_.ShowBilingualMessage(QStringLiteral("The last edit could not be written.\n\n") + error.message(),
-                                      QStringLiteral("最后的修改无法写入。\n\n") + error.message(), MessageLayout::Ok);
+        prompts_.show(Text::LastEditNotWritten, error.message());
         return false;
     }
 }
@@ -324,17 +308,9 @@ DocumentSession::Decision DocumentSession::askToSave(const std::function<bool()>
     Answer answer;
     if (store_.isOpen() && !store_.isReadOnly() && !store_.hasValidBackup()) {
         // Without a backup the changes are already the file's content: they cannot be dropped.
-        answer = prompts_.ShowBilingualMessage(
-            QStringLiteral("Save changes to the documents?\nNo backup of the last saved state could be taken, so "
-                           "the changes already written to ") +
-                native(store_.path()) +
-                QStringLiteral(" cannot be dropped: No goes on and keeps them in the file, Cancel stays."),
-            QStringLiteral("文档已经被修改，要保存么?\n未能备份上次保存的状态，已写入 ") + native(store_.path()) +
-                QStringLiteral(" 的修改无法放弃：选“否”继续并将修改保留在文件中，选“取消”留在这里。"),
-            MessageLayout::YesNoCancel);
+        answer = prompts_.show(Text::SaveChangesWithoutBackup, native(store_.path()));
     } else {
-        answer = prompts_.ShowBilingualMessage(QStringLiteral("Save changes to the documents?"),
-                                               QStringLiteral("文档已经被修改，要保存么?"), MessageLayout::YesNoCancel);
+        answer = prompts_.show(Text::SaveChanges);
     }
     if (answer == Answer::Cancel)
         return Decision::Stop;
@@ -351,9 +327,7 @@ DocumentSession::Decision DocumentSession::closeQuery(int caretOffset, const std
         post();
     } catch (const StoreError& error) {
         // The edit could not be written: the user decides whether to close without it.
-        const Answer answer = prompts_.ShowBilingualMessage(
-            QStringLiteral("The last edit could not be written. Close without it?\n\n") + error.message(),
-            QStringLiteral("最后的修改无法写入。不保存它而关闭吗?\n\n") + error.message(), MessageLayout::YesNo);
+        const Answer answer = prompts_.show(Text::CloseWithoutLastEdit, error.message());
         if (answer != Answer::Yes)
             return Decision::Stop;
         documents_.cancel();
