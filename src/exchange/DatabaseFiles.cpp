@@ -53,7 +53,7 @@ bool DatabaseFiles::convertOldLibrary(const QString& path)
         BusyCursor busy;
         keptAs = oldlibraries::convertWindowsLibrary(
             path, [&progress](qint64 done, qint64 total) { return progress->step(done, total); });
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         p_.prompts.show(Text::NotConverted, shown, error.message());
         return false;
     }
@@ -141,7 +141,7 @@ void DatabaseFiles::CreateNewDatabase()
     }
     try {
         libraryfiles::copyTemplate(p_.templatePath, file);
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         p_.prompts.show(Text::NotMadeFromTemplate, file, native(p_.templatePath), error.message());
         return;
     }
@@ -218,7 +218,7 @@ void DatabaseFiles::OptimizeDatabase()
         BusyCursor busy;
         try {
             session.replaceFile(&libraryfiles::compactInto);
-        } catch (const StoreError& error) {
+        } catch (const ModelError& error) {
             failure = error.message();
         }
     }
@@ -274,7 +274,7 @@ void DatabaseFiles::ImportFromDatabase()
                 db, file, [&progress](qint64 done, qint64 total) { return progress->step(done, total); });
             return result.imported;
         });
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         p_.setPanel(StatusPanel::Message, QStringLiteral("No document has been imported..."));
         p_.prompts.show(Text::CannotOpenFile, error.message());
         return;
@@ -300,7 +300,7 @@ QStringList DatabaseFiles::closeLibrary(bool autoOptimize)
         BusyCursor busy;
         try {
             libraryfiles::compactFile(path);
-        } catch (const StoreError& error) {
+        } catch (const ModelError& error) {
             problems << QStringLiteral("%1 could not be optimized: %2").arg(native(path), error.message());
         }
     }

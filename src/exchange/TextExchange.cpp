@@ -36,7 +36,7 @@ void TextExchange::ExportDocumentFile()
     }
     try {
         textfiles::writeExport(file, textfiles::exportBytes(p_.editor.text()), mode);
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         p_.prompts.show(Text::NotExported, file, error.message());
         return;
     }

@@ -169,7 +169,7 @@ void TMainForm::SnButton5Click()
 {
     const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/lng"));
     if (!QDir().mkpath(folder.path()))
-        throw sqlite::StoreError(QStringLiteral("Cannot make the folder %1.").arg(native(folder.path())));
+        throw FileError(QStringLiteral("Cannot make the folder %1.").arg(native(folder.path())));
     TGenLangFile(access_).SaveFormLanguage(this, folder.filePath(QStringLiteral("ImporterForm.txt")));
 }
 
@@ -184,7 +184,7 @@ void TMainForm::SnButton1Click()
     try { // the source must be a database with the documents table before anything else happens
         BusyCursor busy;
         oldlibraries::RowSource::open(source, oldlibraries::oldVersionTable(), oldlibraries::oldVersionColumns());
-    } catch (const sqlite::StoreError& error) {
+    } catch (const ModelError& error) {
         prompts_.showError(error.message());
         return;
     }
@@ -222,7 +222,7 @@ void TMainForm::import()
         const QString backup = importBackupPathFor(target);
         try {
             safefile::copyFile(target, backup, safefile::Sync::Yes);
-        } catch (const sqlite::StoreError& error) {
+        } catch (const ModelError& error) {
             prompts_.show(Text::ImportBackupNotWritten, native(backup), error.message());
             return;
         }
@@ -236,7 +236,7 @@ void TMainForm::import()
         result = oldlibraries::importOldVersion(
             db, source, [&progress](qint64 done, qint64 total) { return progress->step(done, total); });
         db.close();
-    } catch (const sqlite::StoreError& error) {
+    } catch (const ModelError& error) {
         lock.reset();
         prompts_.showError(error.message() + QStringLiteral("\n\nNothing has been imported: the target is as it was."));
         return;

@@ -88,7 +88,7 @@ bool DocumentSession::open(const QString& path)
     setBound(0);
     try {
         documents_.close();
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         // The store is closed and returned to its saved state below; a pending edit goes with it.
         documents_.cancel();
         documents_.close();
@@ -103,7 +103,7 @@ bool DocumentSession::open(const QString& path)
         storeOpened = true;
         if (result != DocumentStore::OpenResult::NotFound)
             documents_.open();
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         // The store that was open may still be open (it could not be closed): show its documents again.
         if (store_.isOpen() && store_.path() != QFileInfo(path).absoluteFilePath())
             documents_.open();
@@ -141,7 +141,7 @@ bool DocumentSession::verify()
     try {
         store_.verify();
         return true;
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         dropDocuments();
         prompts_.showError(error.message());
         emit storeChanged();
@@ -153,7 +153,7 @@ void DocumentSession::post()
 {
     try {
         documents_.moveBy(0);
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         // A damaged file closes itself when it is to be written: nothing of it can be shown any more.
         if (!store_.isOpen())
             dropDocuments();
@@ -166,7 +166,7 @@ bool DocumentSession::postOrSay()
     try {
         post();
         return true;
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         prompts_.show(Text::LastEditNotWritten, error.message());
         return false;
     }
@@ -235,7 +235,7 @@ bool DocumentSession::save(int caretOffset, QString* error)
     const qint64 id = boundId_;
     try {
         post();
-    } catch (const StoreError& failure) {
+    } catch (const ModelError& failure) {
         *error = failure.message();
         return false;
     }
@@ -246,7 +246,7 @@ bool DocumentSession::save(int caretOffset, QString* error)
         documents_.close();
         store_.saveBackup();
         index_.saved();
-    } catch (const StoreError& e) {
+    } catch (const ModelError& e) {
         failure = e.message();
     }
     if (store_.isOpen()) {
@@ -255,7 +255,7 @@ bool DocumentSession::save(int caretOffset, QString* error)
             // Back on the same record, within the same filter when it still passes (a search keeps its list).
             if (id != 0 && documents_.currentId() != id && !documents_.locate(id))
                 documents_.setFilter(DocumentDataSet::Filter::byId(id));
-        } catch (const StoreError& e) {
+        } catch (const ModelError& e) {
             if (failure.isEmpty())
                 failure = e.message();
         }
@@ -325,7 +325,7 @@ DocumentSession::Decision DocumentSession::closeQuery(int caretOffset, const std
     xy_ = caretOffset;
     try {
         post();
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         // The edit could not be written: the user decides whether to close without it.
         const Answer answer = prompts_.show(Text::CloseWithoutLastEdit, error.message());
         if (answer != Answer::Yes)
@@ -346,7 +346,7 @@ QStringList DocumentSession::close()
     try {
         documents_.edit();
         documents_.post();
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         // Closing returns the file to its last save below in any case.
         documents_.cancel();
     }
@@ -368,7 +368,7 @@ void DocumentSession::closeKeepingChanges()
     Operating operating(operating_);
     try {
         documents_.moveBy(0);
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         documents_.cancel();
     }
     documents_.close();

@@ -17,8 +17,6 @@ namespace safefile {
 
 namespace {
 
-using sqlite::StoreError;
-
 QString systemError(const QString& what, const QString& path)
 {
     return QStringLiteral("%1 %2: %3")
@@ -57,7 +55,7 @@ public:
         QByteArray pattern = QFile::encodeName(target) + ".tmp-XXXXXX";
         fd_ = filefaults::mkstemp(pattern.data());
         if (fd_ < 0)
-            throw StoreError(systemError(QStringLiteral("Cannot create a temporary file beside"), target));
+            throw FileError(systemError(QStringLiteral("Cannot create a temporary file beside"), target));
         path_ = pattern;
     }
     TempBeside(const TempBeside&) = delete;
@@ -74,13 +72,13 @@ public:
     void finish(const QString& target, Sync sync)
     {
         if (sync == Sync::Yes && filefaults::fsync(fd_) != 0)
-            throw StoreError(systemError(QStringLiteral("Cannot write"), QFile::decodeName(path_)));
+            throw FileError(systemError(QStringLiteral("Cannot write"), QFile::decodeName(path_)));
         const int fd = fd_;
         fd_ = -1;
         if (filefaults::close(fd) != 0)
-            throw StoreError(systemError(QStringLiteral("Cannot write"), QFile::decodeName(path_)));
+            throw FileError(systemError(QStringLiteral("Cannot write"), QFile::decodeName(path_)));
         if (filefaults::rename(path_.constData(), QFile::encodeName(target).constData()) != 0)
-            throw StoreError(systemError(QStringLiteral("Cannot replace"), target));
+            throw FileError(systemError(QStringLiteral("Cannot replace"), target));
         renamed_ = true;
         if (sync == Sync::Yes) {
             const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
@@ -103,7 +101,7 @@ void writeAll(int fd, const char* data, qint64 size, const QString& target)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw StoreError(systemError(QStringLiteral("Cannot write"), target));
+            throw FileError(systemError(QStringLiteral("Cannot write"), target));
         }
         data += n;
         size -= n;
@@ -116,12 +114,12 @@ void copyFile(const QString& source, const QString& target, Sync sync)
 {
     Fd in(filefaults::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
-        throw StoreError(systemError(QStringLiteral("Cannot read"), source));
+        throw FileError(systemError(QStringLiteral("Cannot read"), source));
     struct stat st
     {
     };
     if (::fstat(in.get(), &st) != 0)
-        throw StoreError(systemError(QStringLiteral("Cannot read"), source));
+        throw FileError(systemError(QStringLiteral("Cannot read"), source));
 
     TempBeside temp(target);
     ::fchmod(temp.fd(), st.st_mode & 07777);
@@ -138,18 +136,18 @@ void copyFile(const QString& source, const QString& target, Sync sync)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)
-                throw StoreError(systemError(QStringLiteral("Cannot copy to"), target));
+                throw FileError(systemError(QStringLiteral("Cannot copy to"), target));
             // No in-kernel copy here (or the source shrank): go on with plain reads and writes.
             useRange = false;
             if (::lseek(in.get(), copied, SEEK_SET) < 0 || ::lseek(temp.fd(), copied, SEEK_SET) < 0)
-                throw StoreError(systemError(QStringLiteral("Cannot copy to"), target));
+                throw FileError(systemError(QStringLiteral("Cannot copy to"), target));
             buffer.resize(1 << 20);
         }
         const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw StoreError(systemError(QStringLiteral("Cannot read"), source));
+            throw FileError(systemError(QStringLiteral("Cannot read"), source));
         }
         if (n == 0)
             break;
@@ -160,7 +158,7 @@ void copyFile(const QString& source, const QString& target, Sync sync)
     {
     };
     if (copied != st.st_size || ::fstat(temp.fd(), &written) != 0 || written.st_size != st.st_size)
-        throw StoreError(QStringLiteral("The copy of %1 is incomplete.").arg(QDir::toNativeSeparators(source)));
+        throw FileError(QStringLiteral("The copy of %1 is incomplete.").arg(QDir::toNativeSeparators(source)));
     temp.finish(target, sync);
 }
 
@@ -258,7 +256,7 @@ QString makeFileBeside(const QString& target)
     QByteArray pattern = QFile::encodeName(target) + ".tmp-XXXXXX";
     Fd fd(filefaults::mkstemp(pattern.data()));
     if (fd.get() < 0)
-        throw StoreError(systemError(QStringLiteral("Cannot create a temporary file beside"), target));
+        throw FileError(systemError(QStringLiteral("Cannot create a temporary file beside"), target));
     struct stat existing
     {
     };
@@ -272,10 +270,10 @@ void moveOver(const QString& file, const QString& target)
     {
         Fd fd(filefaults::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
         if (fd.get() < 0 || filefaults::fsync(fd.get()) != 0)
-            throw StoreError(systemError(QStringLiteral("Cannot write"), file));
+            throw FileError(systemError(QStringLiteral("Cannot write"), file));
     }
     if (filefaults::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
-        throw StoreError(systemError(QStringLiteral("Cannot replace"), target));
+        throw FileError(systemError(QStringLiteral("Cannot replace"), target));
     const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
     Fd dirFd(filefaults::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0)

@@ -306,7 +306,7 @@ public:
                     closeAndReopen();
                 else
                     endBySignalAndReopen();
-            } catch (const sqlite::StoreError& error) {
+            } catch (const ModelError& error) {
                 fail(QStringLiteral("step %1 (%2): %3").arg(step).arg(pick).arg(error.message()));
             }
             QCoreApplication::processEvents();
@@ -638,7 +638,7 @@ int main(int argc, char** argv)
             Runner(folder, args[3].toULongLong()).loop();
         if (args[1] == QStringLiteral("check"))
             return check(folder);
-    } catch (const sqlite::StoreError& error) {
+    } catch (const ModelError& error) {
         fail(error.message());
     }
     std::fprintf(stderr, "unknown command\n");

@@ -463,7 +463,7 @@ void TestStore::aFailedBackupIsNeverRestored()
     QVERIFY(!store.hasValidBackup());
     QVERIFY(!store.backupError().isEmpty());
     store.database().exec("UPDATE data SET content = 'kept' WHERE id = 1");
-    QVERIFY_THROWS_EXCEPTION(StoreError, store.saveBackup());
+    QVERIFY_THROWS_EXCEPTION(FileError, store.saveBackup());
     QVERIFY(store.isOpen()); // the connection is back after the failed copy
     store.closeAndRestore();
     QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("kept"));
