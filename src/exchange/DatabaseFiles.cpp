@@ -28,9 +28,17 @@ QString native(const QString& path)
 
 } // namespace
 
-DatabaseFiles::DatabaseFiles(Parts parts, QObject* parent) : QObject(parent), p_(std::move(parts))
+DatabaseFiles::DatabaseFiles(Parts parts, QObject* parent) : QObject(parent), p_(std::move(parts)) {}
+
+bool DatabaseFiles::openLibrary(const QString& path)
 {
-    p_.session.setConverter([this](const QString& path) { return convertOldLibrary(path); });
+    // A file that is not there is said by the session; one of the Windows program is converted first.
+    if (!path.isEmpty() && QFileInfo(path).isFile() && !convertOldLibrary(path))
+        return false;
+    return p_.prompts.report(p_.session.open(path, [this](const QString& file) {
+        return p_.prompts.show(Text::RestoreLeftover, file) == Answer::Yes ? DocumentStore::LeftoverBackup::Restore
+                                                                           : DocumentStore::LeftoverBackup::KeepChanges;
+    }));
 }
 
 bool DatabaseFiles::convertOldLibrary(const QString& path)
@@ -68,15 +76,11 @@ bool DatabaseFiles::convertOldLibrary(const QString& path)
 
 bool DatabaseFiles::askToSave()
 {
-    if (!p_.session.postOrSay())
+    if (!p_.prompts.report(p_.session.postEdit()))
         return false;
     // Cancel goes on as No does; a save that was asked for and failed stops, or its changes would be dropped.
-    bool saveFailed = false;
-    p_.session.askToSave([this, &saveFailed] {
-        saveFailed = !p_.saveDocuments();
-        return !saveFailed;
-    });
-    return !saveFailed;
+    const std::optional<Message> question = p_.session.saveQuestion();
+    return !question || p_.prompts.show(*question) != Answer::Yes || p_.saveDocuments();
 }
 
 bool DatabaseFiles::belongsToOpenLibrary(const QString& path)
@@ -107,11 +111,11 @@ bool DatabaseFiles::switchTo(const QString& path)
         return false;
     }
     const QString previous = p_.session.store().path();
-    const bool opened = p_.session.open(path) && p_.session.verify();
+    const bool opened = openLibrary(path) && p_.prompts.report(p_.session.verify());
     // The open library was closed, the other one could not be opened after all: back to the library that
     // was open, in its saved state.
-    if (!opened && !p_.session.isOpen() && !previous.isEmpty() && p_.session.open(previous))
-        p_.session.verify();
+    if (!opened && !p_.session.isOpen() && !previous.isEmpty() && openLibrary(previous))
+        p_.prompts.report(p_.session.verify());
     p_.openNode(nullptr);
     if (opened)
         p_.recordPath(path);
@@ -205,7 +209,7 @@ void DatabaseFiles::OptimizeDatabase()
     QTreeWidgetItem* node = p_.tree.currentItem();
     const int place = session.documents().recordNumber();
     const int caret = p_.editor.caretOffset();
-    if (!session.postOrSay())
+    if (!p_.prompts.report(session.postEdit()))
         return;
     if (session.documentChanged()) {
         const Answer answer = p_.prompts.show(Text::SaveBeforeOptimize);
@@ -213,14 +217,10 @@ void DatabaseFiles::OptimizeDatabase()
             return;
     }
     const QString path = session.store().path();
-    QString failure;
+    Outcome compacted;
     {
         BusyCursor busy;
-        try {
-            session.replaceFile(&libraryfiles::compactInto);
-        } catch (const ModelError& error) {
-            failure = error.message();
-        }
+        compacted = session.replaceFile(&libraryfiles::compactInto);
     }
     // A library that could not be reopened was taken out of the tree; otherwise the nodes are the same.
     if (session.isOpen()) {
@@ -229,16 +229,16 @@ void DatabaseFiles::OptimizeDatabase()
         p_.editor.setCaretOffset(caret);
         session.setStoredPosition(place, caret);
     }
-    if (!failure.isEmpty() && !session.isOpen()) {
+    if (!compacted && !session.isOpen()) {
         // The file may have been replaced by its compacted copy before it failed to open again.
         p_.prompts.showError(QStringLiteral("The database %1 could not be opened again after the optimization, and "
                                             "has been closed.\n\n%2")
-                                 .arg(native(path), failure));
+                                 .arg(native(path), compacted.systemReason));
         return;
     }
-    if (!failure.isEmpty()) {
+    if (!compacted) {
         p_.prompts.showError(QStringLiteral("The database %1 has not been optimized and is as it was.\n\n%2")
-                                 .arg(native(path), failure));
+                                 .arg(native(path), compacted.systemReason));
         return;
     }
     p_.prompts.show(Text::Optimized);
@@ -263,7 +263,7 @@ void DatabaseFiles::ImportFromDatabase()
         return;
     }
     p_.setPanel(StatusPanel::Message, QStringLiteral("Start to import document from database..."));
-    if (!session.postOrSay() || !session.verify())
+    if (!p_.prompts.report(session.postEdit()) || !p_.prompts.report(session.verify()))
         return;
     libraryfiles::MergeResult result;
     try {
@@ -295,7 +295,10 @@ QStringList DatabaseFiles::closeLibrary(bool autoOptimize)
 {
     const QString path = p_.session.store().path();
     const bool compact = autoOptimize && p_.session.isOpen() && !p_.session.store().isReadOnly();
-    QStringList problems = p_.session.close();
+    const Outcome closed = p_.session.close();
+    QStringList problems;
+    if (!closed)
+        problems << closed.systemReason;
     if (compact && problems.isEmpty() && !p_.session.isOpen()) {
         BusyCursor busy;
         try {

@@ -43,8 +43,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TMainForm::TMainForm(Prompts& prompts, QWidget* parent)
-    : QMainWindow(parent), prompts_(prompts), session_(prompts), files_(catalogue_)
+TMainForm::TMainForm(Prompts& prompts, QWidget* parent) : QMainWindow(parent), prompts_(prompts), files_(catalogue_)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Codicarta"));
@@ -215,10 +214,10 @@ void TMainForm::FormCreate()
                                  "is left as it is.")
                       .arg(SettingsFiles::ColourFile);
     }
-    session_.open(settings_.database);
+    databaseFiles_->openLibrary(settings_.database);
     catalogueTree_->BuildCatalogueTree();
     treeBuilt_ = true;
-    session_.verify();
+    prompts_.report(session_.verify());
     if (!notes_.isEmpty())
         StatusBar1_->setPanelText(StatusPanel::Message, notes_.join(QStringLiteral("  ")));
     notes_.clear();
@@ -353,8 +352,15 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 bool TMainForm::FormCloseQuery()
 {
-    return session_.closeQuery(SynEdit1_->caretOffset(), [this] { return view_->SaveDocuments(); }) ==
-           DocumentSession::Decision::GoOn;
+    const Outcome posted = session_.rememberAndPost(SynEdit1_->caretOffset());
+    if (!posted) {
+        // The edit could not be written: the user decides whether to close without it.
+        if (prompts_.show(Text::CloseWithoutLastEdit, posted.systemReason) != Answer::Yes)
+            return false;
+        session_.dropEdit();
+    }
+    session_.returnToStoredPlace();
+    return view_->AskSaveChanges();
 }
 
 void TMainForm::FormClose()

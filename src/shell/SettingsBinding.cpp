@@ -65,7 +65,7 @@ void ReadSettings(TMainForm& form, const Settings& settings)
 
     DocumentSession& session = form.session();
     session.setStoredPosition(settings.place, settings.xy);
-    session.documents().moveTo(settings.place);
+    session.moveTo(settings.place);
     form.SynEdit1()->setCaretOffset(settings.xy);
     form.documentView().setAutoSave(settings.autoSave, settings.saveMinute);
 

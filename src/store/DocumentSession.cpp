@@ -1,7 +1,5 @@
 #include "store/DocumentSession.h"
 
-#include "language/Prompts.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -11,19 +9,6 @@ using sqlite::StoreError;
 
 namespace {
 
-// Counts the session's own moves of the data set while it lives.
-class Operating
-{
-public:
-    explicit Operating(int& depth) : depth_(depth) { ++depth_; }
-    Operating(const Operating&) = delete;
-    Operating& operator=(const Operating&) = delete;
-    ~Operating() { --depth_; }
-
-private:
-    int& depth_;
-};
-
 QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -31,19 +16,13 @@ QString native(const QString& path)
 
 } // namespace
 
-DocumentSession::DocumentSession(Prompts& prompts, QObject* parent)
-    : QObject(parent), prompts_(prompts), index_(store_), documents_(store_)
+DocumentSession::DocumentSession(QObject* parent) : QObject(parent), index_(store_), documents_(store_)
 {
     documents_.setContentIndex(&index_);
     connect(&index_, &ContentIndex::note, this, &DocumentSession::note);
     connect(&documents_, &DocumentDataSet::aboutToPost, this, [this](bool userChange) {
         if (userChange)
             changed_ = true;
-    });
-    // Moves made by others (the search grid) bind the record they land on.
-    connect(&documents_, &DocumentDataSet::currentChanged, this, [this] {
-        if (operating_ == 0)
-            setBound(documents_.currentId());
     });
 }
 
@@ -57,25 +36,18 @@ void DocumentSession::setBound(qint64 id)
 
 void DocumentSession::dropDocuments()
 {
-    Operating operating(operating_);
     documents_.cancel();
     documents_.close();
     setBound(0);
     index_.release();
 }
 
-bool DocumentSession::open(const QString& path)
+Outcome DocumentSession::open(const QString& path, const LeftoverAnswer& leftover)
 {
-    const auto notFound = [&] {
-        prompts_.show(Text::FileNotFound, path);
-        return false;
-    };
+    const Outcome notFound = Outcome::refused(Message(Text::FileNotFound, {path}));
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return notFound();
-    if (converter_ && !converter_(path))
-        return false;
+        return notFound;
 
-    Operating operating(operating_);
     // Opening closes the library that was open, which returns it to its saved state: its index follows,
     // and the index of whichever library is open afterwards is taken up.
     const QString previous = store_.path();
@@ -99,7 +71,9 @@ bool DocumentSession::open(const QString& path)
     DocumentStore::OpenResult result = DocumentStore::OpenResult::NotFound;
     bool storeOpened = false;
     try {
-        result = store_.open(path, [this, &path] { return askAboutLeftover(path); });
+        result = store_.open(path, [&leftover, &path] {
+            return leftover ? leftover(path) : DocumentStore::LeftoverBackup::KeepChanges;
+        });
         storeOpened = true;
         if (result != DocumentStore::OpenResult::NotFound)
             documents_.open();
@@ -109,43 +83,34 @@ bool DocumentSession::open(const QString& path)
             documents_.open();
         else if (store_.isOpen())
             store_.closeAndRestore();
+        emit storeChanged();
         // The store's own refusals name the file; a failure to read its documents (damage deeper in the
         // file) is said together with the file's name.
-        prompts_.showError(storeOpened ? QStringLiteral("%1 cannot be opened: its documents cannot be read (%2).")
-                                             .arg(native(path), error.message())
-                                       : error.message());
-        emit storeChanged();
-        return false;
+        return Outcome::failed(storeOpened ? QStringLiteral("%1 cannot be opened: its documents cannot be read (%2).")
+                                                 .arg(native(path), error.message())
+                                           : error.message());
     }
     if (result == DocumentStore::OpenResult::NotFound) // gone between the look and the opening
-        return notFound();
+        return notFound;
 
     changed_ = store_.hasLeftoverChanges();
-    if (result == DocumentStore::OpenResult::OpenedReadOnly) {
-        prompts_.show(Text::OpenedReadOnly, path, store_.readOnlyReason());
-    } else if (!store_.backupError().isEmpty()) {
+    if (result != DocumentStore::OpenResult::OpenedReadOnly && !store_.backupError().isEmpty())
         emit note(QStringLiteral("No backup could be taken: ") + store_.backupError());
-    }
     emit storeChanged();
-    return true;
+    if (result == DocumentStore::OpenResult::OpenedReadOnly)
+        return Outcome::done(Message(Text::OpenedReadOnly, {path, store_.readOnlyReason()}));
+    return Outcome::done();
 }
 
-DocumentStore::LeftoverBackup DocumentSession::askAboutLeftover(const QString& path)
-{
-    const Answer answer = prompts_.show(Text::RestoreLeftover, path);
-    return answer == Answer::Yes ? DocumentStore::LeftoverBackup::Restore : DocumentStore::LeftoverBackup::KeepChanges;
-}
-
-bool DocumentSession::verify()
+Outcome DocumentSession::verify()
 {
     try {
         store_.verify();
-        return true;
+        return Outcome::done();
     } catch (const ModelError& error) {
         dropDocuments();
-        prompts_.showError(error.message());
         emit storeChanged();
-        return false;
+        return Outcome::failed(error.message());
     }
 }
 
@@ -161,15 +126,37 @@ void DocumentSession::post()
     }
 }
 
-bool DocumentSession::postOrSay()
+Outcome DocumentSession::postEdit()
 {
     try {
         post();
-        return true;
+        return Outcome::done();
     } catch (const ModelError& error) {
-        prompts_.show(Text::LastEditNotWritten, error.message());
-        return false;
+        return Outcome::failed(Message(Text::LastEditNotWritten), error.message());
     }
+}
+
+void DocumentSession::setFilter(const DocumentDataSet::Filter& filter)
+{
+    moveForOthers([&] { documents_.setFilter(filter); });
+}
+
+void DocumentSession::moveTo(int recordNumber)
+{
+    moveForOthers([&] { documents_.moveTo(recordNumber); });
+}
+
+void DocumentSession::moveForOthers(const std::function<void()>& move)
+{
+    post();
+    // The record the data set says it landed on is bound; a move that lands nowhere new binds nothing.
+    bool landed = false;
+    const QMetaObject::Connection listening =
+        connect(&documents_, &DocumentDataSet::currentChanged, this, [&landed] { landed = true; });
+    const auto stopListening = qScopeGuard([&listening] { disconnect(listening); });
+    move();
+    if (landed)
+        setBound(documents_.currentId());
 }
 
 bool DocumentSession::bind(qint64 id)
@@ -177,7 +164,6 @@ bool DocumentSession::bind(qint64 id)
     if (id == 0)
         return false;
     post();
-    Operating operating(operating_);
     if (!store_.isOpen()) {
         setBound(0);
         return false;
@@ -199,7 +185,6 @@ void DocumentSession::bindCurrent()
 void DocumentSession::resetDocuments()
 {
     post();
-    Operating operating(operating_);
     documents_.setFilter(DocumentDataSet::Filter::none());
     if (documents_.isOpen())
         documents_.refresh();
@@ -210,7 +195,6 @@ void DocumentSession::resetDocuments()
 void DocumentSession::reopen(const QList<qint64>& written)
 {
     post();
-    Operating operating(operating_);
     if (!written.isEmpty())
         index_.written(written);
     index_.reread();
@@ -228,7 +212,7 @@ void DocumentSession::setStoredPosition(int place, int xy)
     xy_ = xy;
 }
 
-bool DocumentSession::save(int caretOffset, QString* error)
+Outcome DocumentSession::save(int caretOffset)
 {
     place_ = documents_.recordNumber();
     xy_ = caretOffset;
@@ -236,11 +220,9 @@ bool DocumentSession::save(int caretOffset, QString* error)
     try {
         post();
     } catch (const ModelError& failure) {
-        *error = failure.message();
-        return false;
+        return Outcome::failed(Message(Text::DocumentsNotSaved), failure.message());
     }
 
-    Operating operating(operating_);
     QString failure;
     try {
         documents_.close();
@@ -264,30 +246,34 @@ bool DocumentSession::save(int caretOffset, QString* error)
         dropDocuments();
         emit storeChanged();
     }
-    if (!failure.isEmpty()) {
-        *error = failure;
-        return false;
-    }
+    if (!failure.isEmpty())
+        return Outcome::failed(Message(Text::DocumentsNotSaved), failure);
     changed_ = false;
-    return true;
+    return Outcome::done();
 }
 
-void DocumentSession::replaceFile(const DocumentStore::FileWriter& writer)
+Outcome DocumentSession::replaceFile(const DocumentStore::FileWriter& writer)
 {
-    post();
-    Operating operating(operating_);
+    try {
+        post();
+    } catch (const ModelError& error) {
+        return Outcome::failed(error.message());
+    }
     const qint64 id = boundId_;
     documents_.close();
-    std::exception_ptr failure;
+    std::optional<QString> failure;
+    std::exception_ptr unforeseen;
     try {
         store_.replaceFile(writer);
+    } catch (const ModelError& error) {
+        failure = error.message();
     } catch (...) {
-        failure = std::current_exception();
+        unforeseen = std::current_exception();
     }
     if (store_.isOpen()) {
         // The file and its backup now hold the same documents, rewritten: the content index only takes
         // the new file's stamp.
-        if (!failure)
+        if (!failure && !unforeseen)
             index_.saved();
         documents_.open();
         if (id != 0 && documents_.currentId() != id && !documents_.locate(id))
@@ -297,52 +283,45 @@ void DocumentSession::replaceFile(const DocumentStore::FileWriter& writer)
         dropDocuments();
         emit storeChanged();
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (unforeseen)
+        std::rethrow_exception(unforeseen);
+    return failure ? Outcome::failed(*failure) : Outcome::done();
 }
 
-DocumentSession::Decision DocumentSession::askToSave(const std::function<bool()>& save)
+std::optional<Message> DocumentSession::saveQuestion() const
 {
     if (!changed_)
-        return Decision::GoOn;
-    Answer answer;
-    if (store_.isOpen() && !store_.isReadOnly() && !store_.hasValidBackup()) {
-        // Without a backup the changes are already the file's content: they cannot be dropped.
-        answer = prompts_.show(Text::SaveChangesWithoutBackup, native(store_.path()));
-    } else {
-        answer = prompts_.show(Text::SaveChanges);
-    }
-    if (answer == Answer::Cancel)
-        return Decision::Stop;
-    if (answer == Answer::Yes)
-        return save() ? Decision::GoOn : Decision::Stop;
-    return Decision::GoOn;
+        return std::nullopt;
+    // Without a backup the changes are already the file's content: they cannot be dropped.
+    if (store_.isOpen() && !store_.isReadOnly() && !store_.hasValidBackup())
+        return Message(Text::SaveChangesWithoutBackup, {native(store_.path())});
+    return Message(Text::SaveChanges);
 }
 
-DocumentSession::Decision DocumentSession::closeQuery(int caretOffset, const std::function<bool()>& save)
+Outcome DocumentSession::rememberAndPost(int caretOffset)
 {
     place_ = documents_.recordNumber();
     xy_ = caretOffset;
     try {
         post();
     } catch (const ModelError& error) {
-        // The edit could not be written: the user decides whether to close without it.
-        const Answer answer = prompts_.show(Text::CloseWithoutLastEdit, error.message());
-        if (answer != Answer::Yes)
-            return Decision::Stop;
-        documents_.cancel();
+        return Outcome::failed(error.message());
     }
-    {
-        Operating operating(operating_);
-        documents_.moveTo(place_);
-    }
-    return askToSave(save);
+    return Outcome::done();
 }
 
-QStringList DocumentSession::close()
+void DocumentSession::dropEdit()
 {
-    QStringList problems;
-    Operating operating(operating_);
+    documents_.cancel();
+}
+
+void DocumentSession::returnToStoredPlace()
+{
+    documents_.moveTo(place_);
+}
+
+Outcome DocumentSession::close()
+{
     try {
         documents_.edit();
         documents_.post();
@@ -355,17 +334,18 @@ QStringList DocumentSession::close()
     const QString path = store_.path();
     const QString backup = store_.backupPath();
     index_.release();
-    if (!store_.closeAndRestore())
-        problems << QStringLiteral("%1 could not be returned to its last saved state; its backup %2 stays beside it.")
-                        .arg(native(path), native(backup));
+    const bool restored = store_.closeAndRestore();
     ContentIndex::followClose(path);
     emit storeChanged();
-    return problems;
+    if (!restored)
+        return Outcome::failed(
+            QStringLiteral("%1 could not be returned to its last saved state; its backup %2 stays beside it.")
+                .arg(native(path), native(backup)));
+    return Outcome::done();
 }
 
 void DocumentSession::closeKeepingChanges()
 {
-    Operating operating(operating_);
     try {
         documents_.moveBy(0);
     } catch (const ModelError&) {
@@ -437,7 +417,6 @@ void DocumentSession::deleteDocuments(const QList<qint64>& ids)
     }
     changed_ = true;
     index_.written(ids);
-    Operating operating(operating_);
     documents_.dropRows(ids);
     if (ids.contains(boundId_))
         setBound(0);

@@ -767,7 +767,7 @@ void TestLanguage::chineseThenEnglishFollowTheFiles()
     // The window's title and the state panels are the program's, not the language's.
     QCOMPARE(form.windowTitle(), title);
     QCOMPARE(form.StatusBar1()->panelText(StatusPanel::Line), caretPanel);
-    form.session().open(QStringLiteral("missing.dat"));
+    lib.prompts.report(form.session().open(QStringLiteral("missing.dat")));
     QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
 
     form.commands().action(Command::UiLanguage, 1)->trigger();
@@ -865,7 +865,7 @@ void TestLanguage::withoutLanguageFilesOnlyMessagesChange()
     QCOMPARE(form.uiLanguage(), UiLanguage::Chinese);
     QCOMPARE(form.menuBar()->actions().first()->text(), QStringLiteral("&File"));
     QCOMPARE(form.AboutForm()->windowTitle(), QStringLiteral("About..."));
-    form.session().open(QStringLiteral("missing.dat"));
+    lib.prompts.report(form.session().open(QStringLiteral("missing.dat")));
     QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
 }
 

@@ -623,7 +623,7 @@ void TestDialogs::chineseAndOkSwitchesTheInterface()
     form.dialogs().SynColorForm()->FormShow();
     QCOMPARE(form.dialogs().SynColorForm()->ComboBox4->itemText(0), QStringLiteral("黑色"));
     QCOMPARE(form.skins().current(), skins::DeepBlue);
-    form.session().open(QStringLiteral("missing.dat"));
+    lib.prompts.report(form.session().open(QStringLiteral("missing.dat")));
     QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
     const Settings written = settingsbinding::collect(form, form.settings());
     QCOMPARE(written.language, QStringLiteral("Chinese"));

@@ -857,7 +857,7 @@ void TestShell::messagesFollowTheLanguageMenu()
     QCOMPARE(lib.prompts.asked.at(0).language, UiLanguage::English);
     form.commands().action(Command::UiLanguage, 0)->setChecked(true);
     QVERIFY(!form.commands().action(Command::UiLanguage, 1)->isChecked());
-    form.session().open(QStringLiteral("missing.dat"));
+    lib.prompts.report(form.session().open(QStringLiteral("missing.dat")));
     QCOMPARE(lib.prompts.asked.at(1).language, UiLanguage::Chinese);
     lib.close();
 }
