@@ -62,7 +62,7 @@ QStringList SettingsFiles::writeAll(const Settings& settings, const QByteArray& 
     const auto attempt = [&problems](const auto& write) {
         try {
             write();
-        } catch (const sqlite::StoreError& error) {
+        } catch (const ModelError& error) {
             problems << error.message();
         }
     };

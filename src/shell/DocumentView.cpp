@@ -54,7 +54,7 @@ bool DocumentView::OpenTreeNode(QTreeWidgetItem* node)
         return true;
     }
     const bool document = CatalogueTree::levelOf(node) == CatalogueTree::DocumentLevel;
-    if (document && !p_.session.postOrSay())
+    if (document && !p_.prompts.report(p_.session.postEdit()))
         return false;
     p_.tree.setCurrentItem(node);
     if (!document) {
@@ -127,8 +127,8 @@ bool DocumentView::save(bool automatic)
     saving_ = true;
     QTreeWidgetItem* node = p_.tree.currentItem();
     const int caret = p_.editor.caretOffset();
-    QString failure;
-    const bool saved = p_.session.save(caret, &failure);
+    const Outcome outcome = p_.session.save(caret);
+    const bool saved = outcome.isDone();
     if (node && p_.tree.currentItem() != node)
         p_.tree.setCurrentItem(node);
     p_.editor.setCaretOffset(caret);
@@ -139,8 +139,7 @@ bool DocumentView::save(bool automatic)
         p_.setPanel(StatusPanel::Message, QStringLiteral("Documents have not been saved."));
         if (!automatic || !autoSaveErrorShown_) {
             autoSaveErrorShown_ = automatic;
-            p_.prompts.ShowBilingualMessage(QStringLiteral("The documents could not be saved.\n\n") + failure,
-                                            QStringLiteral("文档保存失败。\n\n") + failure, MessageLayout::Ok);
+            p_.prompts.report(outcome);
         }
     }
     saving_ = false;
@@ -149,15 +148,20 @@ bool DocumentView::save(bool automatic)
 
 bool DocumentView::AskSaveChanges()
 {
-    return p_.session.askToSave([this] { return SaveDocuments(); }) == DocumentSession::Decision::GoOn;
+    const std::optional<Message> question = p_.session.saveQuestion();
+    if (!question)
+        return true;
+    const Answer answer = p_.prompts.show(*question);
+    if (answer == Answer::Cancel)
+        return false;
+    return answer == Answer::No || SaveDocuments();
 }
 
 void DocumentView::ReadOnly1Click()
 {
     if (locked_ && p_.session.store().isReadOnly()) {
         // Unlocking would let typing in that could never be written.
-        p_.prompts.ShowBilingualMessage(QStringLiteral("The database is read-only: its documents cannot be changed."),
-                                        QStringLiteral("数据库是只读的，文档不能修改。"), MessageLayout::Ok);
+        p_.prompts.show(Text::LibraryReadOnly);
         setLocked(true);
         return;
     }

@@ -44,7 +44,7 @@
 #include <QVBoxLayout>
 
 TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* parent)
-    : QMainWindow(parent), prompts_(prompts), startDirectory_(QDir(startDirectory).absolutePath()), session_(prompts),
+    : QMainWindow(parent), prompts_(prompts), startDirectory_(QDir(startDirectory).absolutePath()),
       files_(catalogue_, startDirectory_)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -336,10 +336,10 @@ void TMainForm::FormCreate()
                                  "is left as it is.")
                       .arg(SettingsFiles::ColourFile);
     }
-    session_.open(settings_.database);
+    databaseFiles_->openLibrary(settings_.database);
     catalogueTree_->BuildCatalogueTree();
     treeBuilt_ = true;
-    session_.verify();
+    prompts_.report(session_.verify());
     if (!notes_.isEmpty())
         StatusBar1_->setPanelText(StatusPanel::Message, notes_.join(QStringLiteral("  ")));
     notes_.clear();
@@ -479,8 +479,15 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 bool TMainForm::FormCloseQuery()
 {
-    return session_.closeQuery(SynEdit1_->caretOffset(), [this] { return view_->SaveDocuments(); }) ==
-           DocumentSession::Decision::GoOn;
+    const Outcome posted = session_.rememberAndPost(SynEdit1_->caretOffset());
+    if (!posted) {
+        // The edit could not be written: the user decides whether to close without it.
+        if (prompts_.show(Text::CloseWithoutLastEdit, posted.systemReason) != Answer::Yes)
+            return false;
+        session_.dropEdit();
+    }
+    session_.returnToStoredPlace();
+    return view_->AskSaveChanges();
 }
 
 void TMainForm::FormClose()
@@ -491,9 +498,7 @@ void TMainForm::FormClose()
     hotKey_->unregisterHotKey();
     problems << files_.writeAll(now, syncolorfile::serialize(*highlighters_));
     if (!problems.isEmpty())
-        prompts_.ShowBilingualMessage(QStringLiteral("Some changes could not be written:\n\n") + problems.join(u'\n'),
-                                      QStringLiteral("部分修改无法写入:\n\n") + problems.join(u'\n'),
-                                      MessageLayout::Ok);
+        prompts_.show(Text::ChangesNotWritten, problems.join(u'\n'));
     tray_->hide();
     PopForm_->hide();
 }

@@ -63,7 +63,7 @@ void SettingsBinding::ReadSettings(const Settings& settings)
 
     DocumentSession& session = d_.session;
     session.setStoredPosition(settings.place, settings.xy);
-    session.documents().moveTo(settings.place);
+    session.moveTo(settings.place);
     d_.editor.setCaretOffset(settings.xy);
     d_.view.setAutoSave(settings.autoSave, settings.saveMinute);
 

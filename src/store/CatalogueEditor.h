@@ -77,7 +77,6 @@ private:
     void dragMove(const QPoint& position);
     void Timer1Timer();
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void say(const QString& english, const QString& chinese);
 
     Deps p_;
     QTimer* Timer1_;

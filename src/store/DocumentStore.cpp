@@ -145,7 +145,7 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
         // and nothing is written before its verdict is in (verify()).
         if (!checked)
             check_ = std::async(std::launch::async, [file = path_] { return quickCheck(file); });
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         closeConnection();
         releaseLock();
         path_.clear();
@@ -176,7 +176,7 @@ void DocumentStore::takeBackup(const LeftoverQuestion& leftover)
         // Not synced: until the first save the file itself holds the same state, and the next start
         // takes a new backup.
         writeBackup(safefile::Sync::No);
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         // The store still opens; nothing is restored at close, and saving reports the failure.
         backupError_ = error.message();
     }
@@ -194,7 +194,7 @@ QString DocumentStore::quickCheck(const QString& path)
         }
         db.close();
         return verdict;
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         return error.message();
     }
 }
@@ -234,7 +234,7 @@ void DocumentStore::connect(Database::Mode mode)
         checkSchema();
         if (mode != Database::Mode::ReadOnly)
             db_.exec("PRAGMA journal_mode=DELETE");
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         db_.close();
         throw;
     }
@@ -248,7 +248,7 @@ void DocumentStore::checkSchema()
         names << columns.text(0);
     for (const char* needed : {"id", "keywords", "syntax", "kind", "title", "content"}) {
         if (!names.contains(QLatin1String(needed)))
-            throw StoreError(QStringLiteral("it has no documents table with a column %1.").arg(QLatin1String(needed)));
+            throw FormatError(QStringLiteral("it has no documents table with a column %1.").arg(QLatin1String(needed)));
     }
 }
 
@@ -331,7 +331,7 @@ bool DocumentStore::closeAndRestore()
         return true;
     try {
         verify();
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         return path_.isEmpty();
     }
     // Nothing written since the backup was taken: the file equals it, and needs no copy.
@@ -339,7 +339,7 @@ bool DocumentStore::closeAndRestore()
     bool ok = true;
     try {
         closeConnection();
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         ok = false;
     }
     if (ok && backupValid_ && !readOnly_ && unchanged) {
@@ -350,7 +350,7 @@ bool DocumentStore::closeAndRestore()
                 throw StoreError(QStringLiteral("journal left"));
             safefile::copyFile(backupPath_, path_, safefile::Sync::Yes);
             ok = safefile::removeFile(backupPath_);
-        } catch (const StoreError&) {
+        } catch (const ModelError&) {
             ok = false;
         }
     }
@@ -416,7 +416,7 @@ void DocumentStore::createEmpty(const QString& path)
         }
         if (!QFile::rename(temp, path))
             throw StoreError(QStringLiteral("Cannot create %1.").arg(native(path)));
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         // A half-made file is not left behind.
         safefile::removeDatabaseFile(temp);
         throw;
@@ -441,7 +441,7 @@ LoginRecord DocumentStore::loginRecord()
             record.usercode = first.text(1);
         }
         record.canHoldLogin = true;
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         throw StoreError(
             QStringLiteral("The login record of %1 cannot be read: %2").arg(native(path_), error.message()));
     }

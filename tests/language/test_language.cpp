@@ -6,6 +6,7 @@
 #include "language/QtPrompts.h"
 #include "language/QtPropertyAccess.h"
 #include "language/TextCodec.h"
+#include "language/Texts.h"
 #include "language/UiLanguageSwitch.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
@@ -224,6 +225,9 @@ private slots:
     void buttonsAnswerByPositionAndClosingIsCancel();
     void languageIsReadWhenTheMessageIsShown();
     void legacyTextIsDecoded();
+    void everyTextHasBothLanguagesWithTheSameValues();
+    void valuesAreFilledInEachLanguage();
+    void outcomesAreToldAsTheyCame();
 
     void pathForms_data();
     void pathForms();
@@ -347,6 +351,64 @@ void TestLanguage::languageIsReadWhenTheMessageIsShown()
     prompts.ShowBilingualMessage(QStringLiteral("b"), QStringLiteral("乙"), MessageLayout::Ok);
     QCOMPARE(prompts.asked.at(0).language, UiLanguage::English);
     QCOMPARE(prompts.asked.at(1).language, UiLanguage::Chinese);
+}
+
+void TestLanguage::everyTextHasBothLanguagesWithTheSameValues()
+{
+    const QRegularExpression cjk(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    for (int i = 0; i < int(Text::Count); ++i) {
+        const QString english = texts::in(UiLanguage::English, Text(i));
+        const QString chinese = texts::in(UiLanguage::Chinese, Text(i));
+        const QByteArray which = QByteArray::number(i) + ": " + english.toUtf8();
+        QVERIFY2(!english.trimmed().isEmpty() && !chinese.trimmed().isEmpty(), which.constData());
+        QVERIFY2(!cjk.match(english).hasMatch(), which.constData());
+        QVERIFY2(cjk.match(chinese).hasMatch(), which.constData()); // not an English text copied over
+        const QList<int> values = texts::placeholders(english);
+        QCOMPARE(texts::placeholders(chinese), values);
+        for (int n = 0; n < values.size(); ++n) // %1 … %n, none left out
+            QCOMPARE(values.at(n), n + 1);
+    }
+}
+
+void TestLanguage::valuesAreFilledInEachLanguage()
+{
+    ScriptedPrompts prompts;
+    // A value that looks like a placeholder stays as typed; a text as a value follows the message's language;
+    // numbers are written out.
+    prompts.show(Text::NotWholeNumber, QStringLiteral("%2 %1"), Text::FontSize, 1, qint64(1638));
+    // The values sit in another order in the Chinese text.
+    prompts.show(Text::NotMadeFromTemplate, QStringLiteral("new.dat"), QStringLiteral("tpl.dll"), QStringLiteral("r"));
+    QCOMPARE(prompts.asked.size(), 2);
+    QCOMPARE(prompts.asked.at(0).english,
+             QStringLiteral("\"%2 %1\" is not a valid font size: type a whole number from 1 to 1638."));
+    QCOMPARE(prompts.asked.at(0).chinese, QStringLiteral("“%2 %1”不是有效的字号：请输入 1 到 1638 之间的整数。"));
+    QCOMPARE(prompts.asked.at(1).english,
+             QStringLiteral("The new database new.dat could not be made from the template tpl.dll.\n\nr"));
+    QCOMPARE(prompts.asked.at(1).chinese, QStringLiteral("无法用模板 tpl.dll 建立新数据库 new.dat。\n\nr"));
+    QCOMPARE(prompts.asked.at(1).layout, MessageLayout::Ok);
+    QCOMPARE(texts::fill(QStringLiteral("%1%3 %2"), {QStringLiteral("a")}), QStringLiteral("a%3 %2"));
+}
+
+void TestLanguage::outcomesAreToldAsTheyCame()
+{
+    ScriptedPrompts prompts;
+    QVERIFY(prompts.report(Outcome::done()));
+    QVERIFY(!prompts.report(Outcome::refused()));
+    QVERIFY(prompts.asked.isEmpty() && prompts.errors.isEmpty());
+
+    // A failure's message takes the system's reason as its last value; without a message the reason goes to the
+    // error box alone.
+    QVERIFY(!prompts.report(
+        Outcome::failed(Message(Text::FileNotRead, {QStringLiteral("a.txt")}), QStringLiteral("Permission denied"))));
+    QVERIFY(!prompts.report(Outcome::failed(QStringLiteral("disk I/O error"))));
+    QVERIFY(prompts.report(Outcome::done(Message(Text::Optimized))));
+    QVERIFY(!prompts.report(Outcome::refused(Message(Text::NoLibraryOpen))));
+    QCOMPARE(prompts.asked.size(), 3);
+    QCOMPARE(prompts.asked.at(0).english, QStringLiteral("The file a.txt could not be read.\n\nPermission denied"));
+    QCOMPARE(prompts.asked.at(0).chinese, QStringLiteral("无法读取文件 a.txt。\n\nPermission denied"));
+    QCOMPARE(prompts.asked.at(1).english, QStringLiteral("The database has been optimized."));
+    QCOMPARE(prompts.asked.at(2).english, QStringLiteral("No database is open."));
+    QCOMPARE(prompts.errors, QStringList{QStringLiteral("disk I/O error")});
 }
 
 void TestLanguage::legacyTextIsDecoded()
@@ -706,7 +768,7 @@ void TestLanguage::chineseThenEnglishFollowTheFiles()
     // The window's title and the state panels are the program's, not the language's.
     QCOMPARE(form.windowTitle(), title);
     QCOMPARE(probe(form).StatusBar1()->panelText(StatusPanel::Line), caretPanel);
-    probe(form).session().open(QStringLiteral("missing.dat"));
+    lib.prompts.report(probe(form).session().open(QStringLiteral("missing.dat")));
     QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
 
     probe(form).commands().action(Command::UiLanguage, 1)->trigger();
@@ -804,7 +866,7 @@ void TestLanguage::withoutLanguageFilesOnlyMessagesChange()
     QCOMPARE(probe(form).uiLanguage(), UiLanguage::Chinese);
     QCOMPARE(form.menuBar()->actions().first()->text(), QStringLiteral("&File"));
     QCOMPARE(probe(form).AboutForm()->windowTitle(), QStringLiteral("About..."));
-    probe(form).session().open(QStringLiteral("missing.dat"));
+    lib.prompts.report(probe(form).session().open(QStringLiteral("missing.dat")));
     QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
 }
 

@@ -946,7 +946,7 @@ void TestShell::messagesFollowTheLanguageMenu()
     QCOMPARE(lib.prompts.asked.at(0).language, UiLanguage::English);
     probe(form).commands().action(Command::UiLanguage, 0)->setChecked(true);
     QVERIFY(!probe(form).commands().action(Command::UiLanguage, 1)->isChecked());
-    probe(form).session().open(QStringLiteral("missing.dat"));
+    lib.prompts.report(probe(form).session().open(QStringLiteral("missing.dat")));
     QCOMPARE(lib.prompts.asked.at(1).language, UiLanguage::Chinese);
     lib.close();
 }

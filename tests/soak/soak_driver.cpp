@@ -252,7 +252,11 @@ void openLibrary(DocumentSession& session, ScriptedPrompts& prompts, const QStri
 {
     // Whoever is asked about a leftover backup answers as a user would: restore the last save.
     prompts.answers = {Answer::Yes};
-    const bool opened = session.open(path) && session.verify();
+    const auto leftover = [&prompts](const QString& library) {
+        return prompts.show(Text::RestoreLeftover, library) == Answer::Yes ? DocumentStore::LeftoverBackup::Restore
+                                                                           : DocumentStore::LeftoverBackup::KeepChanges;
+    };
+    const bool opened = prompts.report(session.open(path, leftover)) && prompts.report(session.verify());
     if (!opened || !prompts.errors.isEmpty())
         fail(QStringLiteral("the library did not open: %1").arg(prompts.errors.join(u'|')));
     for (const auto& asked : prompts.asked) {
@@ -271,7 +275,7 @@ class Runner
 public:
     Runner(const QString& folder, quint64 seed)
         : folder_(folder), random_(seed), journal_(QDir(folder).filePath(QStringLiteral("journal"))),
-          session_(prompts_), files_(catalogue_, folder)
+          files_(catalogue_, folder)
     {
         const Model model = readModel(folder);
         version_ = std::max({model.settings, model.catalogue, model.colours});
@@ -306,7 +310,7 @@ public:
                     closeAndReopen();
                 else
                     endBySignalAndReopen();
-            } catch (const sqlite::StoreError& error) {
+            } catch (const ModelError& error) {
                 fail(QStringLiteral("step %1 (%2): %3").arg(step).arg(pick).arg(error.message()));
             }
             QCoreApplication::processEvents();
@@ -379,16 +383,18 @@ private:
     void save()
     {
         journal_.line("S", true);
-        QString error;
-        if (!session_.save(0, &error))
-            fail(QStringLiteral("save failed: %1").arg(error));
+        const Outcome saved = session_.save(0);
+        if (!saved)
+            fail(QStringLiteral("save failed: %1").arg(saved.systemReason));
         journal_.line("s", true);
     }
 
     void compact()
     {
         journal_.line("S", true);
-        session_.replaceFile(&libraryfiles::compactInto);
+        const Outcome compacted = session_.replaceFile(&libraryfiles::compactInto);
+        if (!compacted)
+            fail(QStringLiteral("compaction failed: %1").arg(compacted.systemReason));
         journal_.line("s", true);
     }
 
@@ -445,9 +451,9 @@ private:
 
     void closeAndReopen()
     {
-        const QStringList problems = session_.close();
-        if (!problems.isEmpty())
-            fail(QStringLiteral("close: %1").arg(problems.join(u'|')));
+        const Outcome closed = session_.close();
+        if (!closed)
+            fail(QStringLiteral("close: %1").arg(closed.systemReason));
         journal_.line("X");
         openLibrary(session_, prompts_, kLibrary);
     }
@@ -534,7 +540,7 @@ int check(const QString& folder)
     }
 
     ScriptedPrompts prompts;
-    DocumentSession session(prompts);
+    DocumentSession session;
     openLibrary(session, prompts, kLibrary);
     {
         auto integrity = session.store().database().prepare("PRAGMA integrity_check");
@@ -572,9 +578,9 @@ int check(const QString& folder)
                  .arg(underWay ? QStringLiteral(" nor the save under way") : QString(),
                       diff.join(QStringLiteral("; "))));
     }
-    const QStringList problems = session.close();
-    if (!problems.isEmpty())
-        fail(QStringLiteral("close after the check: %1").arg(problems.join(u'|')));
+    const Outcome closed = session.close();
+    if (!closed)
+        fail(QStringLiteral("close after the check: %1").arg(closed.systemReason));
 
     // Each settings file parses and is one version whole.
     const auto allowed = [&](int current) {
@@ -638,7 +644,7 @@ int main(int argc, char** argv)
             Runner(folder, args[3].toULongLong()).loop();
         if (args[1] == QStringLiteral("check"))
             return check(folder);
-    } catch (const sqlite::StoreError& error) {
+    } catch (const ModelError& error) {
         fail(error.message());
     }
     std::fprintf(stderr, "unknown command\n");

@@ -300,7 +300,7 @@ public:
             return {{"open library", "closed"}};
         try {
             return {{"open library", libraryState(probe(form()).session().store().database())}};
-        } catch (const sqlite::StoreError& error) {
+        } catch (const ModelError& error) {
             return {{"open library", "unreadable: " + error.message().toUtf8()}};
         }
     }
