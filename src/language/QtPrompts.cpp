@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -64,12 +65,13 @@ void BilingualMessageBox::prepare(UiLanguage language, const QString& english, c
         captions = chineseUi ? QStringList{QStringLiteral("确定")} : QStringList{QStringLiteral("OK")};
         break;
     case MessageLayout::YesNo:
-        captions = chineseUi ? QStringList{QStringLiteral("是"), QStringLiteral("否")}
-                             : QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+        captions = chineseUi ? QStringList{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")}
+                             : QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")};
         break;
     case MessageLayout::YesNoCancel:
-        captions = chineseUi ? QStringList{QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("取消")}
-                             : QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")};
+        captions = chineseUi
+                       ? QStringList{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("取消(&C)")}
+                       : QStringList{QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("&Cancel")};
         break;
     }
     for (int i = 0; i < 3; ++i) {
@@ -96,6 +98,21 @@ QList<QPushButton*> BilingualMessageBox::visibleButtons() const
             visible << button;
     }
     return visible;
+}
+
+void BilingualMessageBox::keyPressEvent(QKeyEvent* event)
+{
+    // A button's underlined letter answers alone, as in every message box (Y, N, C).
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+        for (QPushButton* button : visibleButtons()) {
+            const QKeySequence mnemonic = button->shortcut();
+            if (!mnemonic.isEmpty() && mnemonic[0].key() == static_cast<Qt::Key>(event->key())) {
+                button->click();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void BilingualMessageBox::reject()
