@@ -34,12 +34,8 @@ void RecentList::OpenRecentDocument(const QString& caption)
         for (int j = 0; j < language->childCount(); ++j) {
             QTreeWidgetItem* category = language->child(j);
             for (int k = 0; k < category->childCount(); ++k) {
-                // The first node of that title is opened and shown; further copies would only move the
-                // highlight away from it.
-                if (category->child(k)->text(0) == title) {
+                if (category->child(k)->text(0) == title)
                     openNode_(category->child(k));
-                    return;
-                }
             }
         }
     }

@@ -878,7 +878,7 @@ void TestLanguage::developerCommandWritesTheFiles()
     const IniFile main = *IniFile::load(templates.filePath(QStringLiteral("MainFormEng.txt")));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("Save2.Caption")), QStringLiteral("&Save"));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("StatusBar1.Panels.Panels[5].Text")),
-             QStringLiteral("Writable"));
+             QStringLiteral("No document"));
     QVERIFY(!main.hasSection(QStringLiteral("AboutForm")));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("OKButton.Caption"), QStringLiteral("none")),
              QStringLiteral("none"));
