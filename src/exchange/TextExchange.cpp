@@ -80,8 +80,13 @@ void TextExchange::ImportTextFile()
         return;
     }
     const QString text = textfiles::importText(bytes);
-    p_.editor.setFocus();
+    // A new document keeps the focus in its title's editor, where the user names it; otherwise the editor
+    // takes it. Never both seem to have it.
+    if (answer != Answer::No)
+        p_.editor.setFocus();
     insertBlock(text);
+    if (answer == Answer::No)
+        p_.catalogue.focusRename();
     p_.session.setDocumentChanged(true);
     p_.setPanel(StatusPanel::Message, QStringLiteral("Import document completely..."));
 }

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -93,6 +94,21 @@ QList<QPushButton*> BilingualMessageBox::visibleButtons() const
             visible << button;
     }
     return visible;
+}
+
+void BilingualMessageBox::keyPressEvent(QKeyEvent* event)
+{
+    // A button's underlined letter answers alone, as in every message box (Y, N, C).
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+        for (QPushButton* button : visibleButtons()) {
+            const QKeySequence mnemonic = button->shortcut();
+            if (!mnemonic.isEmpty() && mnemonic[0].key() == static_cast<Qt::Key>(event->key())) {
+                button->click();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void BilingualMessageBox::reject()

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -23,6 +24,7 @@ public:
     QList<QPushButton*> visibleButtons() const;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
 private:

@@ -12,9 +12,9 @@ constexpr TextEntry kTexts[] = {
     // The message box and the progress window
     {Text::MessageCaption, u"Information", u"信息", Ok},
     {Text::ButtonOk, u"OK", u"确定", Ok},
-    {Text::ButtonYes, u"Yes", u"是", Ok},
-    {Text::ButtonNo, u"No", u"否", Ok},
-    {Text::ButtonCancel, u"Cancel", u"取消", Ok},
+    {Text::ButtonYes, u"&Yes", u"是(&Y)", Ok},
+    {Text::ButtonNo, u"&No", u"否(&N)", Ok},
+    {Text::ButtonCancel, u"&Cancel", u"取消(&C)", Ok},
 
     // The documents and the library file
     {Text::FileNotFound, u"File %1 not found.", u"文件 %1 不存在", Ok},

@@ -143,9 +143,19 @@ void TMainForm::setupUi()
     searchTab_->followSplitter(*Splitter1_);
     syntax_->setPanelWriter(setPanel);
     const auto node = [this] { return TreeView1_->currentItem(); };
+    // The editing commands act on the open document, whichever tab opened it; without one, on the tree node.
+    const auto openDocument = [this]() -> const DocumentRow* {
+        return session_.boundId() != 0 ? session_.documents().current() : nullptr;
+    };
     editing_ = new EditorCommands({*SynEdit1_, prompts_, *this,
-                                   [this, node] { return syntax_->syntaxFor(CatalogueTree::languageOf(node())); },
-                                   [node] { return node() ? node()->text(0) : QString(); }},
+                                   [this, node, openDocument] {
+                                       const DocumentRow* row = openDocument();
+                                       return syntax_->syntaxFor(row ? row->syntax : CatalogueTree::languageOf(node()));
+                                   },
+                                   [node, openDocument] {
+                                       const DocumentRow* row = openDocument();
+                                       return row ? row->title : node() ? node()->text(0) : QString();
+                                   }},
                                   this);
     SynEdit1_->setContextMenu(commands_->menu(Place::EditorMenu));
     SynEdit1_->releaseKeys(CommandTable::shortcuts());
@@ -311,7 +321,13 @@ void TMainForm::addNote(const QString& note)
     if (note.isEmpty())
         return;
     if (treeBuilt_) {
-        StatusBar1_->setPanelText(StatusPanel::Message, note);
+        // Notes said at start stay readable a while: what comes meanwhile is added after them.
+        if (startNotesShown_.isValid() && !startNotesShown_.hasExpired(StartNotesKept)) {
+            notes_ << note;
+            StatusBar1_->setPanelText(StatusPanel::Message, notes_.join(QStringLiteral("  ")));
+        } else {
+            StatusBar1_->setPanelText(StatusPanel::Message, note);
+        }
         return;
     }
     notes_ << note;
@@ -340,9 +356,10 @@ void TMainForm::FormCreate()
     catalogueTree_->BuildCatalogueTree();
     treeBuilt_ = true;
     prompts_.report(session_.verify());
-    if (!notes_.isEmpty())
+    if (!notes_.isEmpty()) {
         StatusBar1_->setPanelText(StatusPanel::Message, notes_.join(QStringLiteral("  ")));
-    notes_.clear();
+        startNotesShown_.start();
+    }
 }
 
 void TMainForm::rebuildTree()
@@ -379,6 +396,11 @@ void TMainForm::FirstPaintTasks()
     binding_->ReadSettings(settings_);
     settingsApplied_ = true;
     recentList_->OpenRecentDocument(commands_->action(Command::Recent, 0)->text());
+    // The caret comes back where it was when the reopened document is the stored record.
+    if (session_.boundId() != 0 && session_.documents().recordNumber() == settings_.place) {
+        SynEdit1_->setCaretOffset(settings_.xy);
+        SynEdit1_->ensureCursorVisible();
+    }
     raise();
     activateWindow();
 }

@@ -9,6 +9,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSet>
@@ -178,6 +179,15 @@ void CatalogueEditor::startRename(QTreeWidgetItem* node)
     p_.tree.editItem(node, 0);
 }
 
+void CatalogueEditor::focusRename()
+{
+    // The in-place editor of the node being renamed takes the keys.
+    if (!renaming_)
+        return;
+    if (auto* editor = p_.tree.viewport()->findChild<QLineEdit*>())
+        editor->setFocus();
+}
+
 void CatalogueEditor::endRename()
 {
     if (QTreeWidgetItem* node = renaming_) {
@@ -275,6 +285,13 @@ void CatalogueEditor::deleteSelected()
 {
     const QList<QTreeWidgetItem*> nodes = selectedOfFocusedLevel();
     if (nodes.isEmpty())
+        return;
+    // One node goes at once; several highlighted ones are named by number first, so that a selection the
+    // user did not notice is not lost.
+    if (nodes.size() > 1 &&
+        p_.prompts.ShowBilingualMessage(QStringLiteral("Delete the %1 highlighted nodes?").arg(nodes.size()),
+                                        QStringLiteral("删除选中的 %1 个节点?").arg(nodes.size()),
+                                        MessageLayout::YesNo) != Answer::Yes)
         return;
     const int level = levelOf(nodes.first());
     QList<qint64> ids;

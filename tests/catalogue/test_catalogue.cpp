@@ -222,6 +222,12 @@ void TestCatalogue::deleteRemovesExactlyItsDocuments()
     lib.node("C", "Misc", 0)->setSelected(true);
     lib.node("Notes")->setSelected(true);
     tree->setCurrentItem(lib.node("Query"), 0, QItemSelectionModel::Select);
+    // Several nodes are named by number first; No keeps them all.
+    lib.prompts.answers = {Answer::No};
+    probe(form).commands().action(Command::Delete)->trigger();
+    QCOMPARE(lib.prompts.asked.last().english, QStringLiteral("Delete the 2 highlighted nodes?"));
+    QCOMPARE(probe(form).catalogue().languageCount(), 4);
+    lib.prompts.answers = {Answer::Yes};
     probe(form).commands().action(Command::Delete)->trigger();
     QCOMPARE(rowCount(lib.dbPath()), 1);
     QCOMPARE(probe(form).catalogue().languageCount(), 2);
@@ -285,8 +291,9 @@ void TestCatalogue::movesLastOnlyWhereTheyAreStored()
     probe(form).commands().action(Command::MoveDown)->trigger(); // the last: nothing happens
     probe(form).commands().action(Command::MoveUp)->trigger();
     QCOMPARE(probe(form).catalogue().languageName(0), QStringLiteral("Query"));
-    QCOMPARE(probe(form).catalogue().language(1).categories, (QStringList{QStringLiteral("Files"), QStringLiteral("Dup"),
-                                                                   QStringLiteral("Misc"), QStringLiteral("Dup")}));
+    QCOMPARE(
+        probe(form).catalogue().language(1).categories,
+        (QStringList{QStringLiteral("Files"), QStringLiteral("Dup"), QStringLiteral("Misc"), QStringLiteral("Dup")}));
     QVERIFY(!probe(form).session().documentChanged());
     QVERIFY(lib.close());
 

@@ -1,4 +1,5 @@
 #include "common/Fixtures.h"
+#include "common/MainFormProbe.h"
 #include "common/ScriptedPrompts.h"
 #include "language/IniFile.h"
 #include "language/Mldesignutil.h"
@@ -11,7 +12,6 @@
 #include "shell/About.h"
 #include "shell/Commands.h"
 #include "shell/Main.h"
-#include "common/MainFormProbe.h"
 #include "shell/StatusPanels.h"
 
 #include <QAction>
@@ -266,13 +266,13 @@ void TestLanguage::messageBoxLayouts_data()
     QTest::newRow("OK zh") << zh << int(MessageLayout::Ok) << "信息"
                            << "你好" << QStringList{"确定"};
     QTest::newRow("YesNo en") << en << int(MessageLayout::YesNo) << "Information"
-                              << "Hello" << QStringList{"Yes", "No"};
+                              << "Hello" << QStringList{"&Yes", "&No"};
     QTest::newRow("YesNo zh") << zh << int(MessageLayout::YesNo) << "信息"
-                              << "你好" << QStringList{"是", "否"};
+                              << "你好" << QStringList{"是(&Y)", "否(&N)"};
     QTest::newRow("YesNoCancel en") << en << int(MessageLayout::YesNoCancel) << "Information"
-                                    << "Hello" << QStringList{"Yes", "No", "Cancel"};
+                                    << "Hello" << QStringList{"&Yes", "&No", "&Cancel"};
     QTest::newRow("YesNoCancel zh") << zh << int(MessageLayout::YesNoCancel) << "信息"
-                                    << "你好" << QStringList{"是", "否", "取消"};
+                                    << "你好" << QStringList{"是(&Y)", "否(&N)", "取消(&C)"};
 }
 
 void TestLanguage::messageBoxLayouts()
@@ -315,6 +315,12 @@ void TestLanguage::buttonsAnswerByPositionAndClosingIsCancel_data()
     QTest::newRow("closing YesNo") << int(MessageLayout::YesNo) << -1 << int(Answer::Cancel);
     QTest::newRow("closing OK") << int(MessageLayout::Ok) << -1 << int(Answer::Cancel);
     QTest::newRow("Enter takes button 1") << int(MessageLayout::YesNoCancel) << -2 << int(Answer::Yes);
+    // The underlined letters answer alone, with or without Alt.
+    QTest::newRow("N answers No") << int(MessageLayout::YesNoCancel) << -3 << int(Answer::No);
+    QTest::newRow("Y answers Yes") << int(MessageLayout::YesNo) << -4 << int(Answer::Yes);
+    QTest::newRow("Alt+N answers No") << int(MessageLayout::YesNo) << -5 << int(Answer::No);
+    QTest::newRow("C answers Cancel") << int(MessageLayout::YesNoCancel) << -6 << int(Answer::Cancel);
+    QTest::newRow("other letters do nothing, then Y") << int(MessageLayout::YesNoCancel) << -7 << int(Answer::Yes);
 }
 
 void TestLanguage::buttonsAnswerByPositionAndClosingIsCancel()
@@ -334,8 +340,21 @@ void TestLanguage::buttonsAnswerByPositionAndClosingIsCancel()
             box->visibleButtons().at(press)->click();
         else if (press == -1)
             box->close();
-        else
+        else if (press == -2)
             QTest::keyClick(box, Qt::Key_Return);
+        else if (press == -3)
+            QTest::keyClick(box, Qt::Key_N);
+        else if (press == -4)
+            QTest::keyClick(box, Qt::Key_Y);
+        else if (press == -5)
+            QTest::keyClick(box, Qt::Key_N, Qt::AltModifier);
+        else if (press == -6)
+            QTest::keyClick(box, Qt::Key_C);
+        else {
+            QTest::keyClick(box, Qt::Key_Q);
+            QVERIFY(box->isVisible());
+            QTest::keyClick(box, Qt::Key_Y);
+        }
     });
     QCOMPARE(int(prompts.ShowBilingualMessage(QStringLiteral("Q"), QStringLiteral("问"), MessageLayout(layout))),
              answer);
@@ -921,7 +940,7 @@ void TestLanguage::developerCommandWritesTheFiles()
     const IniFile main = *IniFile::load(templates.filePath(QStringLiteral("MainFormEng.txt")));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("Save2.Caption")), QStringLiteral("&Save"));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("StatusBar1.Panels.Panels[5].Text")),
-             QStringLiteral("Writable"));
+             QStringLiteral("No document"));
     QVERIFY(!main.hasSection(QStringLiteral("AboutForm")));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("OKButton.Caption"), QStringLiteral("none")),
              QStringLiteral("none"));

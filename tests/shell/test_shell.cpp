@@ -108,7 +108,7 @@ void TestShell::startShowsTheCatalogueTreeAndCloseRestoresTheFile()
     QCOMPARE(lib.node("C", "Files")->child(0)->text(0), QStringLiteral("Open a file"));
     QVERIFY(QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
     QCOMPARE(lib.panel(1), QStringLiteral("Auto Select"));
-    QCOMPARE(lib.panel(5), QStringLiteral("Writable"));
+    QCOMPARE(lib.panel(5), QStringLiteral("No document"));
     QVERIFY(probe(form).commands().action(Command::Save)->isEnabled());
     QVERIFY(probe(form).commands().action(Command::Options)->isEnabled());
 
