@@ -130,6 +130,7 @@ constexpr TextEntry kTexts[] = {
      u"The language %1 has no category yet. Add a category first: a document belongs to one.",
      u"语言 %1 还没有类别。请先添加类别：文档必须属于某个类别。", Ok},
     {Text::EmptyName, u"A name cannot be empty; the old name stays.", u"名称不能为空，保留原来的名称。", Ok},
+    {Text::DeleteHighlightedNodes, u"Delete the %1 highlighted nodes?", u"删除选中的 %1 个节点?", YesNo},
 
     // The editor, find and replace, printing; the comma of NoMatch is a full-width one
     {Text::DocumentLocked, u"The document has been locked.", u"文档处于只读状态", Ok},

@@ -83,6 +83,7 @@ enum class Text {
     TooManyCategories,
     NoCategoryYet,
     EmptyName,
+    DeleteHighlightedNodes,
 
     // The editor, find and replace, printing
     DocumentLocked,

@@ -288,10 +288,7 @@ void CatalogueEditor::deleteSelected()
         return;
     // One node goes at once; several highlighted ones are named by number first, so that a selection the
     // user did not notice is not lost.
-    if (nodes.size() > 1 &&
-        p_.prompts.ShowBilingualMessage(QStringLiteral("Delete the %1 highlighted nodes?").arg(nodes.size()),
-                                        QStringLiteral("删除选中的 %1 个节点?").arg(nodes.size()),
-                                        MessageLayout::YesNo) != Answer::Yes)
+    if (nodes.size() > 1 && p_.prompts.show(Text::DeleteHighlightedNodes, nodes.size()) != Answer::Yes)
         return;
     const int level = levelOf(nodes.first());
     QList<qint64> ids;
