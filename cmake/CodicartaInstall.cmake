@@ -96,8 +96,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CODICARTA_HOMEPAGE}")
 # The shared libraries are found by dpkg-shlibdeps; the plugins Qt loads at run time are named here:
-# the window system plugins and the SVG icon engine; Wayland support is recommended.
+# the window system plugins, the SVG icon engine and Qt's own translations (the Chinese texts of the file,
+# font, colour and print dialogs); Wayland support is recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

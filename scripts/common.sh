@@ -5,7 +5,7 @@
 # installed again at every start.
 CODICARTA_PACKAGES=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-svg-dev
+    qt6-base-dev qt6-svg-dev qt6-translations-l10n
     libqscintilla2-qt6-dev libsqlite3-dev libx11-dev libsodium-dev
     fonts-liberation2 fonts-wqy-microhei
     desktop-file-utils appstream lintian

@@ -137,6 +137,8 @@ void TImporterForm::FormCreate()
     language_.SetLanguageFile(
         QDir(startDirectory_).filePath(QStringLiteral("lng/ImporterForm") + suffix + QStringLiteral(".lng")));
     language_.Refresh(this);
+    // The file dialog of Browse and the standard buttons speak the language of the messages.
+    qtTranslations_.apply(uiLanguage());
     if (const int number = skins::number(settings.skin); number != 0)
         skin_ = number;
     setStyleSheet(skins::styleSheet(skin_));

@@ -3,6 +3,7 @@
 #include "language/Multilanguages.h"
 #include "language/Prompts.h"
 #include "language/QtPropertyAccess.h"
+#include "language/QtTranslations.h"
 
 #include <QDialog>
 #include <QString>
@@ -55,6 +56,7 @@ public:
     // The language file laid over the window, empty when none.
     QString languageFile() const { return language_.LanguageFile(); }
     UiLanguage uiLanguage() const;
+    const QtTranslations& qtTranslations() const { return qtTranslations_; }
 
     QLineEdit* SnEdit1;
     QLineEdit* SnEdit2;
@@ -67,6 +69,7 @@ private:
     Prompts& prompts_;
     QtPropertyAccess access_;
     TMultiLanguages language_;
+    QtTranslations qtTranslations_;
     QString uiLanguageText_ = QStringLiteral("English");
     int skin_;
     QLabel* SnLabel1;

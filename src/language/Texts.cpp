@@ -123,6 +123,12 @@ constexpr TextEntry kTexts[] = {
     {Text::NoDocumentForDrop, u"No document is open to take the dropped text.",
      u"没有打开的文档可以接收拖放的文本。", Ok},
 
+    // The Search tab: the boxes' greyed words and the list word that compares nothing
+    {Text::SearchKeywords, u"Keywords", u"关键字", Ok},
+    {Text::SearchLanguage, u"Language", u"语言", Ok},
+    {Text::SearchClass, u"Class", u"类别", Ok},
+    {Text::SearchAll, u"All", u"全部", Ok},
+
     // The catalogue tree
     {Text::TooManyLanguages, u"The catalogue holds at most %1 languages.", u"目录最多容纳 %1 种语言。", Ok},
     {Text::TooManyCategories, u"A language holds at most %1 categories.", u"每种语言最多容纳 %1 个类别。", Ok},

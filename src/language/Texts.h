@@ -78,6 +78,12 @@ enum class Text {
     FileNotRead,
     NoDocumentForDrop,
 
+    // The Search tab: the boxes' greyed words and the list word that compares nothing
+    SearchKeywords,
+    SearchLanguage,
+    SearchClass,
+    SearchAll,
+
     // The catalogue tree
     TooManyLanguages,
     TooManyCategories,

@@ -65,6 +65,8 @@ QString UiLanguageSwitch::languageFile(const QString& folder, const QString& win
 
 void UiLanguageSwitch::apply(UiLanguage language)
 {
+    // Without Qt's Chinese file its dialogs stay English; the windows switch all the same.
+    qtTranslations_.apply(language);
     for (QWidget* window : windows()) {
         multiLanguages_->SetLanguageFile(languageFile(folder_, window->objectName(), language));
         multiLanguages_->Refresh(window);

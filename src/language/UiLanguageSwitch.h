@@ -1,6 +1,7 @@
 #pragma once
 
 #include "language/Prompts.h"
+#include "language/QtTranslations.h"
 
 #include <QList>
 #include <QObject>
@@ -35,7 +36,7 @@ public:
     void registerWindow(QWidget* window);
     QList<QWidget*> windows() const;
 
-    // Applies the language's files to every registered window.
+    // Applies the language's files to every registered window, and Qt's own translation to its dialogs.
     void apply(UiLanguage language);
     // The file a window's texts come from in a language.
     static QString languageFile(const QString& folder, const QString& window, UiLanguage language);
@@ -47,6 +48,7 @@ public:
 
     TMultiLanguages& MultiLanguages1() { return *multiLanguages_; }
     TGenLangFile& GenLangFile1() { return *genLangFile_; }
+    const QtTranslations& qtTranslations() const { return qtTranslations_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,4 +62,5 @@ private:
     QList<QPointer<QWidget>> windows_;
     QLineEdit* Edit2_ = nullptr;
     QString folder_;
+    QtTranslations qtTranslations_;
 };

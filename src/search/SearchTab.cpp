@@ -95,7 +95,6 @@ SearchTab::SearchTab(const Catalogue& catalogue, DocumentSession& session, Promp
     // The initial words are shown greyed until the user types, so that they never act as a filter.
     SnEdit1_ = new QLineEdit(this);
     SnEdit1_->setObjectName(QStringLiteral("SnEdit1"));
-    SnEdit1_->setPlaceholderText(QStringLiteral("Keywords"));
     SnEdit1_->setClearButtonEnabled(false);
     SnEdit1_->setGeometry(kLeft, kEditTop, kWideWidth - kContentWidth - kBoxGap, kLineHeight);
     SnEdit1_->installEventFilter(this);
@@ -105,19 +104,20 @@ SearchTab::SearchTab(const Catalogue& catalogue, DocumentSession& session, Promp
     SnCheckBox10_->setToolTip(QStringLiteral("Find the keyword in the documents' text too"));
     SnCheckBox10_->setGeometry(kLeft + SnEdit1_->width() + kBoxGap, kEditTop, kContentWidth, kLineHeight);
 
-    const auto makeBox = [this](const char* name, const char* placeholder, int left) {
+    const auto makeBox = [this](const char* name, int left) {
         auto* box = new QComboBox(this);
         box->setObjectName(QString::fromLatin1(name));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setCompleter(nullptr); // the text is what the user typed, never a completion of it
         box->setMaxVisibleItems(30);
-        box->lineEdit()->setPlaceholderText(QString::fromLatin1(placeholder));
         box->setGeometry(left, kBoxTop, kBoxWidth, kLineHeight);
         return box;
     };
-    ComboBox1_ = makeBox("ComboBox1", "Language", kLeft);
-    ComboBox2_ = makeBox("ComboBox2", "Class", kLeft + kBoxWidth + kBoxGap);
+    ComboBox1_ = makeBox("ComboBox1", kLeft);
+    ComboBox2_ = makeBox("ComboBox2", kLeft + kBoxWidth + kBoxGap);
+
+    setUiLanguage(UiLanguage::English);
 
     SnLabel2_ = new QLabel(QStringLiteral("Document"), this);
     SnLabel2_->setObjectName(QStringLiteral("SnLabel2"));
@@ -176,8 +176,8 @@ void SearchTab::suiPageControl1TabActive(int index)
     const QString category = ComboBox2_->currentText();
     ComboBox1_->clear();
     ComboBox2_->clear();
-    ComboBox1_->addItems(searchfilter::languageItems(catalogue_));
-    ComboBox2_->addItem(searchfilter::All);
+    ComboBox1_->addItems(listItems(searchfilter::languageItems(catalogue_)));
+    ComboBox2_->addItem(allWord_);
     // The texts come back as they were; the filter and the category list stay as they are.
     ComboBox1_->setCurrentIndex(ComboBox1_->findText(language, Qt::MatchExactly | Qt::MatchCaseSensitive));
     ComboBox1_->setEditText(language);
@@ -188,7 +188,7 @@ void SearchTab::suiPageControl1TabActive(int index)
 void SearchTab::ComboBox1Change()
 {
     ComboBox2_->clear();
-    ComboBox2_->addItems(searchfilter::categoryItems(catalogue_, ComboBox1_->currentText()));
+    ComboBox2_->addItems(listItems(searchfilter::categoryItems(catalogue_, boxValue(ComboBox1_))));
     ComboBox2_->setCurrentIndex(-1);
     ComboBox2_->setEditText(QString());
     ApplyLanguageCategoryFilter();
@@ -204,7 +204,36 @@ void SearchTab::ApplyLanguageCategoryFilter()
     // With "Content" ticked a keyword stays in force and the boxes narrow it.
     if (SnCheckBox10_->isChecked() && applyContentFilter())
         return;
-    applyFilter(searchfilter::languageCategory(ComboBox1_->currentText(), ComboBox2_->currentText()));
+    applyFilter(searchfilter::languageCategory(boxValue(ComboBox1_), boxValue(ComboBox2_)));
+}
+
+QString SearchTab::boxValue(const QComboBox* box) const
+{
+    const QString text = box->currentText();
+    return text == allWord_ ? searchfilter::All : text;
+}
+
+QStringList SearchTab::listItems(QStringList items) const
+{
+    if (!items.isEmpty() && items.first() == searchfilter::All)
+        items.first() = allWord_;
+    return items;
+}
+
+void SearchTab::setUiLanguage(UiLanguage language)
+{
+    SnEdit1_->setPlaceholderText(texts::in(language, Text::SearchKeywords));
+    ComboBox1_->lineEdit()->setPlaceholderText(texts::in(language, Text::SearchLanguage));
+    ComboBox2_->lineEdit()->setPlaceholderText(texts::in(language, Text::SearchClass));
+    const QString all = texts::in(language, Text::SearchAll);
+    for (QComboBox* box : {ComboBox1_, ComboBox2_}) {
+        const bool showsAll = !allWord_.isEmpty() && box->currentText() == allWord_;
+        if (box->count() > 0 && box->itemText(0) == allWord_)
+            box->setItemText(0, all);
+        if (showsAll)
+            box->setEditText(all);
+    }
+    allWord_ = all;
 }
 
 void SearchTab::SnEdit1Change()
@@ -219,8 +248,7 @@ void SearchTab::SnEdit1Change()
 
 bool SearchTab::applyContentFilter()
 {
-    const auto filter =
-        searchfilter::content(SnEdit1_->text(), ComboBox1_->currentText(), ComboBox2_->currentText(), catalogue_);
+    const auto filter = searchfilter::content(SnEdit1_->text(), boxValue(ComboBox1_), boxValue(ComboBox2_), catalogue_);
     if (!filter)
         return false;
     applyFilter(*filter);

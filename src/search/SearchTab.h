@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language/Texts.h"
 #include "store/DocumentDataSet.h"
 
 #include <QWidget>
@@ -61,6 +62,10 @@ public:
     // Watches drags of the handle between the splitter's first widget (the left pane) and the next.
     void followSplitter(QSplitter& splitter);
 
+    // The greyed words of the boxes and the lists' word for "every one" follow the interface language; a box
+    // showing that word keeps comparing nothing.
+    void setUiLanguage(UiLanguage language);
+
     // The language of the document the grid shows: its record's syntax column, or empty.
     QString currentLanguage() const;
 
@@ -79,6 +84,10 @@ protected:
 
 private:
     void ApplyLanguageCategoryFilter();
+    // A box's text as the filter reads it: the list word for "every one", in either language, reads as "All".
+    QString boxValue(const QComboBox* box) const;
+    // The items of a list with the first, "All", in the interface language.
+    QStringList listItems(QStringList items) const;
     // The keyword, with "Content" ticked: a content filter for a non-empty keyword; false for an empty one.
     bool applyContentFilter();
     void applyFilter(const DocumentDataSet::Filter& filter);
@@ -105,4 +114,5 @@ private:
     QSplitter* splitter_ = nullptr;
     int dragStartWidth_ = -1; // the left pane's width when a drag of the splitter began
     bool syncing_ = false;    // the grid is being put on the data set's record
+    QString allWord_;         // the lists' first item, "All" in the interface language
 };

@@ -6,6 +6,8 @@
 #include "editor/EditorCommands.h"
 #include "editor/EditorSearch.h"
 #include "editor/HighlighterTable.h"
+#include "editor/ReplaceText.h"
+#include "editor/SearchText.h"
 #include "editor/SynColorFile.h"
 #include "editor/SyntaxSelection.h"
 #include "exchange/DatabaseFiles.h"
@@ -67,6 +69,9 @@ TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* p
         languages_->registerWindow(window);
         skins_->addWindow(window);
     }
+    // The find and replace dialogs follow the main window's skin as its children; their texts switch too.
+    languages_->registerWindow(editing_->SearchForm());
+    languages_->registerWindow(editing_->ReplaceForm());
 
     tray_ = new TrayIcon(*this, commands_->menu(Place::TrayMenu));
     PopForm_ = std::make_unique<TPopForm>(commands_->menu(Place::TrayMenu));
@@ -433,6 +438,7 @@ void TMainForm::ApplyUiLanguage(UiLanguage language)
 {
     commands_->setCheckedValue(Command::UiLanguage, static_cast<int>(language));
     languages_->apply(language);
+    searchTab_->setUiLanguage(language);
 }
 
 bool TMainForm::hotKeyRegistered() const

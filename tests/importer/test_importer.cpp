@@ -2,6 +2,7 @@
 #include "JetDamage.h"
 #include "JetWriter.h"
 #include "common/Fixtures.h"
+#include "common/LanguageChecks.h"
 #include "common/ScriptedPrompts.h"
 #include "exchange/JetReader.h"
 #include "importer/ImporterForm.h"
@@ -99,6 +100,7 @@ private slots:
     void settingsGiveLanguageSkinAndTarget();
     void refusalsLeaveTheTargetAsItWas_data();
     void refusalsLeaveTheTargetAsItWas();
+    void shippedFilesMatchTheWindow();
 };
 
 void TestImporter::importCases_data()
@@ -255,6 +257,8 @@ void TestImporter::settingsGiveLanguageSkinAndTarget()
     QCOMPARE(form.styleSheet(), skins::styleSheet(expectedSkin));
     QCOMPARE(form.languageFile(), dir.filePath(languageFile));
     QCOMPARE(form.windowTitle(), caption);
+    // Qt's own dialogs and buttons speak the language of the messages.
+    QCOMPARE(form.qtTranslations().isInstalled(), chineseMessages);
     QCOMPARE(form.SnEdit2->text(),
              language == QStringLiteral("-") ? QStringLiteral("Codicarta.dat") : longPath.left(199 - 9));
 
@@ -332,6 +336,18 @@ void TestImporter::refusalsLeaveTheTargetAsItWas()
     QCOMPARE(fixtures::readAll(targetPath), before);
     if (problem != QStringLiteral("no backup"))
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("codicarta.import.bak"))));
+}
+
+void TestImporter::shippedFilesMatchTheWindow()
+{
+    // Without language files the window shows its texts as built.
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    importer::TImporterForm form(dir.path(), prompts);
+    form.FormCreate();
+    languagechecks::checkAgainstWindow(
+        &form, QStringLiteral("ImporterForm"), qEnvironmentVariable("CODICARTA_DATA_DIR") + QStringLiteral("/lng"),
+        dir.filePath(QStringLiteral("saved.txt")), QRegularExpression(QStringLiteral("^[^.]+\\.Text$")));
 }
 
 QTEST_MAIN(TestImporter)

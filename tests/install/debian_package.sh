@@ -33,6 +33,8 @@ for f in ./usr/bin/codicarta ./usr/bin/codicarta-importer ./usr/bin/codicarta-je
     ./usr/share/doc/codicarta/copyright ./usr/share/doc/codicarta/changelog.gz; do
     grep -qxF "$f" "$WORK/files.txt" || fail "$f is not in the package"
 done
+# Qt's own dialogs speak Chinese only with Qt's translations installed.
+dpkg-deb -f "$DEB" Depends | grep -q 'qt6-translations-l10n' || fail "the package does not depend on Qt's translations"
 maintainer="$(dpkg-deb -f "$DEB" Maintainer)"
 [[ "$maintainer" =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\.[a-z]+\>$ ]] || fail "maintainer field: $maintainer"
 [[ "$maintainer" != *localhost* ]] || fail "maintainer address on localhost: $maintainer"

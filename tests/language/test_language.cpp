@@ -1,4 +1,5 @@
 #include "common/Fixtures.h"
+#include "common/LanguageChecks.h"
 #include "common/MainFormProbe.h"
 #include "common/ScriptedPrompts.h"
 #include "language/IniFile.h"
@@ -6,6 +7,7 @@
 #include "language/Multilanguages.h"
 #include "language/QtPrompts.h"
 #include "language/QtPropertyAccess.h"
+#include "language/QtTranslations.h"
 #include "language/TextCodec.h"
 #include "language/Texts.h"
 #include "language/UiLanguageSwitch.h"
@@ -17,7 +19,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -242,6 +246,8 @@ private slots:
     void savingKeepsOtherEntries();
 
     void chineseThenEnglishFollowTheFiles();
+    void chineseLeavesNoEnglishCaption();
+    void qtDialogsFollowTheLanguage();
     void shippedFilesMatchTheWindows_data();
     void shippedFilesMatchTheWindows();
     void storedLanguageIsAppliedAtStart_data();
@@ -798,6 +804,83 @@ void TestLanguage::chineseThenEnglishFollowTheFiles()
     }
 }
 
+void TestLanguage::chineseLeavesNoEnglishCaption()
+{
+    MainWindowLibrary lib;
+    TMainForm& form = lib.start();
+    probe(form).suiPageControl1()->setCurrentIndex(1); // the Search tab fills its lists
+    // The program's own texts: the status panels (English in every language), the recent documents, and the
+    // values the dialogs show (names, sizes, samples).
+    const auto programsOwn = [](const QObject* object) {
+        static const QRegularExpression recent(QStringLiteral("^R\\d$"));
+        for (const QObject* o = object; o; o = o->parent()) {
+            if (o->objectName() == QStringLiteral("StatusBar1"))
+                return true;
+        }
+        return recent.match(object->objectName()).hasMatch();
+    };
+
+    // A dialog is read while it is up, as a user sees it.
+    const auto read = [&form, &programsOwn](QWidget* window) {
+        if (window != &form)
+            window->show();
+        QMap<QString, QString> captions = languagechecks::visibleCaptions(window, programsOwn);
+        if (window != &form)
+            window->hide();
+        return captions;
+    };
+    QList<std::pair<QWidget*, QMap<QString, QString>>> english;
+    for (QWidget* window : probe(form).languages().windows()) {
+        english.push_back({window, read(window)});
+        QVERIFY2(english.last().second.size() >= 3, qPrintable(window->objectName()));
+    }
+    QCOMPARE(english.size(), 9);
+    // The library's own names are its user's words.
+    const QString libraryLanguage = probe(form).catalogue().languageName(0);
+    probe(form).commands().action(Command::UiLanguage, 0)->trigger();
+    QStringList stillEnglish;
+    for (const auto& [window, captions] : english) {
+        const QMap<QString, QString> chinese = read(window);
+        for (auto it = captions.begin(); it != captions.end(); ++it) {
+            // Numbers and names are no English words.
+            const QString word = QString(it.value()).remove(u'&');
+            static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
+            if (chinese.value(it.key()) == it.value() && word.contains(letter) &&
+                !languagechecks::keptAsTheyAre.contains(word) && word != libraryLanguage)
+                stillEnglish << window->objectName() + QStringLiteral(": ") + it.key() + QStringLiteral(" = ") +
+                                    it.value();
+        }
+    }
+    QVERIFY2(stillEnglish.isEmpty(), qPrintable(stillEnglish.join(u'\n')));
+}
+
+void TestLanguage::qtDialogsFollowTheLanguage()
+{
+    MainWindowLibrary lib;
+    TMainForm& form = lib.start();
+    const auto buttons = [] {
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        return QStringList{box.button(QDialogButtonBox::Ok)->text(), box.button(QDialogButtonBox::Cancel)->text()};
+    };
+    QCOMPARE(buttons(), (QStringList{"OK", "Cancel"}));
+    probe(form).commands().action(Command::UiLanguage, 0)->trigger();
+    QVERIFY(probe(form).languages().qtTranslations().isInstalled());
+    QCOMPARE(buttons(), (QStringList{"确定", "取消"}));
+    QFileDialog files(&form);
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    QCOMPARE(files.findChild<QLabel*>(QStringLiteral("fileTypeLabel"))->text(), QStringLiteral("文件类型："));
+    probe(form).commands().action(Command::UiLanguage, 1)->trigger();
+    QVERIFY(!probe(form).languages().qtTranslations().isInstalled());
+    QCOMPARE(buttons(), (QStringList{"OK", "Cancel"}));
+
+    // Without Qt's Chinese file its texts stay English, and nothing is installed.
+    QTemporaryDir empty;
+    QtTranslations missing(empty.path());
+    QVERIFY(!missing.apply(UiLanguage::Chinese));
+    QVERIFY(!missing.isInstalled());
+    QCOMPARE(buttons(), (QStringList{"OK", "Cancel"}));
+}
+
 void TestLanguage::shippedFilesMatchTheWindows_data()
 {
     QTest::addColumn<QString>("window");
@@ -808,6 +891,8 @@ void TestLanguage::shippedFilesMatchTheWindows_data()
     QTest::newRow("options") << "OptionForm";
     QTest::newRow("login") << "LoginForm";
     QTest::newRow("set password") << "SetPasswordForm";
+    QTest::newRow("find") << "SearchForm";
+    QTest::newRow("replace") << "ReplaceForm";
 }
 
 void TestLanguage::shippedFilesMatchTheWindows()
@@ -822,37 +907,12 @@ void TestLanguage::shippedFilesMatchTheWindows()
             target = registered;
     }
     QVERIFY2(target, "the window is switched with the others");
-    const QString saved = lib.dir.filePath(QStringLiteral("saved.txt"));
-    QtPropertyAccess access;
-    TGenLangFile(access).SaveFormLanguage(target, saved);
-    const std::optional<IniFile> file = IniFile::load(lib.lng(window + QStringLiteral("Eng.lng")));
-    QVERIFY2(file, "the shipped language files reach the library");
-    const IniFile& english = *file;
-    const QList<IniFile::Entry> built = IniFile::load(saved)->entries(window);
-
-    // Every text of the window is in the English file as built, except those the program itself keeps
-    // current: the window's title, the recent documents, the status panels, and the values of the boxes
-    // and lists of the dialogs (names, sizes, paths, samples).
+    // The program keeps its own: the window's title, the recent documents, the status panels, and the values of
+    // the boxes and lists of the dialogs (names, sizes, paths, samples).
     static const QRegularExpression programsOwn(QStringLiteral(
         "^(MainForm\\.Caption|R\\d\\.Caption|StatusBar1\\..*|Edit2\\..*|[^.]+\\.(Text|Items\\..*|Lines\\..*))$"));
-    QStringList expected;
-    for (const IniFile::Entry& entry : built) {
-        if (entry.value.isEmpty() || programsOwn.match(entry.key).hasMatch())
-            continue;
-        expected << entry.key;
-        QCOMPARE(english.value(window, entry.key, QStringLiteral("<missing>")), entry.value);
-    }
-    QStringList shipped = keysOf(english.entries(window));
-    shipped.sort();
-    expected.sort();
-    QCOMPARE(shipped, expected);
-    QCOMPARE(english.value(QStringLiteral("General"), QStringLiteral("Title")), QStringLiteral("English"));
-    // The Chinese file translates the same texts.
-    const std::optional<IniFile> chinese = IniFile::load(lib.lng(window + QStringLiteral("Chn.lng")));
-    QVERIFY(chinese);
-    QStringList translated = keysOf(chinese->entries(window));
-    translated.sort();
-    QCOMPARE(translated, shipped);
+    languagechecks::checkAgainstWindow(target, window, lib.lng(QString()),
+                                       lib.dir.filePath(QStringLiteral("saved.txt")), programsOwn);
 }
 
 void TestLanguage::storedLanguageIsAppliedAtStart_data()

@@ -1,4 +1,5 @@
 #include "common/Fixtures.h"
+#include "common/MainFormProbe.h"
 #include "common/ScriptedPrompts.h"
 #include "editor/CodeEditor.h"
 #include "editor/HighlighterTable.h"
@@ -8,7 +9,6 @@
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
-#include "common/MainFormProbe.h"
 #include "store/CatalogueTree.h"
 #include "store/ContentIndex.h"
 #include "store/DocumentDataSet.h"
@@ -170,6 +170,7 @@ private slots:
     void keptRowsFollowTheFile();
 
     void boxesAndKeywordNarrowTheGrid();
+    void boxesFollowTheInterfaceLanguage();
     void treeSelectionListsThatDocument();
     void resultsFollowInTheEditor();
     void wheelMovesTenRowsPerNotch();
@@ -352,6 +353,45 @@ void TestSearch::boxesAndKeywordNarrowTheGrid()
     tab.SnEdit1()->setText(QStringLiteral("two words"));
     QTest::mouseDClick(tab.SnEdit1(), Qt::LeftButton, {}, QPoint(4, tab.SnEdit1()->height() / 2));
     QCOMPARE(tab.SnEdit1()->selectedText(), QStringLiteral("two words"));
+    QVERIFY(lib.prompts.errors.isEmpty());
+}
+
+void TestSearch::boxesFollowTheInterfaceLanguage()
+{
+    Library lib;
+    SearchTab& tab = lib.tab();
+    QComboBox* language = tab.ComboBox1();
+    QComboBox* category = tab.ComboBox2();
+    Library::pick(language, QStringLiteral("All"));
+    probe(*lib.form).ApplyUiLanguage(UiLanguage::Chinese);
+    QCOMPARE(tab.SnEdit1()->placeholderText(), QStringLiteral("关键字"));
+    QCOMPARE(language->lineEdit()->placeholderText(), QStringLiteral("语言"));
+    QCOMPARE(category->lineEdit()->placeholderText(), QStringLiteral("类别"));
+    // The word on show changes with the list; it still compares nothing.
+    QCOMPARE(language->itemText(0), QStringLiteral("全部"));
+    QCOMPARE(language->currentText(), QStringLiteral("全部"));
+    QCOMPARE(category->itemText(0), QStringLiteral("全部"));
+    Library::pick(category, QStringLiteral("全部"));
+    QCOMPARE(lib.rows(), Library::All);
+    Library::pick(language, QStringLiteral("Query"));
+    QCOMPARE(category->itemText(0), QStringLiteral("全部"));
+    Library::pick(category, QStringLiteral("Files"));
+    QCOMPARE(lib.titles(), QStringList{"Load a file"});
+    Library::pick(category, QStringLiteral("全部"));
+    QCOMPARE(lib.titles(), (QStringList{"Inner join", "Load a file"}));
+    // The English word typed in still means every language; lists filled again speak Chinese.
+    Library::type(language, QStringLiteral("All"));
+    QCOMPARE(lib.rows(), Library::All);
+    probe(*lib.form).suiPageControl1()->setCurrentIndex(0);
+    probe(*lib.form).suiPageControl1()->setCurrentIndex(1);
+    QCOMPARE(language->itemText(0), QStringLiteral("全部"));
+
+    Library::pick(language, QStringLiteral("全部"));
+    probe(*lib.form).ApplyUiLanguage(UiLanguage::English);
+    QCOMPARE(tab.SnEdit1()->placeholderText(), QStringLiteral("Keywords"));
+    QCOMPARE(language->currentText(), QStringLiteral("All"));
+    QCOMPARE(category->itemText(0), QStringLiteral("All"));
+    QCOMPARE(lib.rows(), Library::All);
     QVERIFY(lib.prompts.errors.isEmpty());
 }
 
