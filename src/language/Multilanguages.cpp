@@ -82,6 +82,8 @@ void TMultiLanguages::SetLanguageFile(const QString& path)
     if (!file)
         return;
     font_.name = file->value(kGeneral, QStringLiteral("FontName"), DefaultFontName);
+    if (font_.name.contains(QChar::ReplacementCharacter))
+        font_.name = DefaultFontName;
     bool ok = false;
     const int size = file->value(kGeneral, QStringLiteral("FontSize")).toInt(&ok);
     font_.size = ok ? size : DefaultFontSize;
@@ -115,6 +117,9 @@ void TMultiLanguages::refresh(QObject* window, const IniFile& file)
             components.insert(key, component);
     }
     for (const IniFile::Entry& entry : entries) {
+        // A value with bytes that could not be decoded would show as garbage: the text stays as it is.
+        if (entry.value.contains(QChar::ReplacementCharacter))
+            continue;
         if (entry.key.compare(caption, Qt::CaseInsensitive) == 0) {
             if (!entry.value.isEmpty())
                 access_.setText(PropertyNode{window}, QStringLiteral("Caption"), entry.value);

@@ -237,6 +237,8 @@ private slots:
     void pathForms();
     void fileForms_data();
     void fileForms();
+    void encodingIsDecidedForTheWholeFile_data();
+    void encodingIsDecidedForTheWholeFile();
     void charsetLookup_data();
     void charsetLookup();
     void fontOfTheFile_data();
@@ -574,6 +576,56 @@ void TestLanguage::fileForms()
     QCOMPARE(languages.LanguageFile(), path);
     QCOMPARE(form.texts(), expected);
     QCOMPARE(languages.FontName(), fontName);
+}
+
+void TestLanguage::encodingIsDecidedForTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("texts"); // the label, the button and the group afterwards
+
+    // The same three entries in each encoding: 名称, 确定 and 拖放到.
+    const auto file = [](const char* label, const char* button, const char* group) {
+        return "[TestForm]\r\nLabel1.Caption=" + QByteArray(label) + "\r\nGroupBox1.Caption=" + QByteArray(group) +
+               "\r\nButton1.Caption=" + QByteArray(button) + "\r\n";
+    };
+    const char* utf8Label = "\xE5\x90\x8D\xE7\xA7\xB0";
+    const char* utf8Group = "\xE6\x8B\x96\xE6\x94\xBE\xE5\x88\xB0";
+    const char* gbkLabel = "\xC3\xFB\xB3\xC6";
+    const char* gbkGroup = "\xCD\xCF\xB7\xC5\xB5\xBD";
+    const QStringList all{"名称", "确定", "拖放到"};
+    // A value that cannot be decoded is skipped: the button keeps its caption, the others are read.
+    const QStringList withoutButton{"名称", "OK", "拖放到"};
+
+    QTest::newRow("UTF-8") << file(utf8Label, "\xE7\xA1\xAE\xE5\xAE\x9A", utf8Group) << all;
+    QTest::newRow("UTF-8 with one bad byte")
+        << file(utf8Label, "\xE7\xA1\xAE\xFF\xE5\xAE\x9A", utf8Group) << withoutButton;
+    // The file ends inside the button's second character.
+    QTest::newRow("UTF-8 cut inside a character")
+        << file(utf8Label, "\xE7\xA1\xAE\xE5\xAE", utf8Group).chopped(2) << withoutButton;
+    QTest::newRow("UTF-8 with byte-order mark")
+        << "\xEF\xBB\xBF" + file(utf8Label, "\xE7\xA1\xAE\xE5\xAE\x9A", utf8Group) << all;
+    QTest::newRow("GBK") << file(gbkLabel, "\xC8\xB7\xB6\xA8", gbkGroup) << all;
+    QTest::newRow("GBK with one bad byte") << file(gbkLabel, "\xC8\xB7\xB6\xFF", gbkGroup) << withoutButton;
+    QTest::newRow("GB18030 four-byte character")
+        << file(gbkLabel, "\x95\x32\x82\x36", gbkGroup) << QStringList{"名称", "\U00020000", "拖放到"};
+    QTest::newRow("English with a stray byte")
+        << QByteArray("[TestForm]\nLabel1.Caption=Name\nButton1.Caption=Caf\xE9\nGroupBox1.Caption=Group\n")
+        << QStringList{"Name", "OK", "Group"};
+}
+
+void TestLanguage::encodingIsDecidedForTheWholeFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, texts);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TestFormChn.lng"));
+    fixtures::writeAll(path, bytes);
+    TestForm form;
+    QtPropertyAccess access;
+    TMultiLanguages languages(&form.window, access, kDesignFont);
+    languages.SetLanguageFile(path);
+    QCOMPARE((QStringList{form.label->text(), form.button->text(), form.group->title()}), texts);
 }
 
 void TestLanguage::charsetLookup_data()
