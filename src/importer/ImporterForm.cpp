@@ -186,7 +186,7 @@ void TImporterForm::SnButton1Click()
         oldlibraries::RowSource::open(QDir(startDirectory_).absoluteFilePath(source), oldlibraries::oldVersionTable(),
                                       oldlibraries::oldVersionColumns());
     } catch (const ModelError& error) {
-        prompts_.showError(error.message());
+        prompts_.show(Text::ImportSourceUnreadable, source, error.message());
         return;
     }
     if (!QFileInfo(QDir(startDirectory_).absoluteFilePath(target)).isFile())
@@ -210,7 +210,7 @@ void TImporterForm::import()
     if (const qint64 pid = libraryfiles::holderOf(target))
         return inUse(pid);
     if (const QString problem = libraryfiles::problemOf(target); !problem.isEmpty()) {
-        prompts_.showError(problem);
+        prompts_.show(Text::ImportTargetUnusable, native(target), problem);
         return;
     }
     // Codicarta holds this lock while a library is open: holding it here keeps the library closed while it is
@@ -239,7 +239,7 @@ void TImporterForm::import()
         db.close();
     } catch (const ModelError& error) {
         lock.reset();
-        prompts_.showError(error.message() + QStringLiteral("\n\nNothing has been imported: the target is as it was."));
+        prompts_.show(Text::ImportFailed, native(target), error.message());
         return;
     }
     lock.reset();

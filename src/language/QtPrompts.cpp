@@ -135,7 +135,9 @@ Answer QtPrompts::ask(UiLanguage language, const QString& english, const QString
 
 void QtPrompts::showError(const QString& text)
 {
-    QMessageBox::critical(parent_, QApplication::applicationName(), text);
+    // The program's own box: its caption, the fixed words and the button in the interface language, then the
+    // error's own text.
+    show(Text::ErrorOccurred, text);
 }
 
 QString QtPrompts::getOpenFileName(const QString& filter)

@@ -15,6 +15,7 @@ constexpr TextEntry kTexts[] = {
     {Text::ButtonYes, u"&Yes", u"是(&Y)", Ok},
     {Text::ButtonNo, u"&No", u"否(&N)", Ok},
     {Text::ButtonCancel, u"&Cancel", u"取消(&C)", Ok},
+    {Text::ErrorOccurred, u"An error occurred; the program goes on.\n\n%1", u"出现错误，程序继续运行。\n\n%1", Ok},
 
     // The documents and the library file
     {Text::FileNotFound, u"File %1 not found.", u"文件 %1 不存在", Ok},
@@ -102,6 +103,11 @@ constexpr TextEntry kTexts[] = {
      u"目标 %1 正在 Codicarta（进程 %2）中打开。请先在那里关闭它，再重新导入。", Ok},
     {Text::ImportBackupNotWritten, u"The backup %1 could not be written, so nothing has been imported.\n\n%2",
      u"无法写入备份 %1，因此没有导入任何文档。\n\n%2", Ok},
+    {Text::ImportSourceUnreadable, u"The source %1 cannot be read as a database of the previous version.\n\n%2",
+     u"无法把源数据库 %1 作为旧版本的数据库读取。\n\n%2", Ok},
+    {Text::ImportTargetUnusable, u"The target %1 cannot be used.\n\n%2", u"目标数据库 %1 无法使用。\n\n%2", Ok},
+    {Text::ImportFailed, u"Nothing has been imported: the target %1 is as it was.\n\n%2",
+     u"没有导入任何文档，目标数据库 %1 未改动。\n\n%2", Ok},
     {Text::ImportedInTotal, u"Import %1 document(s) in total", u"共导入 %1 篇文档", Ok},
 
     // Text files

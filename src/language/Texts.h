@@ -21,6 +21,7 @@ enum class Text {
     ButtonYes,
     ButtonNo,
     ButtonCancel,
+    ErrorOccurred,
 
     // The documents and the library file
     FileNotFound,
@@ -66,6 +67,9 @@ enum class Text {
     SameSourceAndTarget,
     TargetInUse,
     ImportBackupNotWritten,
+    ImportSourceUnreadable,
+    ImportTargetUnusable,
+    ImportFailed,
     ImportedInTotal,
     ImportedInTotalWithDamage,
 

@@ -333,6 +333,12 @@ void TestImporter::refusalsLeaveTheTargetAsItWas()
         said << asked.english;
     QCOMPARE(said.size(), 1);
     QVERIFY2(said.first().contains(message), qPrintable(said.first()));
+    // Each refusal is the program's bilingual message: its own words in the interface language first, then the
+    // reason; none goes to a box of another kind.
+    QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(u'\n')));
+    static const QRegularExpression chineseFirst(QStringLiteral("^[\\x{4e00}-\\x{9fff}]"));
+    QVERIFY2(chineseFirst.match(prompts.asked.first().chinese).hasMatch(), qPrintable(prompts.asked.first().chinese));
+    QCOMPARE(prompts.asked.first().layout, MessageLayout::Ok);
     QCOMPARE(fixtures::readAll(targetPath), before);
     if (problem != QStringLiteral("no backup"))
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("codicarta.import.bak"))));

@@ -228,6 +228,7 @@ private slots:
     void buttonsAnswerByPositionAndClosingIsCancel_data();
     void buttonsAnswerByPositionAndClosingIsCancel();
     void languageIsReadWhenTheMessageIsShown();
+    void errorBoxIsTheProgramsBox();
     void legacyTextIsDecoded();
     void everyTextHasBothLanguagesWithTheSameValues();
     void valuesAreFilledInEachLanguage();
@@ -378,6 +379,25 @@ void TestLanguage::languageIsReadWhenTheMessageIsShown()
     prompts.ShowBilingualMessage(QStringLiteral("b"), QStringLiteral("乙"), MessageLayout::Ok);
     QCOMPARE(prompts.asked.at(0).language, UiLanguage::English);
     QCOMPARE(prompts.asked.at(1).language, UiLanguage::Chinese);
+}
+
+void TestLanguage::errorBoxIsTheProgramsBox()
+{
+    // An error no handler dealt with: the box's caption, its fixed words and its button in the interface
+    // language, then the error's own text.
+    QtPrompts prompts;
+    prompts.setLanguageSource([] { return UiLanguage::Chinese; });
+    QStringList seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<BilingualMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen << box->windowTitle() << box->text();
+        for (QPushButton* button : box->visibleButtons())
+            seen << button->text();
+        box->visibleButtons().first()->click();
+    });
+    prompts.showError(QStringLiteral("disk I/O error"));
+    QCOMPARE(seen, (QStringList{"信息", "出现错误，程序继续运行。\n\ndisk I/O error", "确定"}));
 }
 
 void TestLanguage::everyTextHasBothLanguagesWithTheSameValues()
