@@ -2,6 +2,7 @@
 
 #include "language/Texts.h"
 
+#include <QLocale>
 #include <QString>
 #include <memory>
 
@@ -20,13 +21,16 @@ public:
     QtTranslations(const QtTranslations&) = delete;
     QtTranslations& operator=(const QtTranslations&) = delete;
 
-    // Installs the translation of the language into the application, or removes it for English. False when
-    // Chinese was asked for and Qt's Chinese file could not be loaded: Qt's texts then stay English.
+    // Installs the translation of the language into the application and makes Chinese the default locale,
+    // or removes both again for English. False when Chinese was asked for and Qt's Chinese file could not be
+    // loaded: Qt's texts then stay English.
     bool apply(UiLanguage language);
     bool isInstalled() const { return installed_; }
 
 private:
     QString folder_;
+    QLocale locale_; // the default locale before Chinese was applied
     std::unique_ptr<QTranslator> translator_;
+    std::unique_ptr<QTranslator> missing_; // the few texts Qt's file lacks
     bool installed_ = false;
 };

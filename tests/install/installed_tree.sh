@@ -55,6 +55,14 @@ out="$(desktop-file-validate "$PREFIX/share/applications/codicarta.desktop" 2>&1
 out="$(appstreamcli validate --no-net "$PREFIX/share/metainfo/io.github.codicarta.Codicarta.metainfo.xml" 2>&1)" ||
     fail "AppStream file: $out"
 if grep -qE '^[EW]:' <<<"$out"; then fail "appstreamcli: $out"; fi
+# Both carry the name and summary in Chinese.
+for key in 'Name\[zh_CN\]=' 'Comment\[zh_CN\]='; do
+    grep -qE "^$key.*[^ -~]" "$PREFIX/share/applications/codicarta.desktop" || fail "desktop entry without $key"
+done
+for tag in name summary; do
+    grep -qE "<$tag xml:lang=\"zh-CN\">[^<]*[^ -~<]" "$PREFIX/share/metainfo/io.github.codicarta.Codicarta.metainfo.xml" ||
+        fail "AppStream file without a Chinese $tag"
+done
 
 # Without any display (no platform chosen either, so a Qt application object would abort): help and
 # version on standard output with code 0, a wrong command line with the usage on standard error and code 2.

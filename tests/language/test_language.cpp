@@ -935,15 +935,21 @@ void TestLanguage::qtDialogsFollowTheLanguage()
         return QStringList{box.button(QDialogButtonBox::Ok)->text(), box.button(QDialogButtonBox::Cancel)->text()};
     };
     QCOMPARE(buttons(), (QStringList{"OK", "Cancel"}));
+    const QLocale systemLocale;
     probe(form).commands().action(Command::UiLanguage, 0)->trigger();
     QVERIFY(probe(form).languages().qtTranslations().isInstalled());
     QCOMPARE(buttons(), (QStringList{"确定", "取消"}));
     QFileDialog files(&form);
     files.setOption(QFileDialog::DontUseNativeDialog);
     QCOMPARE(files.findChild<QLabel*>(QStringLiteral("fileTypeLabel"))->text(), QStringLiteral("文件类型："));
+    // The kind of a folder in its list, which Qt's own file lacks, and the kinds of files, from the locale.
+    QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("文件夹"));
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
     probe(form).commands().action(Command::UiLanguage, 1)->trigger();
     QVERIFY(!probe(form).languages().qtTranslations().isInstalled());
     QCOMPARE(buttons(), (QStringList{"OK", "Cancel"}));
+    QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Folder"));
+    QCOMPARE(QLocale(), systemLocale);
 
     // Without Qt's Chinese file its texts stay English, and nothing is installed.
     QTemporaryDir empty;
