@@ -333,12 +333,19 @@ void DatabaseFiles::ImportFromDatabase()
         const auto progress =
             p_.prompts.showProgress(QStringLiteral("Importing the documents of ") + file + QStringLiteral("..."),
                                     QStringLiteral("正在导入 ") + file + QStringLiteral(" 中的文档..."));
-        // The new documents are changes like any other: saving keeps them, closing without saving drops them.
+        // The new documents are written in one transaction; the library is then reopened (below).
         session.importDocuments([&](sqlite::Database& db) {
             result = libraryfiles::mergeFrom(
                 db, file, [&progress](qint64 done, qint64 total) { return progress->step(done, total); });
             return result.imported;
         });
+    } catch (const libraryfiles::MergeFailure& error) {
+        // The file was read; adding its documents failed, all of them together.
+        p_.setPanel(StatusPanel::Message, QStringLiteral("No document has been imported..."));
+        say(QStringLiteral("The documents of the file could not be added: the library is as it was.\n\n") +
+                error.message(),
+            QStringLiteral("无法添加该文件中的文档，数据库保持原样。\n\n") + error.message());
+        return;
     } catch (const StoreError& error) {
         p_.setPanel(StatusPanel::Message, QStringLiteral("No document has been imported..."));
         say(QStringLiteral("Can not open the file.\n\n") + error.message(),
@@ -351,6 +358,10 @@ void DatabaseFiles::ImportFromDatabase()
             QStringLiteral("导入已停止，没有添加任何文档。"));
         return;
     }
+    // The merge ends by reopening the library on its file: what it holds now, the merged documents and any
+    // edit made before, becomes its saved state (a failure to save is said, and they stay unsaved changes).
+    if (result.imported > 0)
+        p_.saveDocuments();
     p_.setPanel(StatusPanel::Message, QStringLiteral("Import document from database completely..."));
     const auto [damagedEnglish, damagedChinese] =
         result.damaged > 0 ? damagedNote(result.damaged) : std::pair<QString, QString>();

@@ -31,7 +31,9 @@ QStringList SettingsFiles::readSettings(Settings& settings)
 
 QStringList SettingsFiles::readCatalogue()
 {
-    switch (catalogue_.read(path(CatalogueFile))) {
+    const Catalogue::ReadStatus status = catalogue_.read(path(CatalogueFile));
+    savedCatalogue_ = catalogue_.serialize();
+    switch (status) {
     case Catalogue::ReadStatus::Unreadable:
         return {QStringLiteral("The catalogue file %1 could not be read (%2): the catalogue is empty, and the file "
                                "is left as it is.")
@@ -41,6 +43,23 @@ QStringList SettingsFiles::readCatalogue()
     default:
         return {};
     }
+}
+
+QString SettingsFiles::saveCatalogue()
+{
+    try {
+        catalogue_.saveTo(path(CatalogueFile));
+    } catch (const sqlite::StoreError& error) {
+        return error.message();
+    }
+    savedCatalogue_ = catalogue_.serialize();
+    return {};
+}
+
+void SettingsFiles::revertCatalogue()
+{
+    if (catalogue_.serialize() != savedCatalogue_)
+        catalogue_.parse(savedCatalogue_);
 }
 
 namespace {

@@ -112,6 +112,8 @@ bool DocumentSession::open(const QString& path)
             store_.closeAndRestore();
         // The store's own refusals name the file; a failure to read its documents (damage deeper in the
         // file) is said together with the file's name.
+        if (!previous.isEmpty() && store_.path() != previous && store_.closeProblem().isEmpty())
+            emit returnedToSaved();
         prompts_.showError(storeOpened ? QStringLiteral("%1 cannot be opened: its documents cannot be read (%2).")
                                              .arg(native(path), error.message())
                                        : error.message());
@@ -122,6 +124,11 @@ bool DocumentSession::open(const QString& path)
         return notFound();
 
     changed_ = store_.hasLeftoverChanges();
+    // The library that was open was closed on the way: what could not be done there is said first.
+    if (!store_.closeProblem().isEmpty())
+        prompts_.showError(store_.closeProblem());
+    else if (!previous.isEmpty())
+        emit returnedToSaved();
     if (result == DocumentStore::OpenResult::OpenedReadOnly) {
         prompts_.ShowBilingualMessage(
             QStringLiteral("The database ") + path +
@@ -130,6 +137,8 @@ bool DocumentSession::open(const QString& path)
             QStringLiteral("数据库 ") + path + QStringLiteral(" 是只读文件，已以只读方式打开，文档已锁定。") +
                 QStringLiteral("\n\n") + store_.readOnlyReason(),
             MessageLayout::Ok);
+    } else if (!store_.rejectedBackup().isEmpty()) {
+        prompts_.showError(store_.rejectedBackup());
     } else if (!store_.backupError().isEmpty()) {
         emit note(QStringLiteral("No backup could be taken: ") + store_.backupError());
     }
@@ -285,6 +294,7 @@ bool DocumentSession::save(int caretOffset, QString* error)
         return false;
     }
     changed_ = false;
+    emit saved();
     return true;
 }
 
@@ -303,8 +313,10 @@ void DocumentSession::replaceFile(const DocumentStore::FileWriter& writer)
     if (store_.isOpen()) {
         // The file and its backup now hold the same documents, rewritten: the content index only takes
         // the new file's stamp.
-        if (!failure)
+        if (!failure) {
             index_.saved();
+            emit saved();
+        }
         documents_.open();
         if (id != 0 && documents_.currentId() != id && !documents_.locate(id))
             documents_.setFilter(DocumentDataSet::Filter::byId(id));
@@ -379,11 +391,11 @@ QStringList DocumentSession::close()
     documents_.close();
     setBound(0);
     const QString path = store_.path();
-    const QString backup = store_.backupPath();
     index_.release();
     if (!store_.closeAndRestore())
-        problems << QStringLiteral("%1 could not be returned to its last saved state; its backup %2 stays beside it.")
-                        .arg(native(path), native(backup));
+        problems << store_.closeProblem();
+    else
+        emit returnedToSaved();
     ContentIndex::followClose(path);
     emit storeChanged();
     return problems;
@@ -500,5 +512,20 @@ void DocumentSession::setField(const QList<qint64>& ids, Field field, const QStr
         QString& held = field == Field::Title ? row.title : field == Field::Syntax ? row.syntax : row.kind;
         if (!onlyWhere || held == *onlyWhere)
             held = value;
+    });
+}
+
+void DocumentSession::fileDocument(qint64 id, const QString& syntax, const QString& kind)
+{
+    post();
+    store_.verify();
+    auto update = store_.database().prepare("UPDATE data SET syntax = ?1, kind = ?2 WHERE id = ?3");
+    update.bind(1, syntax).bind(2, kind).bind(3, id);
+    update.run();
+    changed_ = true;
+    index_.touched();
+    documents_.updateRows({id}, [&](DocumentRow& row) {
+        row.syntax = syntax;
+        row.kind = kind;
     });
 }
