@@ -702,7 +702,7 @@ void benchConvert(const QString& libs, int documents, int runs)
                 ++steps;
                 return true;
             });
-        } catch (const sqlite::StoreError& error) {
+        } catch (const ModelError& error) {
             std::fprintf(stderr, "conversion failed: %s\n", qPrintable(error.message()));
             return;
         }

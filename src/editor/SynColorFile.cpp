@@ -182,9 +182,7 @@ bool LoadSynColor(HighlighterTable& table, const QString& folder, const QString&
     const QString path = QDir(folder).filePath(fileName);
     QFile file(path);
     if (!file.exists()) {
-        prompts.ShowBilingualMessage(QStringLiteral("Configuration file ") + fileName + QStringLiteral(" lost."),
-                                     QStringLiteral("配置文件") + fileName + QStringLiteral(" 丢失"),
-                                     MessageLayout::Ok);
+        prompts.show(Text::ColourFileLost, fileName);
         const QString fallback = QStringLiteral("default/SynColor.ini");
         if (fileName != fallback)
             LoadSynColor(table, folder, fallback, prompts);
@@ -202,8 +200,7 @@ bool LoadSynColor(HighlighterTable& table, const QString& folder, const QString&
 void LoadDefaultSynColor(HighlighterTable& table, const QString& folder, Prompts& prompts)
 {
     LoadSynColor(table, folder, QStringLiteral("default/SynColor.ini"), prompts);
-    prompts.ShowBilingualMessage(QStringLiteral("Default syntax color configuration loaded."),
-                                 QStringLiteral("默认语法着色配置被载入"), MessageLayout::Ok);
+    prompts.show(Text::DefaultColoursLoaded);
 }
 
 } // namespace syncolorfile

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 QString SettingsFiles::path(const QString& name) const
 {
@@ -49,7 +50,7 @@ QString SettingsFiles::saveCatalogue()
 {
     try {
         catalogue_.saveTo(path(CatalogueFile));
-    } catch (const sqlite::StoreError& error) {
+    } catch (const ModelError& error) {
         return error.message();
     }
     savedCatalogue_ = catalogue_.serialize();
@@ -58,8 +59,16 @@ QString SettingsFiles::saveCatalogue()
 
 void SettingsFiles::revertCatalogue()
 {
-    if (catalogue_.serialize() != savedCatalogue_)
-        catalogue_.parse(savedCatalogue_);
+    if (catalogue_.serialize() == savedCatalogue_)
+        return;
+    // The highlighter given to a language (Syntax Color) is a setting, not an edit of the tree: it is kept
+    // for every language that is still there after the return.
+    QHash<QString, QString> syntaxOf;
+    for (int language = 0; language < catalogue_.languageCount(); ++language)
+        syntaxOf.insert(catalogue_.languageName(language), catalogue_.language(language).synColor);
+    catalogue_.parse(savedCatalogue_);
+    for (auto it = syntaxOf.cbegin(); it != syntaxOf.cend(); ++it)
+        catalogue_.setSyntaxOfLanguage(it.key(), it.value());
 }
 
 namespace {
@@ -81,7 +90,7 @@ QStringList SettingsFiles::writeAll(const Settings& settings, const QByteArray& 
     const auto attempt = [&problems](const auto& write) {
         try {
             write();
-        } catch (const sqlite::StoreError& error) {
+        } catch (const ModelError& error) {
             problems << error.message();
         }
     };

@@ -44,7 +44,7 @@
 #include <QVBoxLayout>
 
 TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* parent)
-    : QMainWindow(parent), prompts_(prompts), startDirectory_(QDir(startDirectory).absolutePath()), session_(prompts),
+    : QMainWindow(parent), prompts_(prompts), startDirectory_(QDir(startDirectory).absolutePath()),
       files_(catalogue_, startDirectory_)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -96,13 +96,14 @@ TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* p
     session_.setFolder(startDirectory_);
     prompts_.setLanguageSource([this] { return uiLanguage(); });
     connect(&session_, &DocumentSession::note, this, &TMainForm::addNote);
+    connect(&session_, &DocumentSession::problem, this, [this](const QString& reason) { prompts_.showError(reason); });
     connect(&session_, &DocumentSession::storeChanged, this, &TMainForm::rebuildTree);
     // The catalogue is saved and dropped with the documents: an edit of it is a change to save, saving the
     // documents writes it, and returning them to their saved state returns it too.
     connect(&session_, &DocumentSession::saved, this, [this] {
         const QString problem = files_.saveCatalogue();
         if (!problem.isEmpty())
-            prompts_.showError(QStringLiteral("The catalogue could not be saved: ") + problem);
+            prompts_.show(Text::CatalogueNotSaved, problem);
     });
     connect(&session_, &DocumentSession::returnedToSaved, this, [this] { files_.revertCatalogue(); });
     const auto catalogueEdited = [this] {
@@ -161,9 +162,19 @@ void TMainForm::setupUi()
     searchTab_->followSplitter(*Splitter1_);
     syntax_->setPanelWriter(setPanel);
     const auto node = [this] { return TreeView1_->currentItem(); };
+    // The editing commands act on the open document, whichever tab opened it; without one, on the tree node.
+    const auto openDocument = [this]() -> const DocumentRow* {
+        return session_.boundId() != 0 ? session_.documents().current() : nullptr;
+    };
     editing_ = new EditorCommands({*SynEdit1_, prompts_, *this,
-                                   [this, node] { return syntax_->syntaxFor(CatalogueTree::languageOf(node())); },
-                                   [node] { return node() ? node()->text(0) : QString(); }},
+                                   [this, node, openDocument] {
+                                       const DocumentRow* row = openDocument();
+                                       return syntax_->syntaxFor(row ? row->syntax : CatalogueTree::languageOf(node()));
+                                   },
+                                   [node, openDocument] {
+                                       const DocumentRow* row = openDocument();
+                                       return row ? row->title : node() ? node()->text(0) : QString();
+                                   }},
                                   this);
     SynEdit1_->setContextMenu(commands_->menu(Place::EditorMenu));
     SynEdit1_->releaseKeys(CommandTable::shortcuts());
@@ -295,7 +306,7 @@ void TMainForm::wireCommands()
     c.setHandler(Command::About, [this] { showAbout(); });
     c.setHandler(Command::Skin, CommandTable::Handler([this](int skin) { skins_->ApplySkin(skin); }));
     c.setHandler(Command::SetPassword, [this] { SetPasswordForm_->SetPassword1Click(); });
-    c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_)); });
+    c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_, uiLanguage())); });
     c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
     // The settings dialogs, made here with their commands; the tool bar's Option button opens the options like
     // its two menu twins.
@@ -334,7 +345,13 @@ void TMainForm::addNote(const QString& note)
     if (note.isEmpty())
         return;
     if (treeBuilt_) {
-        StatusBar1_->setPanelText(StatusPanel::Message, note);
+        // Notes said at start stay readable a while: what comes meanwhile is added after them.
+        if (startNotesShown_.isValid() && !startNotesShown_.hasExpired(StartNotesKept)) {
+            notes_ << note;
+            StatusBar1_->setPanelText(StatusPanel::Message, notes_.join(QStringLiteral("  ")));
+        } else {
+            StatusBar1_->setPanelText(StatusPanel::Message, note);
+        }
         return;
     }
     notes_ << note;
@@ -348,6 +365,7 @@ void TMainForm::FormCreate()
             notes_ << QStringLiteral("A new library has been set up in %1.")
                           .arg(QDir::toNativeSeparators(startDirectory_));
         libraryseeder::addMissingFiles(startDirectory_, data, QStringLiteral("lng"));
+        libraryseeder::addMissingFiles(startDirectory_, data, QStringLiteral("help"));
     });
 
     notes_ << files_.readSettings(settings_);
@@ -358,13 +376,14 @@ void TMainForm::FormCreate()
                                  "is left as it is.")
                       .arg(SettingsFiles::ColourFile);
     }
-    session_.open(settings_.database);
+    databaseFiles_->openLibrary(settings_.database);
     catalogueTree_->BuildCatalogueTree();
     treeBuilt_ = true;
-    session_.verify();
-    if (!notes_.isEmpty())
+    prompts_.report(session_.verify());
+    if (!notes_.isEmpty()) {
         StatusBar1_->setPanelText(StatusPanel::Message, notes_.join(QStringLiteral("  ")));
-    notes_.clear();
+        startNotesShown_.start();
+    }
 }
 
 void TMainForm::rebuildTree()
@@ -404,6 +423,11 @@ void TMainForm::FirstPaintTasks()
     binding_->ReadSettings(settings_);
     settingsApplied_ = true;
     recentList_->OpenRecentDocument(commands_->action(Command::Recent, 0)->text());
+    // The caret comes back where it was when the reopened document is the stored record.
+    if (session_.boundId() != 0 && session_.documents().recordNumber() == settings_.place) {
+        SynEdit1_->setCaretOffset(settings_.xy);
+        SynEdit1_->ensureCursorVisible();
+    }
     raise();
     activateWindow();
 }
@@ -504,8 +528,15 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 bool TMainForm::FormCloseQuery()
 {
-    return session_.closeQuery(SynEdit1_->caretOffset(), [this] { return view_->SaveDocuments(); }) ==
-           DocumentSession::Decision::GoOn;
+    const Outcome posted = session_.rememberAndPost(SynEdit1_->caretOffset());
+    if (!posted) {
+        // The edit could not be written: the user decides whether to close without it.
+        if (prompts_.show(Text::CloseWithoutLastEdit, posted.systemReason) != Answer::Yes)
+            return false;
+        session_.dropEdit();
+    }
+    session_.returnToStoredPlace();
+    return view_->AskSaveChanges();
 }
 
 void TMainForm::FormClose()
@@ -516,9 +547,7 @@ void TMainForm::FormClose()
     hotKey_->unregisterHotKey();
     problems << files_.writeAll(now, syncolorfile::serialize(*highlighters_));
     if (!problems.isEmpty())
-        prompts_.ShowBilingualMessage(QStringLiteral("Some changes could not be written:\n\n") + problems.join(u'\n'),
-                                      QStringLiteral("部分修改无法写入:\n\n") + problems.join(u'\n'),
-                                      MessageLayout::Ok);
+        prompts_.show(Text::ChangesNotWritten, problems.join(u'\n'));
     tray_->hide();
     PopForm_->hide();
 }

@@ -8,6 +8,7 @@
 #include "store/Catalogue.h"
 #include "store/DocumentSession.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
@@ -134,6 +135,9 @@ private:
     int treeButtonMode_ = 0;
 
     QStringList notes_; // start-up notes, said together in the status bar
+    // When the start-up notes were shown: later notes join them rather than replace them for a while.
+    QElapsedTimer startNotesShown_;
+    static constexpr qint64 StartNotesKept = 10000;
     bool firstPaint_ = true;
     bool wasShown_ = false;
     bool treeBuilt_ = false;

@@ -44,6 +44,7 @@ void clearLeftovers(const QString& path, const QString& backup)
     }
     safefile::removeLeftovers(path);
     safefile::removeLeftovers(backup);
+    safefile::removeLeftovers(backup + QStringLiteral(".stamp"));
 }
 
 // The stamp written beside a backup whenever this program writes it: which library it is the backup of, and
@@ -181,7 +182,7 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
         // and nothing is written before its verdict is in (verify()).
         if (!checked)
             check_ = std::async(std::launch::async, [file = path_] { return quickCheck(file); });
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         closeConnection();
         releaseLock();
         path_.clear();
@@ -198,7 +199,10 @@ void DocumentStore::takeBackup(const LeftoverQuestion& leftover)
     // saved state. Unless it holds the same documents as the file, the user decides what becomes of the
     // changes after it, but only a backup proven whole and this library's own is offered: any other stays
     // where it is, untouched, and this run goes on without a backup.
-    if (QFileInfo::exists(backupPath_) && !safefile::sameContent(path_, backupPath_)) {
+    // A backup that holds the same rows (a compaction killed half way leaves one) needs no restore and is
+    // taken anew.
+    if (QFileInfo(backupPath_).isFile() && !safefile::sameContent(path_, backupPath_) &&
+        !sameDocuments(path_, backupPath_)) {
         const QString problem = backupProblem();
         if (!problem.isEmpty()) {
             rejectedBackup_ = QStringLiteral("The backup %1 that a run which did not close left beside %2 was not "
@@ -208,21 +212,19 @@ void DocumentStore::takeBackup(const LeftoverQuestion& leftover)
             backupError_ = rejectedBackup_;
             return;
         }
-        if (!sameDocuments(path_, backupPath_)) {
-            const LeftoverBackup choice = leftover ? leftover() : LeftoverBackup::KeepChanges;
-            if (choice == LeftoverBackup::KeepChanges) {
-                backupValid_ = true;
-                leftoverChanges_ = true;
-                return;
-            }
-            if (journalExists(path_))
-                throw StoreError(QStringLiteral("%1 has an unfinished journal.").arg(native(path_)));
-            safefile::copyFile(backupPath_, path_, safefile::Sync::Yes);
+        const LeftoverBackup choice = leftover ? leftover() : LeftoverBackup::KeepChanges;
+        if (choice == LeftoverBackup::KeepChanges) {
+            backupValid_ = true;
+            leftoverChanges_ = true;
+            return;
         }
+        if (journalExists(path_))
+            throw StoreError(QStringLiteral("%1 has an unfinished journal.").arg(native(path_)));
+        safefile::copyFile(backupPath_, path_, safefile::Sync::Yes);
     }
     try {
         writeBackup();
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         // The store still opens; nothing is restored at close, and saving reports the failure.
         backupError_ = error.message();
     }
@@ -240,7 +242,7 @@ QString DocumentStore::backupProblem() const
     QByteArray now;
     try {
         now = stampOf(path_, backupPath_);
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         return error.message();
     }
     const QByteArray library = stamp.left(stamp.indexOf('\n'));
@@ -255,7 +257,7 @@ QString DocumentStore::backupProblem() const
         Database backup;
         backup.open(backupPath_, Database::Mode::ReadOnly);
         requireDocumentsTable(backup);
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         return error.message().chopped(error.message().endsWith(QLatin1Char('.')) ? 1 : 0);
     }
     return {};
@@ -279,7 +281,7 @@ bool DocumentStore::sameDocuments(const QString& path, const QString& backup)
         const bool different = !differ.step() || differ.integer(0) != 0;
         differ.reset();
         return !different;
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         return false;
     }
 }
@@ -296,7 +298,7 @@ QString DocumentStore::quickCheck(const QString& path)
         }
         db.close();
         return verdict;
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         return error.message();
     }
 }
@@ -345,7 +347,7 @@ void DocumentStore::connect(Database::Mode mode)
         checkSchema();
         if (mode != Database::Mode::ReadOnly)
             db_.exec("PRAGMA journal_mode=DELETE");
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         db_.close();
         throw;
     }
@@ -364,7 +366,7 @@ void DocumentStore::requireDocumentsTable(Database& db)
         names << columns.text(0);
     for (const char* needed : {"id", "keywords", "syntax", "kind", "title", "content"}) {
         if (!names.contains(QLatin1String(needed)))
-            throw StoreError(QStringLiteral("it has no documents table with a column %1.").arg(QLatin1String(needed)));
+            throw FormatError(QStringLiteral("it has no documents table with a column %1.").arg(QLatin1String(needed)));
     }
 }
 
@@ -387,9 +389,9 @@ void DocumentStore::writeBackup()
 
 void DocumentStore::copyToBackup(const QString& source)
 {
-    // Synced, file and folder, so that a power cut cannot leave a torn backup that looks whole; the stamp
-    // goes first, so that a backup written without its new stamp never matches it.
-    safefile::removeFile(stampPathFor(backupPath_));
+    // Synced, file and folder, so that a power cut cannot leave a torn backup that looks whole. The old stamp
+    // stays until the new backup is in place: until then it still vouches for the old backup, and a new
+    // backup never matches it (its checksum differs), while the library file equals the new one.
     safefile::copyFile(source, backupPath_, safefile::Sync::Yes);
     safefile::writeFile(stampPathFor(backupPath_), stampOf(path_, backupPath_));
 }
@@ -457,14 +459,14 @@ bool DocumentStore::closeAndRestore()
         return true;
     try {
         verify();
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         return path_.isEmpty();
     }
     // Nothing written since the backup was taken: the file equals it, and needs no copy.
     const bool unchanged = savedStamp_ && !leftoverChanges_ && db_.isOpen() && db_.changeStamp() == *savedStamp_;
     try {
         closeConnection();
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         closeProblem_ =
             QStringLiteral("%1 is still busy and could not be returned to its last saved state.").arg(native(path_));
         return false;
@@ -490,7 +492,7 @@ bool DocumentStore::closeAndRestore()
                 if (journalExists(path_))
                     throw StoreError(QStringLiteral("%1 has an unfinished journal.").arg(native(path_)));
                 safefile::copyFile(backupPath_, path_, safefile::Sync::Yes);
-            } catch (const StoreError& error) {
+            } catch (const ModelError& error) {
                 // The file is as it was; it stays open to the next try, and the backup stays.
                 closeProblem_ = QStringLiteral("%1 could not be returned to its last saved state (%2); its backup "
                                                "%3 stays beside it.")
@@ -562,7 +564,7 @@ void DocumentStore::createEmpty(const QString& path)
         }
         if (!QFile::rename(temp, path))
             throw StoreError(QStringLiteral("Cannot create %1.").arg(native(path)));
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         // A half-made file is not left behind.
         safefile::removeDatabaseFile(temp);
         throw;
@@ -587,7 +589,7 @@ LoginRecord DocumentStore::loginRecord()
             record.usercode = first.text(1);
         }
         record.canHoldLogin = true;
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         throw StoreError(
             QStringLiteral("The login record of %1 cannot be read: %2").arg(native(path_), error.message()));
     }
@@ -639,11 +641,15 @@ void DocumentStore::changeLogin(void (*change)(Database&, const QString&, const 
     sqlite::Transaction inFile(db_);
     change(db_, username, usercode);
     if (backupValid_) {
-        Database backup;
-        backup.open(backupPath_, Database::Mode::ReadWrite);
-        sqlite::Transaction inBackup(backup);
-        change(backup, username, usercode);
-        inBackup.commit();
+        {
+            Database backup;
+            backup.open(backupPath_, Database::Mode::ReadWrite);
+            sqlite::Transaction inBackup(backup);
+            change(backup, username, usercode);
+            inBackup.commit();
+        }
+        // The backup changed on purpose: its stamp follows, or it would never be put back.
+        safefile::writeFile(stampPathFor(backupPath_), stampOf(path_, backupPath_));
     }
     inFile.commit();
 }

@@ -12,7 +12,7 @@ enum class Sync { No, Yes };
 // A path as messages show it, with the system's separators.
 QString native(const QString& path);
 
-// Copies source over target. Throws sqlite::StoreError with the reason when anything fails; the target
+// Copies source over target. Throws FileError with the reason when anything fails; the target
 // is then untouched.
 void copyFile(const QString& source, const QString& target, Sync sync);
 
@@ -37,11 +37,11 @@ bool removeDatabaseFile(const QString& path);
 void removeLeftovers(const QString& target, int minimumAgeSeconds = 0);
 
 // Makes a new, empty file with a unique name beside target, with target's permissions when it exists, and
-// returns its path. Throws sqlite::StoreError.
+// returns its path. Throws FileError.
 QString makeFileBeside(const QString& target);
 
 // Puts file in place of target: syncs it, renames it over target and syncs the folder. Throws
-// sqlite::StoreError with the reason; target is then untouched.
+// FileError with the reason; target is then untouched.
 void moveOver(const QString& file, const QString& target);
 
 } // namespace safefile

@@ -95,7 +95,7 @@ void TestCatalogue::addLanguageAndCategoryAtTheTop()
     QCOMPARE(lib.node("C", "Files")->childCount(), 1);
     QCOMPARE(probe(form).catalogue().categoryCount(1), 5);
 
-    lib.prompts.answers = {Answer::No};
+    lib.prompts.answers = {Answer::Yes};
     QVERIFY(lib.close());
     const QByteArray written = fixtures::readAll(lib.dir.filePath(QStringLiteral("Syntax.ini")));
     QVERIFY(written.startsWith("[Syntax]\nLanguage[ 0]=Rust\nSynColor[ 0]=Normaltext\nLanguage[ 1]=C\n"
@@ -225,6 +225,12 @@ void TestCatalogue::deleteRemovesExactlyItsDocuments()
     lib.node("C", "Misc", 0)->setSelected(true);
     lib.node("Notes")->setSelected(true);
     tree->setCurrentItem(lib.node("Query"), 0, QItemSelectionModel::Select);
+    // Several nodes are named by number first; No keeps them all.
+    lib.prompts.answers = {Answer::No};
+    probe(form).commands().action(Command::Delete)->trigger();
+    QCOMPARE(lib.prompts.asked.last().english, QStringLiteral("Delete the 2 highlighted nodes?"));
+    QCOMPARE(probe(form).catalogue().languageCount(), 4);
+    lib.prompts.answers = {Answer::Yes};
     probe(form).commands().action(Command::Delete)->trigger();
     QCOMPARE(rowCount(lib.dbPath()), 1);
     QCOMPARE(probe(form).catalogue().languageCount(), 2);
@@ -291,7 +297,9 @@ void TestCatalogue::movesLastOnlyWhereTheyAreStored()
     QCOMPARE(
         probe(form).catalogue().language(1).categories,
         (QStringList{QStringLiteral("Files"), QStringLiteral("Dup"), QStringLiteral("Misc"), QStringLiteral("Dup")}));
-    QVERIFY(!probe(form).session().documentChanged());
+    // A new order of the tree is a change to save, like any other edit of it.
+    QVERIFY(probe(form).session().documentChanged());
+    lib.prompts.answers = {Answer::Yes};
     QVERIFY(lib.close());
 
     // Languages and categories keep their order through the catalogue file; documents are listed by id.
@@ -364,10 +372,13 @@ void TestCatalogue::theCatalogueIsSavedAndDroppedWithTheDocuments()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     renameFirstLanguage(form, QStringLiteral("CPP"));
+    // The highlighter given to a language in Syntax Color is a setting: it stays whatever the answer.
+    probe(form).catalogue().setSyntaxOfLanguage(QStringLiteral("Query"), QStringLiteral("Python"));
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
     QCOMPARE(lib.prompts.asked.size(), 1);
     QVERIFY(fixtures::readAll(catalogueFile).contains("Language[ 0]=C\n"));
+    QVERIFY(fixtures::readAll(catalogueFile).contains("Language[ 1]=Query\nSynColor[ 1]=Python\n"));
     QCOMPARE(field(lib.dbPath(), 1, "syntax"), QStringLiteral("C"));
     lib.form.reset();
 
@@ -470,7 +481,7 @@ void TestCatalogue::aLibraryWithoutUniqueIdsTakesNoEdit()
     lib.open(lib.node("C"));
     for (const Command command : {Command::AddLanguage, Command::AddSibling, Command::AddChild, Command::Rename,
                                   Command::Delete, Command::MoveUp, Command::MoveDown})
-        QVERIFY2(!commands.action(command)->isEnabled(), qPrintable(QString::number(static_cast<int>(command))));
+        QVERIFY2(!commands.isEnabled(command), qPrintable(QString::number(static_cast<int>(command))));
     QVERIFY(lib.close());
     QCOMPARE(fixtures::readAll(lib.dbPath()), before);
 }

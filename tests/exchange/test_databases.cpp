@@ -188,7 +188,7 @@ void TestDatabases::unusableSourcesAreRefused()
     const QByteArray before = fixtures::readAll(target);
     sqlite::Database db;
     db.open(target, sqlite::Database::Mode::ReadWrite);
-    QVERIFY_THROWS_EXCEPTION(StoreError, libraryfiles::mergeFrom(db, source));
+    QVERIFY_THROWS_EXCEPTION(ModelError, libraryfiles::mergeFrom(db, source));
     QVERIFY(db.close());
     QCOMPARE(fixtures::readAll(target), before);
 }
@@ -292,7 +292,7 @@ void TestDatabases::failedCompactionLeavesTheFileByteIdentical()
         QFile::remove(store.backupPath());
         QVERIFY(QDir().mkdir(store.backupPath()));
     }
-    QVERIFY_THROWS_EXCEPTION(StoreError, store.replaceFile(writer));
+    QVERIFY_THROWS_EXCEPTION(ModelError, store.replaceFile(writer));
     QCOMPARE(fixtures::readAll(db), before);
     if (failure != QStringLiteral("backup"))
         QCOMPARE(fixtures::readAll(store.backupPath()), backup);

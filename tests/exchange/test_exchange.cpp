@@ -106,14 +106,12 @@ void TestExchange::exportNeverTruncatesOnFailure()
     {
         fixtures::ReadOnlyPath readOnly(file);
         QVERIFY(readOnly.applied());
-        QVERIFY_THROWS_EXCEPTION(sqlite::StoreError,
-                                 textfiles::writeExport(file, "new", textfiles::ExportMode::Append));
+        QVERIFY_THROWS_EXCEPTION(FileError, textfiles::writeExport(file, "new", textfiles::ExportMode::Append));
         QCOMPARE(fixtures::readAll(file), QByteArray("precious"));
     }
     {
         fixtures::ReadOnlyPath readOnly(dir.path());
-        QVERIFY_THROWS_EXCEPTION(sqlite::StoreError,
-                                 textfiles::writeExport(file, "new", textfiles::ExportMode::Replace));
+        QVERIFY_THROWS_EXCEPTION(FileError, textfiles::writeExport(file, "new", textfiles::ExportMode::Replace));
         QCOMPARE(fixtures::readAll(file), QByteArray("precious"));
     }
     // Through the window: a clear message naming the file, and no success.

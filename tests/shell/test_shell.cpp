@@ -11,6 +11,7 @@
 #include "settings/Skins.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
+#include "shell/HelpLinks.h"
 #include "shell/Main.h"
 #include "shell/SingleInstance.h"
 #include "shell/StatusPanels.h"
@@ -23,7 +24,9 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +38,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -82,6 +86,8 @@ private slots:
     void aDamagedBackupIsNeverPutBack();
     void windowFitsAnyScreen();
     void commandTableDeclaresEveryCommand();
+    void helpPagesNameEveryCommand();
+    void helpOpensThePageOfTheLanguage();
     void characterKeysOpenTheNode();
     void hideAndRestoreFromTheTray();
     void messagesFollowTheLanguageMenu();
@@ -104,7 +110,7 @@ void TestShell::startShowsTheCatalogueTreeAndCloseRestoresTheFile()
     QCOMPARE(lib.node("C", "Files")->child(0)->text(0), QStringLiteral("Open a file"));
     QVERIFY(QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
     QCOMPARE(lib.panel(1), QStringLiteral("Auto Select"));
-    QCOMPARE(lib.panel(5), QStringLiteral("Writable"));
+    QCOMPARE(lib.panel(5), QStringLiteral("No document"));
     QVERIFY(probe(form).commands().action(Command::Save)->isEnabled());
     QVERIFY(probe(form).commands().action(Command::Options)->isEnabled());
 
@@ -615,11 +621,13 @@ void TestShell::readOnlyFolderOpensForReading()
     Library changed({{"C", "Files", "One", "x"}});
     fixtures::ReadOnlyFolder readOnly(changed.dir.path());
     TMainForm& form = changed.start();
-    probe(form).catalogue().renameLanguage(0, QStringLiteral("Renamed"));
+    const QByteArray settingsBefore = fixtures::readAll(changed.dir.filePath(QStringLiteral("Codicarta.ini")));
+    probe(form).commands().action(Command::ToggleLineNumbers)->trigger();
     QVERIFY(changed.close());
     QCOMPARE(changed.prompts.asked.size(), 2);
     QVERIFY(changed.prompts.asked.at(1).english.startsWith(QStringLiteral("Some changes could not be written")));
-    QVERIFY(changed.prompts.asked.at(1).english.contains(QStringLiteral("Syntax.ini")));
+    QVERIFY(changed.prompts.asked.at(1).english.contains(QStringLiteral("Codicarta.ini")));
+    QCOMPARE(fixtures::readAll(changed.dir.filePath(QStringLiteral("Codicarta.ini"))), settingsBefore);
     QCOMPARE(fixtures::readAll(changed.dir.filePath(QStringLiteral("Syntax.ini"))), kCatalogue);
 }
 
@@ -881,6 +889,76 @@ void TestShell::commandTableDeclaresEveryCommand()
     QVERIFY(lib.close());
 }
 
+namespace {
+
+// A shipped help page as a reader sees it: tags gone, entities decoded, blanks folded.
+QString helpText(const QString& name)
+{
+    QFile file(QStringLiteral(SHIPPED_DATA_DIR "/help/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QTextDocument page;
+    page.setHtml(QString::fromUtf8(file.readAll()));
+    return page.toPlainText().simplified();
+}
+
+// A caption as the reader sees it: without its mnemonic, "(&S)" in Chinese or "&" in English.
+QString withoutMnemonic(QString caption)
+{
+    caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    caption.remove(u'&');
+    return caption.simplified();
+}
+
+} // namespace
+
+void TestShell::helpPagesNameEveryCommand()
+{
+    const QString english = helpText(QStringLiteral("Codicarta.html"));
+    const QString chinese = helpText(QStringLiteral("CodicartaChn.html"));
+    QVERIFY(english.contains(QStringLiteral("Codicarta Help")));
+    QVERIFY(chinese.contains(QStringLiteral("Codicarta 帮助")));
+    // The main window's Chinese captions and hints, by object name.
+    QHash<QString, QString> chineseTexts;
+    QFile lng(QStringLiteral(SHIPPED_DATA_DIR "/lng/MainFormChn.lng"));
+    QVERIFY(lng.open(QIODevice::ReadOnly));
+    const QRegularExpression entry(QStringLiteral("^(\\w+)\\.(?:Caption|Hint)=(.*)$"));
+    for (const QString& line : QString::fromUtf8(lng.readAll()).split(u'\n')) {
+        const QRegularExpressionMatch match = entry.match(line.trimmed());
+        if (match.hasMatch())
+            chineseTexts.insert(match.captured(1), match.captured(2));
+    }
+    int checked = 0;
+    for (const ControlDef& def : CommandTable::definitions()) {
+        // The recent entries are captioned with the titles of the documents they open.
+        if (!def.text || def.command == Command::Recent)
+            continue;
+        const QString name = QString::fromLatin1(def.objectName);
+        const QString caption = withoutMnemonic(QString::fromUtf8(def.text));
+        QVERIFY2(english.contains(caption), qPrintable(name + QStringLiteral(": ") + caption));
+        QVERIFY2(chineseTexts.contains(name), qPrintable(name));
+        const QString translated = withoutMnemonic(chineseTexts.value(name));
+        QVERIFY2(chinese.contains(translated), qPrintable(name + QStringLiteral(": ") + translated));
+        ++checked;
+    }
+    QVERIFY(checked > 50);
+}
+
+void TestShell::helpOpensThePageOfTheLanguage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString english = dir.filePath(QStringLiteral("help/Codicarta.html"));
+    const QString chinese = dir.filePath(QStringLiteral("help/CodicartaChn.html"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("help"))));
+    QVERIFY(QFile::copy(QStringLiteral(SHIPPED_DATA_DIR "/help/Codicarta.html"), english));
+    // Without the Chinese page, Chinese falls back to the English one.
+    QCOMPARE(helplinks::helpPage(dir.path(), UiLanguage::Chinese), english);
+    QVERIFY(QFile::copy(QStringLiteral(SHIPPED_DATA_DIR "/help/CodicartaChn.html"), chinese));
+    QCOMPARE(helplinks::helpPage(dir.path(), UiLanguage::Chinese), chinese);
+    QCOMPARE(helplinks::helpPage(dir.path(), UiLanguage::English), english);
+}
+
 void TestShell::characterKeysOpenTheNode()
 {
     Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
@@ -939,7 +1017,7 @@ void TestShell::messagesFollowTheLanguageMenu()
     QCOMPARE(lib.prompts.asked.at(0).language, UiLanguage::English);
     probe(form).commands().action(Command::UiLanguage, 0)->setChecked(true);
     QVERIFY(!probe(form).commands().action(Command::UiLanguage, 1)->isChecked());
-    probe(form).session().open(QStringLiteral("missing.dat"));
+    lib.prompts.report(probe(form).session().open(QStringLiteral("missing.dat")));
     QCOMPARE(lib.prompts.asked.at(1).language, UiLanguage::Chinese);
     lib.close();
 }

@@ -60,8 +60,7 @@ void TestHostile::textComesBackAndIsFoundExactly()
     const QString content = QStringLiteral("before ") + text + QStringLiteral(" after");
     qint64 id = 0;
     {
-        ScriptedPrompts prompts;
-        DocumentSession session(prompts);
+        DocumentSession session;
         QVERIFY(session.open(db) && session.verify());
         id = session.addDocument(QStringLiteral("C"), QStringLiteral("Files"));
         session.setField({id}, DocumentSession::Field::Title, text);
@@ -73,14 +72,12 @@ void TestHostile::textComesBackAndIsFoundExactly()
         session.resetDocuments();
         QVERIFY(session.bind(id));
         session.documents().setPendingContent(content);
-        QString error;
-        QVERIFY2(session.save(0, &error), qPrintable(error));
-        QVERIFY(session.close().isEmpty());
-        QVERIFY(prompts.errors.isEmpty());
+        const Outcome saved = session.save(0);
+        QVERIFY2(saved, qPrintable(saved.systemReason));
+        QVERIFY(session.close());
     }
 
-    ScriptedPrompts prompts;
-    DocumentSession session(prompts);
+    DocumentSession session;
     QVERIFY(session.open(db) && session.verify());
     {
         auto row = session.store().database().prepare("SELECT title, keywords, content FROM data WHERE id = ?1");
@@ -102,7 +99,7 @@ void TestHostile::textComesBackAndIsFoundExactly()
     QCOMPARE(found(DocumentDataSet::Filter::byContent(text, QString(), QString())), QList<qint64>{id});
     QCOMPARE(found(DocumentDataSet::Filter::byContent(text, QStringLiteral("C"), QStringLiteral("Files"))),
              QList<qint64>{id});
-    QVERIFY(session.close().isEmpty());
+    QVERIFY(session.close());
 
     // Out to a file and back in.
     const QString exported = QDir(folder).filePath(QStringLiteral("export 'ü' \"x\" 中.txt"));

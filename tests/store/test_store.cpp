@@ -472,7 +472,7 @@ void TestStore::aFailedBackupIsNeverRestored()
     QVERIFY(!store.hasValidBackup());
     QVERIFY(!store.backupError().isEmpty());
     store.database().exec("UPDATE data SET content = 'kept' WHERE id = 1");
-    QVERIFY_THROWS_EXCEPTION(StoreError, store.saveBackup());
+    QVERIFY_THROWS_EXCEPTION(FileError, store.saveBackup());
     QVERIFY(store.isOpen()); // the connection is back after the failed copy
     store.closeAndRestore();
     QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("kept"));
@@ -783,7 +783,7 @@ void TestStore::aKilledCompactionLeavesNoUnsavedChanges()
         compactedTarget = QFile::encodeName(store.path());
         filecalls::setTable(&killedBeforeRename);
         const auto restore = qScopeGuard([] { filecalls::setTable(nullptr); });
-        QVERIFY_THROWS_EXCEPTION(StoreError, store.replaceFile([](sqlite::Database& connection, const QString& target) {
+        QVERIFY_THROWS_EXCEPTION(ModelError, store.replaceFile([](sqlite::Database& connection, const QString& target) {
             auto vacuum = connection.prepare("VACUUM INTO ?1");
             vacuum.bind(1, target);
             vacuum.run();
@@ -985,23 +985,24 @@ void TestStore::sessionBindsOneRecordOrNone()
     fixtures::makeStore(db, {{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
     fixtures::makeStore(other, {{"C", "Files", "Other", "o"}});
 
-    ScriptedPrompts prompts;
-    DocumentSession session(prompts);
+    DocumentSession session;
     QList<qint64> shown;
     connect(&session, &DocumentSession::boundRecordChanged, &session, [&](qint64 id) { shown << id; });
     QVERIFY(session.open(db));
     if (operation != QStringLiteral("open"))
         QVERIFY(session.bind(2));
-    QString error;
     if (operation == QStringLiteral("save")) {
         session.documents().setPendingContent(QStringLiteral("edited"));
-        QVERIFY(session.save(0, &error));
+        QVERIFY(session.save(0));
         QVERIFY(!session.documentChanged());
     } else if (operation == QStringLiteral("failed save")) {
         session.documents().setPendingContent(QStringLiteral("edited"));
         fixtures::refuseWrites(session.store().database());
-        QVERIFY(!session.save(0, &error));
-        QVERIFY(error.contains(QStringLiteral("disk I/O error")));
+        const Outcome saved = session.save(0);
+        QCOMPARE(saved.kind, Outcome::Kind::Failed);
+        QVERIFY(saved.systemReason.contains(QStringLiteral("disk I/O error")));
+        // The message the window shows carries the reason.
+        QVERIFY(saved.shownMessage()->in(UiLanguage::English).endsWith(saved.systemReason));
         QVERIFY(session.documents().isEditing()); // the edit waits
         fixtures::allowWrites(session.store().database());
     } else if (operation == QStringLiteral("switch")) {
@@ -1014,7 +1015,7 @@ void TestStore::sessionBindsOneRecordOrNone()
         session.store().database().exec("DELETE FROM data WHERE id = 1");
         QVERIFY(!session.bind(1));
     } else if (operation == QStringLiteral("close")) {
-        QVERIFY(session.close().isEmpty());
+        QVERIFY(session.close());
     }
 
     // The invariant: one bound record, the data set's current one, or none; the editor was told.
@@ -1022,7 +1023,6 @@ void TestStore::sessionBindsOneRecordOrNone()
     if (bound != 0)
         QCOMPARE(session.documents().currentId(), bound);
     QCOMPARE(shown.isEmpty() ? qint64(0) : shown.last(), bound);
-    QVERIFY(prompts.errors.isEmpty());
     session.close();
 }
 
