@@ -274,12 +274,17 @@ void DatabaseFiles::ImportFromDatabase()
     libraryfiles::MergeResult result;
     try {
         const auto progress = p_.prompts.showProgress(Message(Text::ImportingDocuments, {file}));
-        // The new documents are changes like any other: saving keeps them, closing without saving drops them.
+        // The new documents are written in one transaction; the library is then reopened (below).
         session.importDocuments([&](sqlite::Database& db) {
             result = libraryfiles::mergeFrom(
                 db, file, [&progress](qint64 done, qint64 total) { return progress->step(done, total); });
             return result.imported;
         });
+    } catch (const libraryfiles::MergeFailure& error) {
+        // The file was read; adding its documents failed, all of them together.
+        p_.setPanel(StatusPanel::Message, QStringLiteral("No document has been imported..."));
+        p_.prompts.show(Text::MergeFailed, error.message());
+        return;
     } catch (const ModelError& error) {
         p_.setPanel(StatusPanel::Message, QStringLiteral("No document has been imported..."));
         p_.prompts.show(Text::CannotOpenFile, error.message());
@@ -290,8 +295,13 @@ void DatabaseFiles::ImportFromDatabase()
         p_.prompts.show(Text::ImportStopped);
         return;
     }
+    // The merge ends by reopening the library on its file: what it holds now, the merged documents and any
+    // edit made before, becomes its saved state (a failure to save is said, and they stay unsaved changes).
+    const bool saved = result.imported == 0 || p_.saveDocuments();
     p_.setPanel(StatusPanel::Message, QStringLiteral("Import document from database completely..."));
-    if (result.damaged > 0)
+    if (!saved) // the failure to save was said; the documents are in, as changes not yet saved
+        p_.prompts.show(Text::ImportedNotSaved, result.imported);
+    else if (result.damaged > 0)
         p_.prompts.show(Text::ImportedInAllWithDamage, result.imported, result.damaged);
     else
         p_.prompts.show(Text::ImportedInAll, result.imported);

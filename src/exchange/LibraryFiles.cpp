@@ -211,8 +211,12 @@ MergeResult mergeFrom(Database& db, const QString& source, const Progress& progr
         oldlibraries::RowSource::open(source, QStringLiteral("data"),
                                       {QStringLiteral("title"), QStringLiteral("keywords"), QStringLiteral("syntax"),
                                        QStringLiteral("kind"), QStringLiteral("content")});
-    const oldlibraries::ImportResult added = oldlibraries::addDocuments(db, *rows, progress);
-    return {added.imported, added.stopped, added.damaged};
+    try {
+        const oldlibraries::ImportResult added = oldlibraries::addDocuments(db, *rows, progress);
+        return {added.imported, added.stopped, added.damaged};
+    } catch (const StoreError& error) {
+        throw MergeFailure(error.message());
+    }
 }
 
 } // namespace libraryfiles

@@ -86,6 +86,12 @@ constexpr TextEntry kTexts[] = {
     {Text::CannotOpenFile, u"Can not open the file.\n\n%1", u"文件无法打开\n\n%1", Ok},
     {Text::ImportStopped, u"The import was stopped: no document has been added.",
      u"导入已停止，没有添加任何文档。", Ok},
+    {Text::MergeFailed, u"The documents of the file could not be added: the library is as it was.\n\n%1",
+     u"无法添加该文件中的文档，数据库保持原样。\n\n%1", Ok},
+    {Text::CatalogueNotSaved, u"The catalogue could not be saved: %1", u"无法保存目录：%1", Ok},
+    {Text::ImportedNotSaved,
+     u"%1 document(s) have been added to the library but could not be saved: they stay changes not yet saved.",
+     u"已向数据库添加 %1 篇文档，但无法保存：它们仍是尚未保存的修改。", Ok},
     {Text::ImportedInAll, u"Import %1 document(s) in all.", u"共导入 %1 篇文档", Ok},
 
     // The importer

@@ -59,6 +59,9 @@ enum class Text {
     ImportingDocuments,
     CannotOpenFile,
     ImportStopped,
+    MergeFailed,
+    CatalogueNotSaved,
+    ImportedNotSaved,
     ImportedInAll,
     ImportedInAllWithDamage,
 

@@ -101,7 +101,26 @@ TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* p
     session_.setFolder(startDirectory_);
     prompts_.setLanguageSource([this] { return uiLanguage(); });
     connect(&session_, &DocumentSession::note, this, &TMainForm::addNote);
+    connect(&session_, &DocumentSession::problem, this, [this](const QString& reason) { prompts_.showError(reason); });
     connect(&session_, &DocumentSession::storeChanged, this, &TMainForm::rebuildTree);
+    // The catalogue is saved and dropped with the documents: an edit of it is a change to save, saving the
+    // documents writes it, and returning them to their saved state returns it too.
+    connect(&session_, &DocumentSession::saved, this, [this] {
+        const QString problem = files_.saveCatalogue();
+        if (!problem.isEmpty())
+            prompts_.show(Text::CatalogueNotSaved, problem);
+    });
+    connect(&session_, &DocumentSession::returnedToSaved, this, [this] { files_.revertCatalogue(); });
+    const auto catalogueEdited = [this] {
+        if (session_.isOpen() && !session_.store().isReadOnly())
+            session_.setDocumentChanged(true);
+    };
+    for (const auto edited : {&Catalogue::languageInserted, &Catalogue::languageRemoved, &Catalogue::languageRenamed})
+        connect(&catalogue_, edited, this, catalogueEdited);
+    for (const auto edited : {&Catalogue::categoryInserted, &Catalogue::categoryRemoved, &Catalogue::categoryRenamed})
+        connect(&catalogue_, edited, this, catalogueEdited);
+    connect(&catalogue_, &Catalogue::languageMoved, this, catalogueEdited);
+    connect(&catalogue_, &Catalogue::categoryMoved, this, catalogueEdited);
     wireCommands();
 }
 
@@ -225,11 +244,16 @@ void TMainForm::wireCommands()
                  CommandTable::Handler([this](int language) { ApplyUiLanguage(static_cast<UiLanguage>(language)); }));
     // Catalogue editing: the tree tool buttons follow the node that was made current.
     CatalogueEditor& e = *catalogueEditor_;
-    const auto node = [this] { return treeButtonMode_ != static_cast<int>(DocumentView::TreeButtons::None); };
-    const auto nodeWithChildren = [this] {
-        return treeButtonMode_ == static_cast<int>(DocumentView::TreeButtons::All);
+    // A read-only library takes no edit: its tree is only looked at, as its documents are.
+    const auto writable = [this] { return !(session_.isOpen() && session_.store().isReadOnly()); };
+    const auto node = [this, writable] {
+        return writable() && treeButtonMode_ != static_cast<int>(DocumentView::TreeButtons::None);
     };
-    c.setHandler(Command::AddLanguage, [&e] { e.addLanguage(); });
+    const auto nodeWithChildren = [this, writable] {
+        return writable() && treeButtonMode_ == static_cast<int>(DocumentView::TreeButtons::All);
+    };
+    c.setHandler(
+        Command::AddLanguage, [&e] { e.addLanguage(); }, writable);
     c.setHandler(
         Command::AddCategory, [&e] { e.addCategory(); }, node);
     c.setHandler(
@@ -371,6 +395,9 @@ void TMainForm::rebuildTree()
 {
     if (treeBuilt_)
         catalogueTree_->BuildCatalogueTree();
+    // The catalogue commands follow whether the library takes edits.
+    if (commands_)
+        commands_->refresh();
 }
 
 void TMainForm::showEvent(QShowEvent* event)

@@ -222,16 +222,23 @@ void CatalogueEditor::suitempTreeView1Edited(QTreeWidgetItem* node)
     }
     // The documents filed under the renamed language or category carry the new name, so that they stay
     // where they are at the next start.
+    // The store first, the catalogue only once it took the change: a refusal changes nothing.
     const QList<qint64> ids = documentIdsUnder(node);
-    if (level == CatalogueTree::LanguageLevel) {
-        const int language = positionOf(p_.tree, node);
-        p_.catalogue.renameLanguage(language, to);
-        p_.session.setField(ids, DocumentSession::Field::Syntax, p_.catalogue.languageName(language), &from);
-    } else {
-        const int language = p_.tree.indexOfTopLevelItem(node->parent());
-        const int category = positionOf(p_.tree, node);
-        p_.catalogue.renameCategory(language, category, to);
-        p_.session.setField(ids, DocumentSession::Field::Kind, p_.catalogue.categoryName(language, category), &from);
+    const QString stored = to.left(Catalogue::MaxNameLength);
+    try {
+        if (level == CatalogueTree::LanguageLevel) {
+            const int language = positionOf(p_.tree, node);
+            p_.session.setField(ids, DocumentSession::Field::Syntax, stored, &from);
+            p_.catalogue.renameLanguage(language, stored);
+        } else {
+            const int language = p_.tree.indexOfTopLevelItem(node->parent());
+            const int category = positionOf(p_.tree, node);
+            p_.session.setField(ids, DocumentSession::Field::Kind, stored, &from);
+            p_.catalogue.renameCategory(language, category, stored);
+        }
+    } catch (const sqlite::StoreError&) {
+        node->setText(0, from);
+        throw;
     }
     p_.session.setDocumentChanged(true);
 }
@@ -374,19 +381,20 @@ void CatalogueEditor::dropOn(QTreeWidgetItem* target)
     // From the last to the first, each lands at the top: they keep their order there.
     for (auto it = nodes.crbegin(); it != nodes.crend(); ++it) {
         QTreeWidgetItem* node = *it;
+        // Each move is one change of the store, made first; the catalogue and the tree follow it.
         if (levelOf(node) == CatalogueTree::CategoryLevel) {
-            if (!p_.catalogue.insertCategory(targetLanguage, 0, node->text(0))) {
+            if (p_.catalogue.categoryCount(targetLanguage) >= Catalogue::MaxCategories) {
                 p_.prompts.show(Text::TooManyCategories, Catalogue::MaxCategories);
                 break;
             }
+            p_.session.setField(documentIdsUnder(node), DocumentSession::Field::Syntax, languageName);
+            p_.catalogue.insertCategory(targetLanguage, 0, node->text(0));
             QTreeWidgetItem* moved = p_.catalogueTree.categoryNode(targetLanguage, 0);
             moved->addChildren(node->takeChildren());
-            p_.session.setField(documentIdsUnder(moved), DocumentSession::Field::Syntax, languageName);
             p_.catalogue.removeCategory(p_.tree.indexOfTopLevelItem(node->parent()), positionOf(p_.tree, node));
         } else {
             const qint64 id = CatalogueTree::documentIdOf(node);
-            p_.session.setField({id}, DocumentSession::Field::Syntax, languageName);
-            p_.session.setField({id}, DocumentSession::Field::Kind, target->text(0));
+            p_.session.fileDocument(id, languageName, target->text(0));
             p_.catalogueTree.reinsert(node, [target](QTreeWidgetItem* moved) { target->insertChild(0, moved); });
         }
     }

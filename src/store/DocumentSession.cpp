@@ -87,6 +87,8 @@ Outcome DocumentSession::open(const QString& path, const LeftoverAnswer& leftove
         emit storeChanged();
         // The store's own refusals name the file; a failure to read its documents (damage deeper in the
         // file) is said together with the file's name.
+        if (!previous.isEmpty() && store_.path() != previous && store_.closeProblem().isEmpty())
+            emit returnedToSaved();
         return Outcome::failed(storeOpened ? QStringLiteral("%1 cannot be opened: its documents cannot be read (%2).")
                                                  .arg(native(path), error.message())
                                            : error.message());
@@ -95,7 +97,14 @@ Outcome DocumentSession::open(const QString& path, const LeftoverAnswer& leftove
         return notFound;
 
     changed_ = store_.hasLeftoverChanges();
-    if (result != DocumentStore::OpenResult::OpenedReadOnly && !store_.backupError().isEmpty())
+    // The library that was open was closed on the way: what could not be done there is said first.
+    if (!store_.closeProblem().isEmpty())
+        emit problem(store_.closeProblem());
+    else if (!previous.isEmpty())
+        emit returnedToSaved();
+    if (result != DocumentStore::OpenResult::OpenedReadOnly && !store_.rejectedBackup().isEmpty())
+        emit problem(store_.rejectedBackup());
+    else if (result != DocumentStore::OpenResult::OpenedReadOnly && !store_.backupError().isEmpty())
         emit note(QStringLiteral("No backup could be taken: ") + store_.backupError());
     emit storeChanged();
     if (result == DocumentStore::OpenResult::OpenedReadOnly)
@@ -250,6 +259,7 @@ Outcome DocumentSession::save(int caretOffset)
     if (!failure.isEmpty())
         return Outcome::failed(Message(Text::DocumentsNotSaved), failure);
     changed_ = false;
+    emit saved();
     return Outcome::done();
 }
 
@@ -274,8 +284,10 @@ Outcome DocumentSession::replaceFile(const DocumentStore::FileWriter& writer)
     if (store_.isOpen()) {
         // The file and its backup now hold the same documents, rewritten: the content index only takes
         // the new file's stamp.
-        if (!failure && !unforeseen)
+        if (!failure && !unforeseen) {
             index_.saved();
+            emit saved();
+        }
         documents_.open();
         if (id != 0 && documents_.currentId() != id && !documents_.locate(id))
             documents_.setFilter(DocumentDataSet::Filter::byId(id));
@@ -333,15 +345,17 @@ Outcome DocumentSession::close()
     documents_.close();
     setBound(0);
     const QString path = store_.path();
-    const QString backup = store_.backupPath();
     index_.release();
     const bool restored = store_.closeAndRestore();
+    const QString closeProblem = store_.closeProblem();
+    if (closeProblem.isEmpty())
+        emit returnedToSaved();
     ContentIndex::followClose(path);
     emit storeChanged();
-    if (!restored)
-        return Outcome::failed(
-            QStringLiteral("%1 could not be returned to its last saved state; its backup %2 stays beside it.")
-                .arg(native(path), native(backup)));
+    if (!closeProblem.isEmpty())
+        return Outcome::failed(closeProblem);
+    if (!restored) // closed without a word from the store: say what is known
+        return Outcome::failed(QStringLiteral("%1 could not be returned to its last saved state.").arg(native(path)));
     return Outcome::done();
 }
 
@@ -454,5 +468,20 @@ void DocumentSession::setField(const QList<qint64>& ids, Field field, const QStr
         QString& held = field == Field::Title ? row.title : field == Field::Syntax ? row.syntax : row.kind;
         if (!onlyWhere || held == *onlyWhere)
             held = value;
+    });
+}
+
+void DocumentSession::fileDocument(qint64 id, const QString& syntax, const QString& kind)
+{
+    post();
+    store_.verify();
+    auto update = store_.database().prepare("UPDATE data SET syntax = ?1, kind = ?2 WHERE id = ?3");
+    update.bind(1, syntax).bind(2, kind).bind(3, id);
+    update.run();
+    changed_ = true;
+    index_.touched();
+    documents_.updateRows({id}, [&](DocumentRow& row) {
+        row.syntax = syntax;
+        row.kind = kind;
     });
 }

@@ -87,6 +87,8 @@ public:
     void deleteDocuments(const QList<qint64>& ids);
     // Sets the field of these records to value; with onlyWhere, only in those whose field holds it.
     void setField(const QList<qint64>& ids, Field field, const QString& value, const QString* onlyWhere = nullptr);
+    // Files the document under this language and category, both in one write.
+    void fileDocument(qint64 id, const QString& syntax, const QString& kind);
 
     bool documentChanged() const { return changed_; }
     void setDocumentChanged(bool changed) { changed_ = changed; }
@@ -127,6 +129,14 @@ signals:
     void storeChanged();
     // A note for the status bar.
     void note(const QString& text);
+    // The library's content became its saved state (a save, a compaction): what is saved with it follows.
+    void saved();
+    // The library that was open went back to its saved state (closed without saving): what is saved with it
+    // goes back too.
+    void returnedToSaved();
+    // Something went wrong beside the operation asked for (the library that was open could not be returned
+    // to its saved state, a backup was not put back): the window shows it as an error.
+    void problem(const QString& reason);
 
 private:
     void setBound(qint64 id);

@@ -1,5 +1,6 @@
 #include "common/LibraryFixture.h"
 #include "common/MainFormProbe.h"
+#include "common/Unprivileged.h"
 #include "exchange/TextExchange.h"
 #include "exchange/TextFiles.h"
 #include "shell/Commands.h"
@@ -98,13 +99,13 @@ void TestExchange::exportWritesTheEditorsLines()
 
 void TestExchange::exportNeverTruncatesOnFailure()
 {
+    RUN_UNPRIVILEGED();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("kept.txt"));
     fixtures::writeAll(file, "precious");
     {
         fixtures::ReadOnlyPath readOnly(file);
-        if (!readOnly.applied())
-            QSKIP("this file system cannot make the file read-only for this user");
+        QVERIFY(readOnly.applied());
         QVERIFY_THROWS_EXCEPTION(FileError, textfiles::writeExport(file, "new", textfiles::ExportMode::Append));
         QCOMPARE(fixtures::readAll(file), QByteArray("precious"));
     }

@@ -1,6 +1,8 @@
 #include "common/Fixtures.h"
 #include "common/LibraryFixture.h"
+#include "common/MainFormProbe.h"
 #include "common/ScriptedPrompts.h"
+#include "common/Unprivileged.h"
 #include "editor/CodeEditor.h"
 #include "editor/EditorCommands.h"
 #include "editor/HighlighterTable.h"
@@ -11,7 +13,6 @@
 #include "shell/DocumentView.h"
 #include "shell/HelpLinks.h"
 #include "shell/Main.h"
-#include "common/MainFormProbe.h"
 #include "shell/SingleInstance.h"
 #include "shell/StatusPanels.h"
 #include "shell/TerminationSignals.h"
@@ -82,6 +83,7 @@ private slots:
     void autoSaveErrorsDoNotPileUp();
     void closeWithoutBackupSaysSo();
     void aRunThatDidNotCloseIsOfferedBack();
+    void aDamagedBackupIsNeverPutBack();
     void windowFitsAnyScreen();
     void commandTableDeclaresEveryCommand();
     void helpPagesNameEveryCommand();
@@ -173,7 +175,8 @@ void TestShell::openingShowsTextTitleAndHighlighter()
     lib.open(lib.node("Query", "Joins", 0));
     QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("SELECT 1;"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Inner join - Codicarta"));
-    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), probe(form).highlighters().indexOfObjectName(QStringLiteral("Sql")));
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(),
+             probe(form).highlighters().indexOfObjectName(QStringLiteral("Sql")));
     QVERIFY(!probe(form).session().documentChanged());
 
     // The same title in Chinese.
@@ -443,7 +446,8 @@ void TestShell::syntaxSelectMenuFixesTheHighlighter()
     autoSelect->trigger();
     QVERIFY(autoSelect->isChecked());
     QCOMPARE(lib.panel(1), QStringLiteral("Auto Select"));
-    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), probe(form).highlighters().indexOfObjectName(QStringLiteral("Cpp")));
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(),
+             probe(form).highlighters().indexOfObjectName(QStringLiteral("Cpp")));
     lib.close();
 }
 
@@ -513,12 +517,12 @@ void TestShell::damagedDatabaseIsReportedAndUntouched()
 
 void TestShell::readOnlyDatabaseOpensLocked()
 {
+    RUN_UNPRIVILEGED();
     Library lib({{"C", "Files", "One", "first"}});
     const QByteArray before = fixtures::readAll(lib.dbPath());
     {
         fixtures::ReadOnlyFile readOnly(lib.dbPath());
-        if (!readOnly.applied())
-            QSKIP("this file system cannot make the file read-only for this user");
+        QVERIFY(readOnly.applied());
         TMainForm& form = lib.start();
         QCOMPARE(lib.prompts.asked.size(), 1);
         QVERIFY(lib.prompts.asked.at(0).english.contains(QStringLiteral("read-only")));
@@ -594,12 +598,12 @@ void TestShell::shortSettingsOpenTheDefaultLibrary()
 
 void TestShell::readOnlyFolderOpensForReading()
 {
+    RUN_UNPRIVILEGED();
     Library unchanged({{"C", "Files", "One", "x"}});
     const QByteArray before = fixtures::readAll(unchanged.dbPath());
     {
         fixtures::ReadOnlyFolder readOnly(unchanged.dir.path());
-        if (!readOnly.applied())
-            QSKIP("this file system cannot make the folder read-only for this user");
+        QVERIFY(readOnly.applied());
         TMainForm& form = unchanged.start();
         QCOMPARE(unchanged.prompts.asked.size(), 1);
         QVERIFY(unchanged.prompts.asked.at(0).english.contains(QStringLiteral("is read-only")));
@@ -617,11 +621,13 @@ void TestShell::readOnlyFolderOpensForReading()
     Library changed({{"C", "Files", "One", "x"}});
     fixtures::ReadOnlyFolder readOnly(changed.dir.path());
     TMainForm& form = changed.start();
-    probe(form).catalogue().renameLanguage(0, QStringLiteral("Renamed"));
+    const QByteArray settingsBefore = fixtures::readAll(changed.dir.filePath(QStringLiteral("Codicarta.ini")));
+    probe(form).commands().action(Command::ToggleLineNumbers)->trigger();
     QVERIFY(changed.close());
     QCOMPARE(changed.prompts.asked.size(), 2);
     QVERIFY(changed.prompts.asked.at(1).english.startsWith(QStringLiteral("Some changes could not be written")));
-    QVERIFY(changed.prompts.asked.at(1).english.contains(QStringLiteral("Syntax.ini")));
+    QVERIFY(changed.prompts.asked.at(1).english.contains(QStringLiteral("Codicarta.ini")));
+    QCOMPARE(fixtures::readAll(changed.dir.filePath(QStringLiteral("Codicarta.ini"))), settingsBefore);
     QCOMPARE(fixtures::readAll(changed.dir.filePath(QStringLiteral("Syntax.ini"))), kCatalogue);
 }
 
@@ -639,7 +645,8 @@ void TestShell::failedPostKeepsTheOldDocument()
     fixtures::refuseWrites(probe(form).session().store().database());
 
     // A click on the second document: the edit cannot be written, so nothing moves.
-    QTest::mouseClick(probe(form).TreeView1()->viewport(), Qt::LeftButton, {}, probe(form).TreeView1()->visualItemRect(two).center());
+    QTest::mouseClick(probe(form).TreeView1()->viewport(), Qt::LeftButton, {},
+                      probe(form).TreeView1()->visualItemRect(two).center());
     QCOMPARE(lib.prompts.asked.size(), 1);
     QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The last edit could not be written")));
     QCOMPARE(probe(form).TreeView1()->currentItem(), one);
@@ -648,7 +655,8 @@ void TestShell::failedPostKeepsTheOldDocument()
     QCOMPARE(probe(form).session().boundId(), 1);
 
     fixtures::allowWrites(probe(form).session().store().database());
-    QTest::mouseClick(probe(form).TreeView1()->viewport(), Qt::LeftButton, {}, probe(form).TreeView1()->visualItemRect(two).center());
+    QTest::mouseClick(probe(form).TreeView1()->viewport(), Qt::LeftButton, {},
+                      probe(form).TreeView1()->visualItemRect(two).center());
     QCOMPARE(probe(form).TreeView1()->currentItem(), two);
     QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("second"));
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed first"));
@@ -754,6 +762,69 @@ void TestShell::aRunThatDidNotCloseIsOfferedBack()
     QVERIFY(lib.close());
     QCOMPARE(lib.prompts.asked.size(), 2);
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("saved"));
+}
+
+void TestShell::aDamagedBackupIsNeverPutBack()
+{
+    Library lib({{"C", "Files", "One", "saved"}, {"C", "Files", "Two", "second"}});
+    const QString backup = lib.dir.filePath(QStringLiteral("lib.bak"));
+    const auto tear = [&] {
+        QByteArray bytes = fixtures::readAll(backup);
+        bytes.truncate(bytes.size() / 2);
+        fixtures::writeAll(backup, bytes);
+        return bytes;
+    };
+    // Killed after an edit, and the backup torn afterwards: the next start asks nothing, says that the
+    // backup was not put back, and shows the library as it is.
+    lib.start();
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("unsaved "));
+    lib.open(lib.node("C", "Files", 1));
+    lib.form.reset();
+    const QByteArray torn = tear();
+    lib.prompts.answers = {Answer::Yes};
+    lib.start();
+    QCOMPARE(lib.prompts.asked.size(), 0);
+    QCOMPARE(lib.prompts.errors.size(), 1);
+    QVERIFY2(lib.prompts.errors.at(0).contains(QStringLiteral("was not put back")),
+             qPrintable(lib.prompts.errors.at(0)));
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("unsaved saved"));
+    QVERIFY(lib.close());
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("unsaved saved"));
+    QCOMPARE(fixtures::readAll(backup), torn);
+
+    // Torn while the program runs: No at close keeps the library as it is and says why.
+    QVERIFY(QFile::remove(backup));
+    lib.prompts.errors.clear();
+    lib.start();
+    QVERIFY(lib.prompts.errors.isEmpty());
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("more "));
+    lib.open(lib.node("C", "Files", 1));
+    const QByteArray tornWhileOpen = tear();
+    lib.prompts.asked.clear();
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    QCOMPARE(lib.prompts.asked.size(), 2);
+    QVERIFY2(lib.prompts.asked.at(1).english.contains(QStringLiteral("was not put back")),
+             qPrintable(lib.prompts.asked.at(1).english));
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("more unsaved saved"));
+    QCOMPARE(fixtures::readAll(backup), tornWhileOpen);
+
+    // Deleted while the program runs: the message does not claim that a backup stays.
+    QVERIFY(QFile::remove(backup));
+    lib.start();
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("last "));
+    lib.open(lib.node("C", "Files", 1));
+    QVERIFY(QFile::remove(backup));
+    lib.prompts.asked.clear();
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    QCOMPARE(lib.prompts.asked.size(), 2);
+    QVERIFY2(lib.prompts.asked.at(1).english.contains(QStringLiteral("is gone")),
+             qPrintable(lib.prompts.asked.at(1).english));
+    QVERIFY(!lib.prompts.asked.at(1).english.contains(QStringLiteral("stays beside")));
 }
 
 void TestShell::windowFitsAnyScreen()

@@ -5,6 +5,12 @@
 //                                            shutdowns through the program's own classes, until killed
 //   soak_driver check <folder>              opens the library as the program does after a kill (restoring
 //                                            the last save), and checks it and the files against the journal
+//   soak_driver refuse <folder>             opens the library whose backup was torn or replaced by another
+//                                            library's: the backup must be refused with a message, never
+//                                            offered, and the library must stay whole (the parent compares
+//                                            the bytes of both files before and after)
+//   soak_driver leave-backup <folder>       opens the library as the program does and ends without closing,
+//                                            leaving its backup and stamp (another library's, for refuse)
 //   soak_driver inspect <file>               prints SQLite's integrity check and a digest of every document
 //
 // The run writes a journal of what it did to <folder>/journal, synced before and after each save, so that
@@ -256,7 +262,11 @@ void openLibrary(DocumentSession& session, ScriptedPrompts& prompts, const QStri
         return prompts.show(Text::RestoreLeftover, library) == Answer::Yes ? DocumentStore::LeftoverBackup::Restore
                                                                            : DocumentStore::LeftoverBackup::KeepChanges;
     };
+    // A sound backup of this library is never refused.
+    const QMetaObject::Connection refused = QObject::connect(
+        &session, &DocumentSession::problem, [](const QString& reason) { fail(QStringLiteral("at open: ") + reason); });
     const bool opened = prompts.report(session.open(path, leftover)) && prompts.report(session.verify());
+    QObject::disconnect(refused);
     if (!opened || !prompts.errors.isEmpty())
         fail(QStringLiteral("the library did not open: %1").arg(prompts.errors.join(u'|')));
     for (const auto& asked : prompts.asked) {
@@ -622,6 +632,41 @@ int inspect(const QString& path)
     return verdict == QStringLiteral("ok") ? 0 : 1;
 }
 
+// ---- refuse, leave-backup ----
+
+int refuse(const QString& folder)
+{
+    QDir::setCurrent(folder);
+    ScriptedPrompts prompts;
+    DocumentSession session;
+    QStringList problems;
+    QObject::connect(&session, &DocumentSession::problem, [&problems](const QString& reason) { problems << reason; });
+    const auto leftover = [](const QString&) -> DocumentStore::LeftoverBackup {
+        fail(QStringLiteral("a backup that is not whole or not this library's was offered back"));
+    };
+    if (!prompts.report(session.open(kLibrary, leftover)) || !prompts.report(session.verify()))
+        fail(QStringLiteral("the library did not open: %1").arg(prompts.errors.join(u'|')));
+    if (problems.isEmpty() || !problems.first().contains(QStringLiteral("was not put back")))
+        fail(QStringLiteral("the refused backup was not said: %1").arg(problems.join(u'|')));
+    {
+        auto integrity = session.store().database().prepare("PRAGMA integrity_check");
+        const QString verdict = integrity.step() ? integrity.text(0) : QStringLiteral("no answer");
+        if (verdict != QStringLiteral("ok"))
+            fail(QStringLiteral("integrity_check: %1").arg(verdict));
+    }
+    session.close();
+    return 0;
+}
+
+int leaveBackup(const QString& folder)
+{
+    QDir::setCurrent(folder);
+    ScriptedPrompts prompts;
+    DocumentSession session;
+    openLibrary(session, prompts, kLibrary);
+    std::_Exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -631,7 +676,8 @@ int main(int argc, char** argv)
     if (args.size() < 3) {
         std::fprintf(
             stderr,
-            "usage: soak_driver init <folder> <documents> | run <folder> <seed> | check <folder> | inspect <file>\n");
+            "usage: soak_driver init <folder> <documents> | run <folder> <seed> | check <folder> | refuse <folder> | "
+            "leave-backup <folder> | inspect <file>\n");
         return 2;
     }
     const QString folder = QDir(args[2]).absolutePath();
@@ -644,6 +690,10 @@ int main(int argc, char** argv)
             Runner(folder, args[3].toULongLong()).loop();
         if (args[1] == QStringLiteral("check"))
             return check(folder);
+        if (args[1] == QStringLiteral("refuse"))
+            return refuse(folder);
+        if (args[1] == QStringLiteral("leave-backup"))
+            return leaveBackup(folder);
     } catch (const ModelError& error) {
         fail(error.message());
     }

@@ -1,5 +1,6 @@
 #include "common/Fixtures.h"
 #include "common/ScriptedPrompts.h"
+#include "common/Unprivileged.h"
 #include "exchange/LibraryFiles.h"
 #include "store/ContentIndex.h"
 #include "store/DocumentSession.h"
@@ -408,10 +409,10 @@ void TestContent::writesWhileRebuildingAreKept()
 
 void TestContent::readOnlyFolderSearchesWithoutAnIndex()
 {
+    RUN_UNPRIVILEGED();
     Library lib(scripts());
     fixtures::ReadOnlyFolder readOnly(lib.dir.path());
-    if (!readOnly.applied())
-        QSKIP("this file system cannot make a folder read-only for this user");
+    QVERIFY(readOnly.applied());
     QVERIFY(lib.open(lib.path()));
     QVERIFY(lib.session.store().isReadOnly());
     QVERIFY(lib.index().waitUntilSettled(kWait));
