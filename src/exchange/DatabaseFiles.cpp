@@ -52,6 +52,16 @@ bool DatabaseFiles::convertOldLibrary(const QString& path)
         p_.prompts.show(Text::EncryptedAccessFile, shown);
         return false;
     }
+    // Only a library of the Windows program is offered for conversion; another Access file is named as such.
+    try {
+        if (!oldlibraries::isWindowsLibrary(path)) {
+            p_.prompts.show(Text::ForeignAccessFile, shown);
+            return false;
+        }
+    } catch (const ModelError& error) {
+        p_.prompts.show(Text::NotConverted, shown, error.message());
+        return false;
+    }
     const QString kept = oldlibraries::keptOriginalName(shown);
     const Answer answer = p_.prompts.show(Text::ConvertWindowsLibrary, shown, kept);
     if (answer != Answer::Yes)
@@ -111,7 +121,7 @@ bool DatabaseFiles::switchTo(const QString& path)
     // What can be seen before the open library is closed is checked first: then it stays open as it is.
     const QString problem = libraryfiles::problemOf(path);
     if (!problem.isEmpty()) {
-        p_.prompts.showError(problem);
+        p_.prompts.show(Text::CannotOpenFile, problem);
         return false;
     }
     const QString previous = p_.session.store().path();
@@ -237,14 +247,11 @@ void DatabaseFiles::OptimizeDatabase()
     }
     if (!compacted && !session.isOpen()) {
         // The file may have been replaced by its compacted copy before it failed to open again.
-        p_.prompts.showError(QStringLiteral("The database %1 could not be opened again after the optimization, and "
-                                            "has been closed.\n\n%2")
-                                 .arg(native(path), compacted.systemReason));
+        p_.prompts.show(Text::NotReopenedAfterOptimize, native(path), compacted.systemReason);
         return;
     }
     if (!compacted) {
-        p_.prompts.showError(QStringLiteral("The database %1 has not been optimized and is as it was.\n\n%2")
-                                 .arg(native(path), compacted.systemReason));
+        p_.prompts.show(Text::NotOptimized, native(path), compacted.systemReason);
         return;
     }
     p_.prompts.show(Text::Optimized);

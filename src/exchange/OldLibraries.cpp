@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
+#include <algorithm>
 
 namespace oldlibraries {
 
@@ -305,6 +306,15 @@ ImportResult importOldVersion(Database& target, const QString& source, const Pro
 {
     auto rows = RowSource::open(source, oldVersionTable(), oldVersionColumns());
     return addDocuments(target, *rows, progress);
+}
+
+bool isWindowsLibrary(const QString& path)
+{
+    JetReader reader(path);
+    const QList<JetReader::TableInfo> tables = reader.tables();
+    return std::any_of(tables.begin(), tables.end(), [](const JetReader::TableInfo& table) {
+        return table.name.compare(QStringLiteral("data"), Qt::CaseInsensitive) == 0;
+    });
 }
 
 QString convertWindowsLibrary(const QString& path, const Progress& progress, qint64* damaged)

@@ -57,6 +57,10 @@ ImportResult addDocuments(sqlite::Database& target, RowSource& rows, const Progr
 // The same for the documents of the previous-version file at source (Jet or SQLite).
 ImportResult importOldVersion(sqlite::Database& target, const QString& source, const Progress& progress = {});
 
+// Whether the Jet file at path is a library of the Windows program: it has the table of documents, data. An
+// Access file of any other kind has not. Throws a JetError when the file cannot be read.
+bool isWindowsLibrary(const QString& path);
+
 // Converts the Windows-era library at path (a Jet file with the tables data and info) into a library of this
 // version: the documents with their ids and every value, null or not, and the login record (a password kept
 // as typed is stored as its hash), written to a new file beside it and checked against the original row by row.

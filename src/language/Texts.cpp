@@ -48,6 +48,10 @@ constexpr TextEntry kTexts[] = {
      u"Open it in Access, remove its password and save it, then open it again.",
      u"数据库 %1 是用 Access 2007 或更高版本加密的文件，这里无法读取。请在 Access 中去掉它的密码并保存，然后再打开它。",
      Ok},
+    {Text::ForeignAccessFile,
+     u"The database %1 is an Access file, but not a library of Codicarta: it has no table of documents (data). It "
+     u"cannot be opened or converted, and is left as it is.",
+     u"数据库 %1 是 Access 文件，但不是 Codicarta 的数据库：其中没有文档表（data）。它无法打开或转换，已原样保留。", Ok},
     {Text::ConvertWindowsLibrary,
      u"The database %1 is a library of the Windows version of Codicarta. Convert it into a library of this "
      u"version?\n\nThe original is kept unchanged as %2.",
@@ -80,6 +84,11 @@ constexpr TextEntry kTexts[] = {
     {Text::SaveBeforeOptimize, u"The document must be saved first,continue?",
      u"要执行优化操作要首先保存已经更改的文档,要继续么", YesNo},
     {Text::Optimized, u"The database has been optimized.", u"数据库优化压缩成功", Ok},
+    {Text::NotOptimized, u"The database %1 has not been optimized and is as it was.\n\n%2",
+     u"数据库 %1 未能优化，保持原样。\n\n%2", Ok},
+    {Text::NotReopenedAfterOptimize,
+     u"The database %1 could not be opened again after the optimization, and has been closed.\n\n%2",
+     u"数据库 %1 优化后无法重新打开，已关闭。\n\n%2", Ok},
     {Text::FileNotExistent, u"The file is not existent.", u"指定的文件不存在", Ok},
     {Text::NoLibraryForImport, u"No database is open to take the documents.", u"没有打开的数据库可以接收文档。", Ok},
     {Text::ImportingDocuments, u"Importing the documents of %1...", u"正在导入 %1 中的文档...", Ok},

@@ -37,6 +37,7 @@ enum class Text {
 
     // Libraries as files: new, open, convert, optimise, merge
     EncryptedAccessFile,
+    ForeignAccessFile,
     ConvertWindowsLibrary,
     Converting,
     NotConverted,
@@ -54,6 +55,8 @@ enum class Text {
     CannotOptimizeReadOnly,
     SaveBeforeOptimize,
     Optimized,
+    NotOptimized,
+    NotReopenedAfterOptimize,
     FileNotExistent,
     NoLibraryForImport,
     ImportingDocuments,

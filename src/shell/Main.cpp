@@ -11,6 +11,7 @@
 #include "editor/SynColorFile.h"
 #include "editor/SyntaxSelection.h"
 #include "exchange/DatabaseFiles.h"
+#include "exchange/JetReader.h"
 #include "exchange/RecentList.h"
 #include "exchange/TextExchange.h"
 #include "language/UiLanguageSwitch.h"
@@ -362,26 +363,55 @@ void TMainForm::addNote(const QString& note)
     notes_ << note;
 }
 
-void TMainForm::FormCreate()
+bool TMainForm::addShippedFiles(const QString& data)
 {
-    runGuarded(prompts_, [this] {
-        const QString data = libraryseeder::findDataDir(QCoreApplication::applicationDirPath());
-        if (!libraryseeder::seedIfFirstStart(startDirectory_, data).isEmpty())
+    QStringList created;
+    runGuarded(prompts_, [&] {
+        created = libraryseeder::seedIfFirstStart(startDirectory_, data);
+        if (!created.isEmpty())
             notes_ << QStringLiteral("A new library has been set up in %1.")
                           .arg(QDir::toNativeSeparators(startDirectory_));
         libraryseeder::addMissingFiles(startDirectory_, data, QStringLiteral("lng"));
         libraryseeder::addMissingFiles(startDirectory_, data, QStringLiteral("help"));
     });
+    return !created.isEmpty();
+}
 
-    notes_ << files_.readSettings(settings_);
-    notes_ << files_.readCatalogue();
-    if (!syncolorfile::LoadSynColor(*highlighters_, startDirectory_, SettingsFiles::ColourFile, prompts_)) {
-        files_.keepColourFile();
-        notes_ << QStringLiteral("The colour file %1 could not be read: the built-in colours are used, and the file "
-                                 "is left as it is.")
-                      .arg(SettingsFiles::ColourFile);
+void TMainForm::FormCreate()
+{
+    const QString data = libraryseeder::findDataDir(QCoreApplication::applicationDirPath());
+    // A folder copied from the Windows program holds its library in the old format: nothing is added to the
+    // folder unless that library is converted, and the question about it speaks the language its settings name.
+    Settings stored;
+    files_.readSettings(stored);
+    const bool windowsLibrary = JetReader::isJetFile(QDir(startDirectory_).absoluteFilePath(stored.database));
+    if (stored.language == QStringLiteral("Chinese"))
+        ApplyUiLanguage(UiLanguage::Chinese);
+    if (!windowsLibrary)
+        addShippedFiles(data);
+
+    const qsizetype readFrom = notes_.size();
+    const auto readFiles = [this] {
+        notes_ << files_.readSettings(settings_);
+        notes_ << files_.readCatalogue();
+        if (!syncolorfile::LoadSynColor(*highlighters_, startDirectory_, SettingsFiles::ColourFile, prompts_)) {
+            files_.keepColourFile();
+            notes_ << QStringLiteral("The colour file %1 could not be read: the built-in colours are used, and the "
+                                     "file is left as it is.")
+                          .arg(SettingsFiles::ColourFile);
+        }
+    };
+    readFiles();
+    const bool opened = databaseFiles_->openLibrary(settings_.database);
+    // The converted library's folder gains the files the program ships, read as a new library's are.
+    if (windowsLibrary && opened) {
+        const QStringList readNotes = notes_.mid(readFrom);
+        notes_.resize(readFrom);
+        if (addShippedFiles(data))
+            readFiles();
+        else
+            notes_ << readNotes;
     }
-    databaseFiles_->openLibrary(settings_.database);
     catalogueTree_->BuildCatalogueTree();
     treeBuilt_ = true;
     prompts_.report(session_.verify());

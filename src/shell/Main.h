@@ -75,6 +75,9 @@ private:
 
     void setupUi();
     void makeLibraryFiles();
+    // Seeds a new library folder from the shipped data and adds the language and help files it lacks; true
+    // when a new library was set up.
+    bool addShippedFiles(const QString& data);
     void wireCommands();
     SettingsDialogs::Deps dialogDeps();
     void addNote(const QString& note);

@@ -372,9 +372,11 @@ void TestDatabases::optimizeFailureIsShownAndChangesNothing()
     QFile::remove(backup);
     QVERIFY(QDir().mkdir(backup));
     probe(form).commands().action(Command::OptimizeDatabase)->trigger();
-    QCOMPARE(lib.prompts.errors.size(), 1);
-    QVERIFY(lib.prompts.errors.at(0).contains(QStringLiteral("has not been optimized")));
-    QVERIFY(lib.prompts.asked.isEmpty()); // no success message
+    // The failure is said in the program's box, and no success message follows.
+    QVERIFY(lib.prompts.errors.isEmpty());
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QVERIFY(lib.prompts.asked.at(0).english.contains(QStringLiteral("has not been optimized")));
+    QVERIFY(lib.prompts.asked.at(0).chinese.startsWith(QStringLiteral("数据库")));
     QCOMPARE(fixtures::readAll(lib.dbPath()), before);
     QVERIFY(leftovers(lib.dir.path()).isEmpty());
     QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("second"));
@@ -501,9 +503,16 @@ void TestDatabases::openAnotherLibraryAndCloseLeavesBothSaved()
     open->trigger();
     QCOMPARE(lib.prompts.asked.at(1).english,
              QStringLiteral("File ") + lib.dir.filePath(QStringLiteral("gone.dat")) + QStringLiteral(" not found."));
-    QCOMPARE(lib.prompts.errors.size(), 2);
-    QVERIFY(lib.prompts.errors.at(0).contains(QStringLiteral("notes.txt")));
-    QVERIFY(lib.prompts.errors.at(1).contains(QStringLiteral("in use by another copy")));
+    // The files that cannot be opened are said after the fixed words of the interface language.
+    QStringList cannotOpen;
+    for (const ScriptedPrompts::Asked& asked : lib.prompts.asked) {
+        if (asked.english.startsWith(QStringLiteral("Can not open the file.")))
+            cannotOpen << asked.english;
+    }
+    QCOMPARE(cannotOpen.size(), 2);
+    QVERIFY(cannotOpen.at(0).contains(QStringLiteral("notes.txt")));
+    QVERIFY(cannotOpen.at(1).contains(QStringLiteral("in use by another copy")));
+    QVERIFY(lib.prompts.errors.isEmpty());
     QCOMPARE(probe(form).session().store().path(), lib.dbPath());
     QVERIFY(probe(form).session().documentChanged());
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("unsaved saved"));
@@ -529,8 +538,8 @@ void TestDatabases::openAnotherLibraryAndCloseLeavesBothSaved()
     lib.prompts.fileNames = {damaged};
     lib.prompts.answers = {Answer::No};
     open->trigger();
-    QCOMPARE(lib.prompts.errors.size(), 3);
-    QVERIFY(lib.prompts.errors.at(2).contains(QStringLiteral("damaged")));
+    QCOMPARE(lib.prompts.errors.size(), 1);
+    QVERIFY(lib.prompts.errors.at(0).contains(QStringLiteral("damaged")));
     QCOMPARE(probe(form).session().store().path(), second);
     QCOMPARE(lib.node("Query", "Joins")->childCount(), 2);
 

@@ -107,6 +107,8 @@ private slots:
     void convertsAWindowsLibraryAtStart();
     void noConversionOpensNothing_data();
     void noConversionOpensNothing();
+    void aWindowsFolderGainsNothingUntilConverted_data();
+    void aWindowsFolderGainsNothingUntilConverted();
     void mergesAWindowsLibrary();
     void mergesAWindowsLibraryThroughTheWindow();
     void aDamagedWindowsLibrarySaysWhatWasLeftOut_data();
@@ -222,6 +224,73 @@ void TestOldLibraries::noConversionOpensNothing()
                  qPrintable(library.prompts.asked.last().english));
     library.close();
     QCOMPARE(fixtures::readAll(library.dbPath()), original);
+}
+
+void TestOldLibraries::aWindowsFolderGainsNothingUntilConverted_data()
+{
+    QTest::addColumn<QString>("folder"); // what was copied: "settings" (Codicarta.ini naming lib.dat) or not
+    QTest::addColumn<QByteArray>("language");
+    QTest::addColumn<bool>("library"); // a library of the Windows program, or another Access file
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("message"); // the first message, in English
+
+    QTest::newRow("Chinese settings, conversion refused")
+        << "settings" << QByteArray("Chinese") << true << int(Answer::No) << "library of the Windows version";
+    QTest::newRow("no settings, conversion refused")
+        << "none" << QByteArray() << true << int(Answer::No) << "library of the Windows version";
+    QTest::newRow("another Access file") << "settings" << QByteArray("Chinese") << false << int(Answer::Yes)
+                                         << "is an Access file, but not a library of Codicarta";
+    QTest::newRow("no settings, converted")
+        << "none" << QByteArray() << true << int(Answer::Yes) << "library of the Windows version";
+}
+
+void TestOldLibraries::aWindowsFolderGainsNothingUntilConverted()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, language);
+    QFETCH(bool, library);
+    QFETCH(int, answer);
+    QFETCH(QString, message);
+    Library copied({});
+    QString database = copied.dbPath();
+    if (folder == QStringLiteral("settings")) {
+        fixtures::writeAll(copied.dir.filePath(QStringLiteral("Codicarta.ini")),
+                           settingsFile("lib.dat").replace("Language=English", "Language=" + language));
+    } else {
+        QVERIFY(QFile::remove(copied.dir.filePath(QStringLiteral("Codicarta.ini"))));
+        database = copied.dir.filePath(QStringLiteral("codicarta.dat")); // the name a library has by default
+    }
+    jetwriter::Table other{QStringLiteral("Customers"),
+                           {{QStringLiteral("name"), jetwriter::Column::Type::Text}},
+                           {QVariantList{QStringLiteral("Ann")}}};
+    QCOMPARE(jetcheck::write(database,
+                             library ? QList<jetwriter::Table>{windowsDocuments(3), jetwriter::windowsInfoTable({}, {})}
+                                     : QList<jetwriter::Table>{other}),
+             QString());
+    const QByteArray original = fixtures::readAll(database);
+    const QStringList before = QDir(copied.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    copied.prompts.answers = {Answer(answer)};
+
+    TMainForm& form = copied.start();
+    QVERIFY(!copied.prompts.asked.isEmpty());
+    QVERIFY2(copied.prompts.asked.first().english.contains(message), qPrintable(copied.prompts.asked.first().english));
+    // The settings' language speaks from the first question on.
+    QCOMPARE(copied.prompts.asked.first().language, language == "Chinese" ? UiLanguage::Chinese : UiLanguage::English);
+    const QString status = probe(form).StatusBar1()->panelText(StatusPanel::Message);
+    if (library && answer == int(Answer::Yes)) {
+        QVERIFY(probe(form).session().isOpen());
+        QVERIFY(QFileInfo::exists(copied.dir.filePath(QStringLiteral("lng/SearchFormChn.lng"))));
+        QVERIFY2(status.contains(QStringLiteral("A new library has been set up")), qPrintable(status));
+        QCOMPARE(probe(form).catalogue().languageName(0), QStringLiteral("C"));
+    } else {
+        // Refused: not a file added to the folder, no word of a new library, the file as it was.
+        QCOMPARE(copied.prompts.asked.size(), 1);
+        QVERIFY(!probe(form).session().isOpen());
+        QCOMPARE(QDir(copied.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QVERIFY2(!status.contains(QStringLiteral("new library")), qPrintable(status));
+        QCOMPARE(fixtures::readAll(database), original);
+    }
+    copied.close();
 }
 
 void TestOldLibraries::mergesAWindowsLibrary()
