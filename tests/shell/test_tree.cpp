@@ -34,7 +34,7 @@ private slots:
     void theExpandArrowOnlyExpands();
     void theSettingsFilesSyntaxIsTicked();
     void commentLineFromTheSearchTabUsesTheDocumentsLanguage();
-    void importIntoANewDocumentLeavesTheFocusOnItsTitle();
+    void importIntoANewDocumentIsNamedInItsTitleEditor();
     void startNotesStayAndPanelsFitTheirTexts();
 };
 
@@ -247,7 +247,7 @@ void TestTree::commentLineFromTheSearchTabUsesTheDocumentsLanguage()
     QVERIFY(lib.close());
 }
 
-void TestTree::importIntoANewDocumentLeavesTheFocusOnItsTitle()
+void TestTree::importIntoANewDocumentIsNamedInItsTitleEditor()
 {
     Library lib({{"C", "Files", "K1", "one"}});
     const QString file = lib.dir.filePath(QStringLiteral("in.txt"));
@@ -263,9 +263,26 @@ void TestTree::importIntoANewDocumentLeavesTheFocusOnItsTitle()
     QWidget* focused = QApplication::focusWidget();
     QVERIFY(focused && focused != probe(form).SynEdit1());
     QCOMPARE(focused, tree->viewport()->findChild<QLineEdit*>());
-    QVERIFY(probe(form).SynEdit1()->text().contains(QStringLiteral("imported")));
-    lib.prompts.answers = {Answer::No};
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("\nimported\n"));
+
+    // Select-all and typing name the document; the imported text stays. Enter renames it everywhere.
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused, QStringLiteral("Notes"));
+    QTest::keyClick(focused, Qt::Key_Return);
+    QTRY_VERIFY(!probe(form).catalogueEditor().renaming()); // the view commits a confirmed edit when idle
+    QTreeWidgetItem* node = lib.node("C", "Files", 0);
+    QCOMPARE(node->text(0), QStringLiteral("Notes"));
+    QCOMPARE(tree->currentItem(), node);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Notes - Codicarta"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("\nimported\n"));
+    lib.prompts.answers = {Answer::Yes}; // saved at close
     QVERIFY(lib.close());
+    sqlite::Database db;
+    db.open(lib.dbPath(), sqlite::Database::Mode::ReadOnly);
+    auto saved = db.prepare("SELECT title, content FROM data WHERE id = 2");
+    QVERIFY(saved.step());
+    QCOMPARE(saved.text(0), QStringLiteral("Notes"));
+    QCOMPARE(saved.text(1), QStringLiteral("\nimported\n"));
 }
 
 void TestTree::startNotesStayAndPanelsFitTheirTexts()
