@@ -35,7 +35,9 @@ private slots:
     void theSettingsFilesSyntaxIsTicked();
     void commentLineFromTheSearchTabUsesTheDocumentsLanguage();
     void importIntoANewDocumentIsNamedInItsTitleEditor();
-    void startNotesStayAndPanelsFitTheirTexts();
+    void startNotesStayUntilRead();
+    void panelsFitTheirLongestTextsInBothLanguages();
+    void switchingBackToALibraryCountsItsDocuments();
 };
 
 namespace {
@@ -285,7 +287,7 @@ void TestTree::importIntoANewDocumentIsNamedInItsTitleEditor()
     QCOMPARE(saved.text(1), QStringLiteral("\nimported\n"));
 }
 
-void TestTree::startNotesStayAndPanelsFitTheirTexts()
+void TestTree::startNotesStayUntilRead()
 {
     Library lib({{"C", "Files", "K1", "one"}});
     TMainForm& form = startShown(lib);
@@ -298,20 +300,58 @@ void TestTree::startNotesStayAndPanelsFitTheirTexts()
     QCOMPARE(lib.panel(0).count(hotKey), 1);
     QVERIFY(lib.panel(0).endsWith(QStringLiteral("Later note.")));
 
-    // Each small panel takes its longest text whole.
-    StatusPanels* bar = probe(form).StatusBar1();
+    QVERIFY(lib.close());
+}
+
+void TestTree::panelsFitTheirLongestTextsInBothLanguages()
+{
     const std::pair<StatusPanel, QString> longest[] = {{StatusPanel::Insert, QStringLiteral("Overwrite")},
                                                        {StatusPanel::Lock, QStringLiteral("No document")},
                                                        {StatusPanel::Lock, QStringLiteral("ReadOnly")},
                                                        {StatusPanel::Column, QStringLiteral("Array 3040")},
                                                        {StatusPanel::Line, QStringLiteral("Line 12345")}};
-    for (const auto& [panel, text] : longest) {
-        const QLabel* label = bar->panel(panel);
-        QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text), qPrintable(text));
+    for (const QByteArray language : {"English", "Chinese"}) {
+        Library lib({{"C", "Files", "K1", "one"}});
+        fixtures::writeAll(lib.dir.filePath(QStringLiteral("Codicarta.ini")),
+                           settingsFile("lib.dat").replace("Language=English", "Language=" + language));
+        TMainForm& form = startShown(lib);
+        StatusPanels* bar = probe(form).StatusBar1();
+        const auto fits = [bar](StatusPanel panel, const QString& text) {
+            const QLabel* label = bar->panel(panel);
+            return label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text);
+        };
+        for (const auto& [panel, text] : longest)
+            QVERIFY2(fits(panel, text), qPrintable(QString::fromLatin1(language) + u' ' + text));
+        // A longer text than any foreseen widens its panel.
+        bar->setPanelText(StatusPanel::Lock, QStringLiteral("只读 (这个库不能写入)"));
+        QVERIFY(fits(StatusPanel::Lock, lib.panel(5)));
+        QVERIFY(lib.close());
     }
-    bar->setPanelText(StatusPanel::Lock, QStringLiteral("只读 (这个库不能写入)"));
-    QVERIFY(bar->panel(StatusPanel::Lock)->contentsRect().width() >=
-            bar->panel(StatusPanel::Lock)->fontMetrics().horizontalAdvance(lib.panel(5)));
+}
+
+void TestTree::switchingBackToALibraryCountsItsDocuments()
+{
+    Library lib({{"C", "Files", "K1", "one"}, {"C", "Files", "K2", "two"}, {"Query", "Joins", "J1", "sel"}});
+    const QString empty = lib.dir.filePath(QStringLiteral("empty.dat"));
+    fixtures::makeStore(empty, {});
+    TMainForm& form = startShown(lib);
+    ContentIndex& index = probe(form).session().contentIndex();
+    QVERIFY(index.waitUntilSettled(10000));
+    // The index's progress gave way to its end; the start's note stays before it.
+    const QString ready = QStringLiteral("The index for Content search is ready (%1 documents).");
+    QVERIFY2(lib.panel(0).startsWith(QStringLiteral("The global hot key Ctrl+R")), qPrintable(lib.panel(0)));
+    QVERIFY2(lib.panel(0).endsWith(QStringLiteral(".  ") + ready.arg(3)), qPrintable(lib.panel(0)));
+    QVERIFY(!lib.panel(0).contains(QStringLiteral("Indexing")));
+
+    // Each library's notes go with it: back on the first library, nothing speaks of the empty one.
+    const std::pair<QString, QString> switches[] = {{empty, ready.arg(0)}, {lib.dbPath(), QString()}};
+    for (const auto& [path, said] : switches) {
+        lib.prompts.fileNames = {path};
+        probe(form).commands().action(Command::OpenDatabase)->trigger();
+        QCOMPARE(probe(form).session().store().path(), path);
+        QVERIFY(index.waitUntilSettled(10000));
+        QCOMPARE(lib.panel(0), said);
+    }
     QVERIFY(lib.close());
 }
 
