@@ -11,11 +11,15 @@
 #include "store/DocumentSession.h"
 
 #include "shell/DocumentView.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -38,6 +42,7 @@ private slots:
     void startNotesStayUntilRead();
     void panelsFitTheirLongestTextsInBothLanguages();
     void switchingBackToALibraryCountsItsDocuments();
+    void noTwoEntriesOfOnePlaceShareAMnemonic();
 };
 
 namespace {
@@ -352,6 +357,64 @@ void TestTree::switchingBackToALibraryCountsItsDocuments()
         QVERIFY(index.waitUntilSettled(10000));
         QCOMPARE(lib.panel(0), said);
     }
+    QVERIFY(lib.close());
+}
+
+void TestTree::noTwoEntriesOfOnePlaceShareAMnemonic()
+{
+    Library lib({{"C", "Files", "K1", "one"}});
+    TMainForm& form = startShown(lib);
+    // Every place a key reaches by its underlined letter: the menu bar, each menu of the command table,
+    // and the controls of each dialog.
+    const auto places = [&form] {
+        QList<std::pair<QString, QStringList>> found;
+        const auto captions = [](const QList<QAction*>& entries) {
+            QStringList texts;
+            for (const QAction* entry : entries) {
+                if (!entry->isSeparator() && entry->isVisible())
+                    texts << entry->text();
+            }
+            return texts;
+        };
+        found.push_back({QStringLiteral("menu bar"), captions(form.menuBar()->actions())});
+        for (int place = 0; place < static_cast<int>(Place::Count); ++place) {
+            if (const QMenu* menu = probe(form).commands().menu(static_cast<Place>(place)))
+                found.push_back({menu->objectName() + u' ' + menu->title(), captions(menu->actions())});
+        }
+        for (const QDialog* dialog : form.findChildren<QDialog*>()) {
+            QStringList texts;
+            for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                texts << button->text();
+            for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (label->buddy())
+                    texts << label->text();
+            }
+            found.push_back({dialog->objectName(), texts});
+        }
+        return found;
+    };
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Chinese}) {
+        probe(form).ApplyUiLanguage(language);
+        QStringList shared;
+        int counted = 0;
+        for (const auto& [place, texts] : places()) {
+            QHash<int, QString> taken;
+            for (const QString& text : texts) {
+                const QKeySequence key = QKeySequence::mnemonic(text);
+                if (key.isEmpty())
+                    continue;
+                const int letter = key[0].toCombined();
+                if (taken.contains(letter))
+                    shared << place + QStringLiteral(": ") + taken.value(letter) + QStringLiteral(" / ") + text;
+                taken.insert(letter, text);
+            }
+            ++counted;
+        }
+        QVERIFY(counted > 20);
+        // Kept on purpose: none.
+        QCOMPARE(shared, QStringList());
+    }
+    lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
 }
 
