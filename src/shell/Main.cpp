@@ -122,6 +122,10 @@ TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* p
         connect(&catalogue_, edited, this, catalogueEdited);
     connect(&catalogue_, &Catalogue::languageMoved, this, catalogueEdited);
     connect(&catalogue_, &Catalogue::categoryMoved, this, catalogueEdited);
+    connect(&session_, &DocumentSession::storeChanged, this, [this] {
+        if (treeBuilt_)
+            forgetNotesOfAnotherLibrary();
+    });
     wireCommands();
 }
 
@@ -350,17 +354,39 @@ void TMainForm::addNote(const QString& note)
     // Start-up notes are said together once the library is open; later ones at once.
     if (note.isEmpty())
         return;
-    if (treeBuilt_) {
-        // Notes said at start stay readable a while: what comes meanwhile is added after them.
-        if (startNotesShown_.isValid() && !startNotesShown_.hasExpired(StartNotesKept)) {
-            notes_ << note;
-            StatusBar1_->setPanelText(StatusPanel::Message, notes_.join(QStringLiteral("  ")));
-        } else {
-            StatusBar1_->setPanelText(StatusPanel::Message, note);
-        }
+    if (!treeBuilt_) {
+        notes_ << note;
         return;
     }
-    notes_ << note;
+    forgetNotesOfAnotherLibrary();
+    if (startNotesShown_.isValid() && !startNotesShown_.hasExpired(StartNotesKept)) {
+        // Notes said at start stay readable a while: what comes meanwhile is added after them, except that
+        // a note of work in progress ("...") gives way to the next one.
+        if (notes_.size() > 1 && notes_.last().endsWith(QStringLiteral("...")))
+            notes_.removeLast();
+        notes_ << note;
+        showNotes();
+    } else {
+        StatusBar1_->setPanelText(StatusPanel::Message, note);
+    }
+}
+
+void TMainForm::showNotes()
+{
+    notes_.removeAll(QString());
+    StatusBar1_->setPanelText(StatusPanel::Message, notes_.join(QStringLiteral("  ")));
+}
+
+void TMainForm::forgetNotesOfAnotherLibrary()
+{
+    // What was said about the library that was open (its index, its backup) is no longer true of this one.
+    const QString library = session_.store().isOpen() ? session_.store().path() : QString();
+    if (library == notesLibrary_)
+        return;
+    notesLibrary_ = library;
+    notes_.clear();
+    startNotesShown_.invalidate();
+    StatusBar1_->setPanelText(StatusPanel::Message, QString());
 }
 
 bool TMainForm::addShippedFiles(const QString& data)
@@ -414,11 +440,11 @@ void TMainForm::FormCreate()
     }
     catalogueTree_->BuildCatalogueTree();
     treeBuilt_ = true;
+    notesLibrary_ = session_.store().isOpen() ? session_.store().path() : QString();
     prompts_.report(session_.verify());
-    if (!notes_.isEmpty()) {
-        StatusBar1_->setPanelText(StatusPanel::Message, notes_.join(QStringLiteral("  ")));
+    showNotes();
+    if (!notes_.isEmpty())
         startNotesShown_.start();
-    }
 }
 
 void TMainForm::rebuildTree()

@@ -81,6 +81,8 @@ private:
     void wireCommands();
     SettingsDialogs::Deps dialogDeps();
     void addNote(const QString& note);
+    void showNotes();
+    void forgetNotesOfAnotherLibrary();
     void rebuildTree();
 
     // The work done once when the window is first shown.
@@ -141,6 +143,8 @@ private:
     // When the start-up notes were shown: later notes join them rather than replace them for a while.
     QElapsedTimer startNotesShown_;
     static constexpr qint64 StartNotesKept = 10000;
+    // The library the message panel's notes speak of: another one opened drops them.
+    QString notesLibrary_;
     bool firstPaint_ = true;
     bool wasShown_ = false;
     bool treeBuilt_ = false;

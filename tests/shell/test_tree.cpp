@@ -11,11 +11,15 @@
 #include "store/DocumentSession.h"
 
 #include "shell/DocumentView.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -34,8 +38,11 @@ private slots:
     void theExpandArrowOnlyExpands();
     void theSettingsFilesSyntaxIsTicked();
     void commentLineFromTheSearchTabUsesTheDocumentsLanguage();
-    void importIntoANewDocumentLeavesTheFocusOnItsTitle();
-    void startNotesStayAndPanelsFitTheirTexts();
+    void importIntoANewDocumentIsNamedInItsTitleEditor();
+    void startNotesStayUntilRead();
+    void panelsFitTheirLongestTextsInBothLanguages();
+    void switchingBackToALibraryCountsItsDocuments();
+    void noTwoEntriesOfOnePlaceShareAMnemonic();
 };
 
 namespace {
@@ -247,7 +254,7 @@ void TestTree::commentLineFromTheSearchTabUsesTheDocumentsLanguage()
     QVERIFY(lib.close());
 }
 
-void TestTree::importIntoANewDocumentLeavesTheFocusOnItsTitle()
+void TestTree::importIntoANewDocumentIsNamedInItsTitleEditor()
 {
     Library lib({{"C", "Files", "K1", "one"}});
     const QString file = lib.dir.filePath(QStringLiteral("in.txt"));
@@ -263,12 +270,29 @@ void TestTree::importIntoANewDocumentLeavesTheFocusOnItsTitle()
     QWidget* focused = QApplication::focusWidget();
     QVERIFY(focused && focused != probe(form).SynEdit1());
     QCOMPARE(focused, tree->viewport()->findChild<QLineEdit*>());
-    QVERIFY(probe(form).SynEdit1()->text().contains(QStringLiteral("imported")));
-    lib.prompts.answers = {Answer::No};
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("\nimported\n"));
+
+    // Select-all and typing name the document; the imported text stays. Enter renames it everywhere.
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused, QStringLiteral("Notes"));
+    QTest::keyClick(focused, Qt::Key_Return);
+    QTRY_VERIFY(!probe(form).catalogueEditor().renaming()); // the view commits a confirmed edit when idle
+    QTreeWidgetItem* node = lib.node("C", "Files", 0);
+    QCOMPARE(node->text(0), QStringLiteral("Notes"));
+    QCOMPARE(tree->currentItem(), node);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Notes - Codicarta"));
+    QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("\nimported\n"));
+    lib.prompts.answers = {Answer::Yes}; // saved at close
     QVERIFY(lib.close());
+    sqlite::Database db;
+    db.open(lib.dbPath(), sqlite::Database::Mode::ReadOnly);
+    auto saved = db.prepare("SELECT title, content FROM data WHERE id = 2");
+    QVERIFY(saved.step());
+    QCOMPARE(saved.text(0), QStringLiteral("Notes"));
+    QCOMPARE(saved.text(1), QStringLiteral("\nimported\n"));
 }
 
-void TestTree::startNotesStayAndPanelsFitTheirTexts()
+void TestTree::startNotesStayUntilRead()
 {
     Library lib({{"C", "Files", "K1", "one"}});
     TMainForm& form = startShown(lib);
@@ -281,20 +305,116 @@ void TestTree::startNotesStayAndPanelsFitTheirTexts()
     QCOMPARE(lib.panel(0).count(hotKey), 1);
     QVERIFY(lib.panel(0).endsWith(QStringLiteral("Later note.")));
 
-    // Each small panel takes its longest text whole.
-    StatusPanels* bar = probe(form).StatusBar1();
+    QVERIFY(lib.close());
+}
+
+void TestTree::panelsFitTheirLongestTextsInBothLanguages()
+{
     const std::pair<StatusPanel, QString> longest[] = {{StatusPanel::Insert, QStringLiteral("Overwrite")},
                                                        {StatusPanel::Lock, QStringLiteral("No document")},
                                                        {StatusPanel::Lock, QStringLiteral("ReadOnly")},
                                                        {StatusPanel::Column, QStringLiteral("Array 3040")},
                                                        {StatusPanel::Line, QStringLiteral("Line 12345")}};
-    for (const auto& [panel, text] : longest) {
-        const QLabel* label = bar->panel(panel);
-        QVERIFY2(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text), qPrintable(text));
+    for (const QByteArray language : {"English", "Chinese"}) {
+        Library lib({{"C", "Files", "K1", "one"}});
+        fixtures::writeAll(lib.dir.filePath(QStringLiteral("Codicarta.ini")),
+                           settingsFile("lib.dat").replace("Language=English", "Language=" + language));
+        TMainForm& form = startShown(lib);
+        StatusPanels* bar = probe(form).StatusBar1();
+        const auto fits = [bar](StatusPanel panel, const QString& text) {
+            const QLabel* label = bar->panel(panel);
+            return label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text);
+        };
+        for (const auto& [panel, text] : longest)
+            QVERIFY2(fits(panel, text), qPrintable(QString::fromLatin1(language) + u' ' + text));
+        // A longer text than any foreseen widens its panel.
+        bar->setPanelText(StatusPanel::Lock, QStringLiteral("只读 (这个库不能写入)"));
+        QVERIFY(fits(StatusPanel::Lock, lib.panel(5)));
+        QVERIFY(lib.close());
     }
-    bar->setPanelText(StatusPanel::Lock, QStringLiteral("只读 (这个库不能写入)"));
-    QVERIFY(bar->panel(StatusPanel::Lock)->contentsRect().width() >=
-            bar->panel(StatusPanel::Lock)->fontMetrics().horizontalAdvance(lib.panel(5)));
+}
+
+void TestTree::switchingBackToALibraryCountsItsDocuments()
+{
+    Library lib({{"C", "Files", "K1", "one"}, {"C", "Files", "K2", "two"}, {"Query", "Joins", "J1", "sel"}});
+    const QString empty = lib.dir.filePath(QStringLiteral("empty.dat"));
+    fixtures::makeStore(empty, {});
+    TMainForm& form = startShown(lib);
+    ContentIndex& index = probe(form).session().contentIndex();
+    QVERIFY(index.waitUntilSettled(10000));
+    // The index's progress gave way to its end; the start's note stays before it.
+    const QString ready = QStringLiteral("The index for Content search is ready (%1 documents).");
+    QVERIFY2(lib.panel(0).startsWith(QStringLiteral("The global hot key Ctrl+R")), qPrintable(lib.panel(0)));
+    QVERIFY2(lib.panel(0).endsWith(QStringLiteral(".  ") + ready.arg(3)), qPrintable(lib.panel(0)));
+    QVERIFY(!lib.panel(0).contains(QStringLiteral("Indexing")));
+
+    // Each library's notes go with it: back on the first library, nothing speaks of the empty one.
+    const std::pair<QString, QString> switches[] = {{empty, ready.arg(0)}, {lib.dbPath(), QString()}};
+    for (const auto& [path, said] : switches) {
+        lib.prompts.fileNames = {path};
+        probe(form).commands().action(Command::OpenDatabase)->trigger();
+        QCOMPARE(probe(form).session().store().path(), path);
+        QVERIFY(index.waitUntilSettled(10000));
+        QCOMPARE(lib.panel(0), said);
+    }
+    QVERIFY(lib.close());
+}
+
+void TestTree::noTwoEntriesOfOnePlaceShareAMnemonic()
+{
+    Library lib({{"C", "Files", "K1", "one"}});
+    TMainForm& form = startShown(lib);
+    // Every place a key reaches by its underlined letter: the menu bar, each menu of the command table,
+    // and the controls of each dialog.
+    const auto places = [&form] {
+        QList<std::pair<QString, QStringList>> found;
+        const auto captions = [](const QList<QAction*>& entries) {
+            QStringList texts;
+            for (const QAction* entry : entries) {
+                if (!entry->isSeparator() && entry->isVisible())
+                    texts << entry->text();
+            }
+            return texts;
+        };
+        found.push_back({QStringLiteral("menu bar"), captions(form.menuBar()->actions())});
+        for (int place = 0; place < static_cast<int>(Place::Count); ++place) {
+            if (const QMenu* menu = probe(form).commands().menu(static_cast<Place>(place)))
+                found.push_back({menu->objectName() + u' ' + menu->title(), captions(menu->actions())});
+        }
+        for (const QDialog* dialog : form.findChildren<QDialog*>()) {
+            QStringList texts;
+            for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                texts << button->text();
+            for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (label->buddy())
+                    texts << label->text();
+            }
+            found.push_back({dialog->objectName(), texts});
+        }
+        return found;
+    };
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Chinese}) {
+        probe(form).ApplyUiLanguage(language);
+        QStringList shared;
+        int counted = 0;
+        for (const auto& [place, texts] : places()) {
+            QHash<int, QString> taken;
+            for (const QString& text : texts) {
+                const QKeySequence key = QKeySequence::mnemonic(text);
+                if (key.isEmpty())
+                    continue;
+                const int letter = key[0].toCombined();
+                if (taken.contains(letter))
+                    shared << place + QStringLiteral(": ") + taken.value(letter) + QStringLiteral(" / ") + text;
+                taken.insert(letter, text);
+            }
+            ++counted;
+        }
+        QVERIFY(counted > 20);
+        // Kept on purpose: none.
+        QCOMPARE(shared, QStringList());
+    }
+    lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
 }
 
