@@ -22,6 +22,31 @@ const QString kAllFiles = QStringLiteral("*.*");
 
 TextExchange::TextExchange(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps)) {}
 
+namespace {
+
+QString tooLarge(const QString& what)
+{
+    return QStringLiteral("%1 is larger than the %2 MB the editor holds: it was not taken in.")
+        .arg(what)
+        .arg(CodeEditor::maxTextBytes >> 20);
+}
+
+QString tooLargeChinese(const QString& what)
+{
+    return QStringLiteral("%1 超过编辑器可容纳的 %2 MB，未被接收。").arg(what).arg(CodeEditor::maxTextBytes >> 20);
+}
+
+} // namespace
+
+bool TextExchange::refuseHuge(const QString& text)
+{
+    // UTF-8 takes at most three bytes for each UTF-16 unit; counted exactly only near the limit.
+    if (text.size() * qint64(3) <= CodeEditor::maxTextBytes || text.toUtf8().size() <= CodeEditor::maxTextBytes)
+        return false;
+    say(tooLarge(QStringLiteral("The dropped text")), tooLargeChinese(QStringLiteral("拖放的文本")));
+    return true;
+}
+
 void TextExchange::say(const QString& english, const QString& chinese)
 {
     p_.prompts.ShowBilingualMessage(english, chinese, MessageLayout::Ok);
@@ -66,6 +91,11 @@ void TextExchange::ImportTextFile()
         say(QStringLiteral("The file is not existent."), QStringLiteral("指定的文件不存在"));
         return;
     }
+    // Refused before a new document is made for it.
+    if (QFileInfo(file).size() > CodeEditor::maxTextBytes) {
+        say(tooLarge(QStringLiteral("The file ") + file), tooLargeChinese(QStringLiteral("文件 ") + file));
+        return;
+    }
     const Answer answer = p_.prompts.ShowBilingualMessage(
         QStringLiteral("Press Yes to import the content to the current document,Press No to import the content "
                        "to a new document."),
@@ -104,9 +134,9 @@ void TextExchange::ImportTextFile()
 
 void TextExchange::insertBlock(const QString& text)
 {
-    p_.editor.replaceSelectedText(p_.editor.selectedText() + u'\n');
-    p_.editor.replaceSelectedText(text);
-    p_.editor.replaceSelectedText(QStringLiteral("\n"));
+    p_.editor.replaceSelection(p_.editor.selectedText() + u'\n');
+    p_.editor.replaceSelection(text);
+    p_.editor.replaceSelection(QStringLiteral("\n"));
 }
 
 void TextExchange::collapseSelectionToStart()
@@ -122,6 +152,8 @@ void TextExchange::collapseSelectionToStart()
 
 void TextExchange::dropOnEditor(const QString& text)
 {
+    if (refuseHuge(text))
+        return;
     // Nothing typed or dropped can be kept while no document is open.
     if (p_.session.boundId() == 0)
         return;
@@ -129,12 +161,14 @@ void TextExchange::dropOnEditor(const QString& text)
     // A drop goes in even while the document is locked.
     const bool readOnly = p_.editor.isReadOnly();
     p_.editor.setReadOnly(false);
-    p_.editor.insert(text);
+    p_.editor.insertText(text);
     p_.editor.setReadOnly(readOnly);
 }
 
 void TextExchange::dropOnPopWindow(const QString& text)
 {
+    if (refuseHuge(text))
+        return;
     if (p_.locked())
         return;
     if (p_.dropDocument() == NewDocument) {
@@ -159,9 +193,9 @@ void TextExchange::dropOnPopWindow(const QString& text)
         collapseSelectionToStart();
         break;
     }
-    p_.editor.replaceSelectedText(QStringLiteral("\n"));
-    p_.editor.replaceSelectedText(text);
-    p_.editor.replaceSelectedText(QStringLiteral("\n"));
+    p_.editor.replaceSelection(QStringLiteral("\n"));
+    p_.editor.replaceSelection(text);
+    p_.editor.replaceSelection(QStringLiteral("\n"));
     // Written to the document's record at once; it joins the saved state with the next save.
     p_.session.post();
     p_.session.setDocumentChanged(true);

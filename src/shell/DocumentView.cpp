@@ -2,6 +2,7 @@
 
 #include "editor/CodeEditor.h"
 #include "language/Prompts.h"
+#include "settings/Settings.h"
 #include "store/CatalogueTree.h"
 #include "store/DocumentSession.h"
 
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 DocumentView::DocumentView(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps))
 {
@@ -188,7 +190,7 @@ void DocumentView::setAutoSave(bool on, int minutes)
 {
     Timer2_->stop();
     if (on && minutes > 0) {
-        Timer2_->setInterval(minutes * 60000);
+        Timer2_->setInterval(std::min(minutes, Settings::MaxSaveMinutes) * 60000);
         Timer2_->start();
     }
 }

@@ -111,8 +111,12 @@ void CatalogueEditor::addCategory()
 void CatalogueEditor::addDocument()
 {
     QTreeWidgetItem* focused = p_.tree.currentItem();
-    if (!focused)
+    if (!focused) {
+        say(QStringLiteral("Select a language, category or document in the tree first: the new document is "
+                           "added there."),
+            QStringLiteral("请先在目录树中选择语言、类别或文档：新文档将添加到那里。"));
         return;
+    }
     QTreeWidgetItem* category = nullptr;
     switch (levelOf(focused)) {
     case CatalogueTree::LanguageLevel:

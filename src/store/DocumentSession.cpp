@@ -71,8 +71,13 @@ bool DocumentSession::open(const QString& path)
     };
     // A path without its folder names a file in the library folder; messages show it as given.
     const QString file = path.isEmpty() ? QString() : QDir(folder_).absoluteFilePath(path);
-    if (path.isEmpty() || !QFileInfo(file).isFile())
+    if (path.isEmpty() || !QFileInfo::exists(file))
         return notFound();
+    if (const QString what = DocumentStore::notAFile(file); !what.isEmpty()) {
+        prompts_.showError(
+            QStringLiteral("%1 is %2, not a library file. Choose the library's .dat file.").arg(native(path), what));
+        return false;
+    }
     if (converter_ && !converter_(file))
         return false;
 

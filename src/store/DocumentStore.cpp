@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
 
 using sqlite::Database;
 using sqlite::StoreError;
@@ -56,6 +60,17 @@ DocumentStore::~DocumentStore()
     releaseLock();
 }
 
+QString DocumentStore::notAFile(const QString& path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return QString();
+    return S_ISDIR(status.st_mode)    ? QStringLiteral("a folder")
+           : S_ISFIFO(status.st_mode) ? QStringLiteral("a FIFO (named pipe)")
+           : S_ISSOCK(status.st_mode) ? QStringLiteral("a socket")
+                                      : QStringLiteral("a device");
+}
+
 QString DocumentStore::backupPathFor(const QString& path)
 {
     return path.left(std::max<qsizetype>(0, path.size() - 4)) + QStringLiteral(".bak");
@@ -64,8 +79,12 @@ QString DocumentStore::backupPathFor(const QString& path)
 DocumentStore::OpenResult DocumentStore::open(const QString& path, const LeftoverQuestion& leftover)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || info.isDir())
+    if (path.isEmpty() || !info.exists())
         return OpenResult::NotFound;
+    // Something that is there but is no file (a folder, a FIFO, a link to a device) is said as what it is.
+    if (const QString what = notAFile(path); !what.isEmpty())
+        throw StoreError(
+            QStringLiteral("%1 is %2, not a library file. Choose the library's .dat file.").arg(native(path), what));
 
     // The backup must sit beside the file under another name: a name of fewer than four characters
     // would put it outside the folder, and a file that is itself named *.bak would be its own backup.
@@ -81,79 +100,94 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
         throw StoreError(QStringLiteral("The database %1 could not be closed, so %2 was not opened.")
                              .arg(native(path_), native(path)));
 
-    auto lock = std::make_unique<QLockFile>(absolute + QStringLiteral(".lock"));
-    lock->setStaleLockTime(0);
-    QString lockProblem;
-    bool locked = lock->tryLock(0);
-    qint64 pid = 0;
-    QString host, app;
-    if (!locked && lock->error() == QLockFile::LockFailedError && !lock->getLockInfo(&pid, &host, &app)) {
-        // A lock file that does not name its holder: a copy was killed while it made the lock, or a copy is
-        // making it right now, which names itself at once. Unless it has named itself after a moment, the
-        // lock is left over and is taken.
-        QThread::msleep(250);
-        if (!lock->getLockInfo(&pid, &host, &app) && lock->removeStaleLockFile())
-            locked = lock->tryLock(0);
+    // Something else under the lock's name (a FIFO, whose opening would wait for a writer for ever, a
+    // folder, a device) is no lock of ours: said as what it is, and nothing is opened. stat() opens nothing.
+    const QString lockPath = absolute + QStringLiteral(".lock");
+    if (const QString what = notAFile(lockPath); !what.isEmpty())
+        throw StoreError(QStringLiteral("%1 was not opened: its lock file %2 is %3, not a file. Remove or rename "
+                                        "%2 and open the library again.")
+                             .arg(native(path), native(lockPath), what));
+}
+auto lock = std::make_unique<QLockFile>(lockPath);
+lock->setStaleLockTime(0);
+QString lockProblem;
+bool locked = lock->tryLock(0);
+qint64 pid = 0;
+QString host, app;
+if (!locked && lock->error() == QLockFile::LockFailedError && !lock->getLockInfo(&pid, &host, &app)) {
+    // A lock file that does not name its holder: a copy was killed while it made the lock, or a copy is
+    // making it right now, which names itself at once. Unless it has named itself after a moment, the
+    // lock is left over and is taken.
+    QThread::msleep(250);
+    if (!lock->getLockInfo(&pid, &host, &app) && lock->removeStaleLockFile())
+        locked = lock->tryLock(0);
+}
+if (!locked) {
+    if (lock->error() == QLockFile::LockFailedError) {
+        const bool named = lock->getLockInfo(&pid, &host, &app);
+        // A lock whose copy has ended, or that names none, and that could not be taken over (its folder lets
+        // only its owner remove it): the user is told what stands in the way, not "in use".
+        if (!named || (pid > 0 && host == QSysInfo::machineHostName() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+            throw StoreError(QStringLiteral("%1 was not opened: its lock file %2 names no running copy of "
+                                            "Codicarta, and this user cannot remove it. If no copy is running, "
+                                            "remove %2 (as its owner) and open the library again.")
+                                 .arg(native(path), native(lockPath)));
+        throw StoreError(QStringLiteral("%1 is in use by another copy of Codicarta (process %2). It was not "
+                                        "opened, so that the other copy's work is kept.")
+                             .arg(native(path))
+                             .arg(pid));
     }
-    if (!locked) {
-        if (lock->error() == QLockFile::LockFailedError) {
-            lock->getLockInfo(&pid, &host, &app);
-            throw StoreError(QStringLiteral("%1 is in use by another copy of Codicarta (process %2). It was not "
-                                            "opened, so that the other copy's work is kept.")
-                                 .arg(native(path))
-                                 .arg(pid));
-        }
-        // No lock can be made beside the file (a read-only folder or medium, a full disk): nothing can
-        // be written there either, so the file is only read.
-        lockProblem = safefile::creationProblem(info.absolutePath());
-        if (lockProblem.isEmpty())
-            lockProblem = QStringLiteral("the lock file %1 cannot be written").arg(native(lock->fileName()));
-        lock.reset();
-    }
+    // No lock can be made beside the file (a read-only folder or medium, a full disk): nothing can
+    // be written there either, so the file is only read.
+    lockProblem = safefile::creationProblem(info.absolutePath());
+    if (lockProblem.isEmpty())
+        lockProblem = QStringLiteral("the lock file %1 cannot be written").arg(native(lock->fileName()));
+    lock.reset();
+}
 
-    path_ = absolute;
-    backupPath_ = backup;
-    readOnly_ = !lockProblem.isEmpty() || !info.isWritable();
-    readOnlyReason_ = !lockProblem.isEmpty() ? QStringLiteral("no file can be made beside it: %1").arg(lockProblem)
-                      : readOnly_            ? QStringLiteral("the file cannot be written")
-                                             : QString();
-    backupValid_ = false;
-    leftoverChanges_ = false;
-    backupError_.clear();
-    damage_.clear();
-    try {
-        // The first connection reads the schema (SQLite also rolls back a journal left by a crash here).
-        connect(readOnly_ ? Database::Mode::ReadOnly : Database::Mode::ReadWrite);
-        bool checked = false;
-        if (!readOnly_ && !hasLightIndex()) {
-            // A file from before the index: check it in full before the one change we make to it.
-            const QString verdict = quickCheck(path_);
-            if (verdict != QStringLiteral("ok"))
-                throw StoreError(QStringLiteral("the file is damaged (%1).").arg(verdict));
-            db_.exec(kCreateLightIndex);
-            checked = true;
-        }
-        if (!readOnly_) {
-            // The backup is copied only while no connection and no journal exist.
-            closeConnection();
-            clearLeftovers(path_, backupPath_);
-            takeBackup(leftover);
-            connect(Database::Mode::ReadWrite);
-            markSaved();
-        }
-        // The full check of a large file reads all of it: it runs beside the reading of the documents,
-        // and nothing is written before its verdict is in (verify()).
-        if (!checked)
-            check_ = std::async(std::launch::async, [file = path_] { return quickCheck(file); });
-    } catch (const StoreError& error) {
-        closeConnection();
-        releaseLock();
-        path_.clear();
-        backupPath_.clear();
-        throw StoreError(QStringLiteral("%1 cannot be opened: %2").arg(native(path), error.message()));
+path_ = absolute;
+backupPath_ = backup;
+readOnly_ = !lockProblem.isEmpty() || !info.isWritable();
+readOnlyReason_ = !lockProblem.isEmpty() ? QStringLiteral("no file can be made beside it: %1").arg(lockProblem)
+                  : readOnly_            ? QStringLiteral("the file cannot be written")
+                                         : QString();
+backupValid_ = false;
+leftoverChanges_ = false;
+backupError_.clear();
+damage_.clear();
+try {
+    // The first connection reads the schema (SQLite also rolls back a journal left by a crash here).
+    connect(readOnly_ ? Database::Mode::ReadOnly : Database::Mode::ReadWrite);
+    bool checked = false;
+    if (!readOnly_ && !hasLightIndex()) {
+        // A file from before the index: check it in full before the one change we make to it.
+        const QString verdict = quickCheck(path_);
+        if (verdict != QStringLiteral("ok"))
+            throw StoreError(QStringLiteral("the file is damaged (%1).").arg(verdict));
+        db_.exec(kCreateLightIndex);
+        checked = true;
     }
-    lock_ = std::move(lock);
-    return readOnly_ ? OpenResult::OpenedReadOnly : OpenResult::Opened;
+    if (!readOnly_) {
+        // The backup is copied only while no connection and no journal exist.
+        closeConnection();
+        clearLeftovers(path_, backupPath_);
+        takeBackup(leftover);
+        connect(Database::Mode::ReadWrite);
+        markSaved();
+    }
+    // The full check of a large file reads all of it: it runs beside the reading of the documents,
+    // and nothing is written before its verdict is in (verify()).
+    if (!checked)
+        check_ = std::async(std::launch::async, [file = path_] { return quickCheck(file); });
+} catch (const StoreError& error) {
+    closeConnection();
+    releaseLock();
+    path_.clear();
+    backupPath_.clear();
+    throw StoreError(QStringLiteral("%1 cannot be opened: %2").arg(native(path), error.message()));
+}
+lock_ = std::move(lock);
+return readOnly_ ? OpenResult::OpenedReadOnly : OpenResult::Opened;
 }
 
 void DocumentStore::takeBackup(const LeftoverQuestion& leftover)

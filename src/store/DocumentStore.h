@@ -39,6 +39,10 @@ public:
     ~DocumentStore();
 
     // The database path without its last four characters, followed by ".bak".
+    // What is at path when it is there but no regular file ("a folder", "a FIFO (named pipe)", "a socket",
+    // "a device"), links followed; empty for a regular file or nothing. Opens nothing: opening a FIFO
+    // waits for a writer.
+    static QString notAFile(const QString& path);
     static QString backupPathFor(const QString& path);
 
     // Opens the file at path, closing the store that was open (restoring its backup). Throws StoreError
