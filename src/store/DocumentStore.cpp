@@ -107,87 +107,87 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
         throw StoreError(QStringLiteral("%1 was not opened: its lock file %2 is %3, not a file. Remove or rename "
                                         "%2 and open the library again.")
                              .arg(native(path), native(lockPath), what));
-}
-auto lock = std::make_unique<QLockFile>(lockPath);
-lock->setStaleLockTime(0);
-QString lockProblem;
-bool locked = lock->tryLock(0);
-qint64 pid = 0;
-QString host, app;
-if (!locked && lock->error() == QLockFile::LockFailedError && !lock->getLockInfo(&pid, &host, &app)) {
-    // A lock file that does not name its holder: a copy was killed while it made the lock, or a copy is
-    // making it right now, which names itself at once. Unless it has named itself after a moment, the
-    // lock is left over and is taken.
-    QThread::msleep(250);
-    if (!lock->getLockInfo(&pid, &host, &app) && lock->removeStaleLockFile())
-        locked = lock->tryLock(0);
-}
-if (!locked) {
-    if (lock->error() == QLockFile::LockFailedError) {
-        const bool named = lock->getLockInfo(&pid, &host, &app);
-        // A lock whose copy has ended, or that names none, and that could not be taken over (its folder lets
-        // only its owner remove it): the user is told what stands in the way, not "in use".
-        if (!named || (pid > 0 && host == QSysInfo::machineHostName() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-            throw StoreError(QStringLiteral("%1 was not opened: its lock file %2 names no running copy of "
-                                            "Codicarta, and this user cannot remove it. If no copy is running, "
-                                            "remove %2 (as its owner) and open the library again.")
-                                 .arg(native(path), native(lockPath)));
-        throw StoreError(QStringLiteral("%1 is in use by another copy of Codicarta (process %2). It was not "
-                                        "opened, so that the other copy's work is kept.")
-                             .arg(native(path))
-                             .arg(pid));
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    lock->setStaleLockTime(0);
+    QString lockProblem;
+    bool locked = lock->tryLock(0);
+    qint64 pid = 0;
+    QString host, app;
+    if (!locked && lock->error() == QLockFile::LockFailedError && !lock->getLockInfo(&pid, &host, &app)) {
+        // A lock file that does not name its holder: a copy was killed while it made the lock, or a copy is
+        // making it right now, which names itself at once. Unless it has named itself after a moment, the
+        // lock is left over and is taken.
+        QThread::msleep(250);
+        if (!lock->getLockInfo(&pid, &host, &app) && lock->removeStaleLockFile())
+            locked = lock->tryLock(0);
     }
-    // No lock can be made beside the file (a read-only folder or medium, a full disk): nothing can
-    // be written there either, so the file is only read.
-    lockProblem = safefile::creationProblem(info.absolutePath());
-    if (lockProblem.isEmpty())
-        lockProblem = QStringLiteral("the lock file %1 cannot be written").arg(native(lock->fileName()));
-    lock.reset();
-}
+    if (!locked) {
+        if (lock->error() == QLockFile::LockFailedError) {
+            const bool named = lock->getLockInfo(&pid, &host, &app);
+            // A lock whose copy has ended, or that names none, and that could not be taken over (its folder lets
+            // only its owner remove it): the user is told what stands in the way, not "in use".
+            if (!named ||
+                (pid > 0 && host == QSysInfo::machineHostName() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+                throw StoreError(QStringLiteral("%1 was not opened: its lock file %2 names no running copy of "
+                                                "Codicarta, and this user cannot remove it. If no copy is running, "
+                                                "remove %2 (as its owner) and open the library again.")
+                                     .arg(native(path), native(lockPath)));
+            throw StoreError(QStringLiteral("%1 is in use by another copy of Codicarta (process %2). It was not "
+                                            "opened, so that the other copy's work is kept.")
+                                 .arg(native(path))
+                                 .arg(pid));
+        }
+        // No lock can be made beside the file (a read-only folder or medium, a full disk): nothing can
+        // be written there either, so the file is only read.
+        lockProblem = safefile::creationProblem(info.absolutePath());
+        if (lockProblem.isEmpty())
+            lockProblem = QStringLiteral("the lock file %1 cannot be written").arg(native(lock->fileName()));
+        lock.reset();
+    }
 
-path_ = absolute;
-backupPath_ = backup;
-readOnly_ = !lockProblem.isEmpty() || !info.isWritable();
-readOnlyReason_ = !lockProblem.isEmpty() ? QStringLiteral("no file can be made beside it: %1").arg(lockProblem)
-                  : readOnly_            ? QStringLiteral("the file cannot be written")
-                                         : QString();
-backupValid_ = false;
-leftoverChanges_ = false;
-backupError_.clear();
-damage_.clear();
-try {
-    // The first connection reads the schema (SQLite also rolls back a journal left by a crash here).
-    connect(readOnly_ ? Database::Mode::ReadOnly : Database::Mode::ReadWrite);
-    bool checked = false;
-    if (!readOnly_ && !hasLightIndex()) {
-        // A file from before the index: check it in full before the one change we make to it.
-        const QString verdict = quickCheck(path_);
-        if (verdict != QStringLiteral("ok"))
-            throw StoreError(QStringLiteral("the file is damaged (%1).").arg(verdict));
-        db_.exec(kCreateLightIndex);
-        checked = true;
-    }
-    if (!readOnly_) {
-        // The backup is copied only while no connection and no journal exist.
+    path_ = absolute;
+    backupPath_ = backup;
+    readOnly_ = !lockProblem.isEmpty() || !info.isWritable();
+    readOnlyReason_ = !lockProblem.isEmpty() ? QStringLiteral("no file can be made beside it: %1").arg(lockProblem)
+                      : readOnly_            ? QStringLiteral("the file cannot be written")
+                                             : QString();
+    backupValid_ = false;
+    leftoverChanges_ = false;
+    backupError_.clear();
+    damage_.clear();
+    try {
+        // The first connection reads the schema (SQLite also rolls back a journal left by a crash here).
+        connect(readOnly_ ? Database::Mode::ReadOnly : Database::Mode::ReadWrite);
+        bool checked = false;
+        if (!readOnly_ && !hasLightIndex()) {
+            // A file from before the index: check it in full before the one change we make to it.
+            const QString verdict = quickCheck(path_);
+            if (verdict != QStringLiteral("ok"))
+                throw StoreError(QStringLiteral("the file is damaged (%1).").arg(verdict));
+            db_.exec(kCreateLightIndex);
+            checked = true;
+        }
+        if (!readOnly_) {
+            // The backup is copied only while no connection and no journal exist.
+            closeConnection();
+            clearLeftovers(path_, backupPath_);
+            takeBackup(leftover);
+            connect(Database::Mode::ReadWrite);
+            markSaved();
+        }
+        // The full check of a large file reads all of it: it runs beside the reading of the documents,
+        // and nothing is written before its verdict is in (verify()).
+        if (!checked)
+            check_ = std::async(std::launch::async, [file = path_] { return quickCheck(file); });
+    } catch (const StoreError& error) {
         closeConnection();
-        clearLeftovers(path_, backupPath_);
-        takeBackup(leftover);
-        connect(Database::Mode::ReadWrite);
-        markSaved();
+        releaseLock();
+        path_.clear();
+        backupPath_.clear();
+        throw StoreError(QStringLiteral("%1 cannot be opened: %2").arg(native(path), error.message()));
     }
-    // The full check of a large file reads all of it: it runs beside the reading of the documents,
-    // and nothing is written before its verdict is in (verify()).
-    if (!checked)
-        check_ = std::async(std::launch::async, [file = path_] { return quickCheck(file); });
-} catch (const StoreError& error) {
-    closeConnection();
-    releaseLock();
-    path_.clear();
-    backupPath_.clear();
-    throw StoreError(QStringLiteral("%1 cannot be opened: %2").arg(native(path), error.message()));
-}
-lock_ = std::move(lock);
-return readOnly_ ? OpenResult::OpenedReadOnly : OpenResult::Opened;
+    lock_ = std::move(lock);
+    return readOnly_ ? OpenResult::OpenedReadOnly : OpenResult::Opened;
 }
 
 void DocumentStore::takeBackup(const LeftoverQuestion& leftover)
