@@ -319,7 +319,7 @@ void TestHostile::languagesBeyondTheLimitStayInTheCatalogueFile()
     QVERIFY(files.writeAll(Settings(), QByteArray()).filter(SettingsFiles::CatalogueFile).isEmpty());
     const QByteArray written = fixtures::readAll(files.path(SettingsFiles::CatalogueFile));
     QVERIFY(written.contains("Kind[00][01]=Added\n"));
-    for (const QByteArray kept :
+    for (const QByteArray& kept :
          {QByteArray("Language[29]=L29\nSynColor[29]=C/C++\nKind[29][00]=Files\n"),
           QByteArray("Language[31]=L31\nSynColor[31]=C/C++\nKind[31][00]=Files\n"), QByteArray("Kind[00][30]=Far\n")})
         QVERIFY2(written.contains(kept), kept.constData());
