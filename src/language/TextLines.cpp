@@ -57,7 +57,11 @@ FileBytes readBytes(const QString& path)
         result.error = QStringLiteral("it is larger than %1 KB").arg(MaxFileSize / 1024);
         return result;
     }
-    if (bytes.contains('\0')) {
+    // Saved as UTF-16 (a byte order mark), or no text at all (NUL already in the first line, where a header
+    // stands). A NUL further on may be part of a name, which the line reader keeps.
+    const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff");
+    const qsizetype firstLineEnd = bytes.indexOf('\n');
+    if (utf16 || bytes.left(firstLineEnd < 0 ? bytes.size() : firstLineEnd).contains('\0')) {
         result.error = QStringLiteral("it holds NUL bytes: it is saved as UTF-16, or is no text file");
         return result;
     }

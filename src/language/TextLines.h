@@ -30,8 +30,8 @@ constexpr qint64 MaxFileSize = 1 << 20;
 
 // Reads the bytes of a small text file. Missing when nothing exists at path; Unreadable, with the reason,
 // when something exists that cannot be read whole as such a file: no regular file (a folder, a FIFO, a
-// device), no permission, an I/O error, larger than MaxFileSize, or holding NUL bytes (saved as UTF-16, or
-// no text at all). A file the program could not read whole is never written over.
+// device), no permission, an I/O error, larger than MaxFileSize, saved as UTF-16 or holding NUL in its first
+// line (no text at all). A file the program could not read whole is never written over.
 struct FileBytes
 {
     FileStatus status = FileStatus::Missing;

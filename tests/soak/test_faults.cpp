@@ -68,7 +68,10 @@ public:
     {
         return {QStringLiteral("No backup could be taken"), QStringLiteral("cannot be opened")};
     }
-    bool reportedSuccess() override { return probe(form()).session().isOpen() && probe(form()).session().store().hasValidBackup(); }
+    bool reportedSuccess() override
+    {
+        return probe(form()).session().isOpen() && probe(form()).session().store().hasValidBackup();
+    }
     State targets() override { return {{"lib.dat", fileState(lib.dbPath())}, {"lib.bak", fileState(file("lib.bak"))}}; }
     bool sound(const State& before, const State& after, const State& complete) override
     {
@@ -137,7 +140,7 @@ public:
             probe(form()).commands().action(Command::WordWrap)->trigger();
         } else if (name_ == QStringLiteral("Syntax.ini")) {
             probe(form()).catalogue().insertLanguage(probe(form()).catalogue().languageCount(), QStringLiteral("Added"),
-                                              QStringLiteral("Python"));
+                                                     QStringLiteral("Python"));
         } else {
             HighlighterTable& table = probe(form()).highlighters();
             HighlighterAttribute bold = table.at(0).attribute(TokenClass::Comment);

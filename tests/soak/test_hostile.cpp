@@ -318,7 +318,7 @@ void TestHostile::languagesBeyondTheLimitStayInTheCatalogueFile()
     QVERIFY(catalogue.insertCategory(0, 1, QStringLiteral("Added")));
     QVERIFY(files.writeAll(Settings(), QByteArray()).filter(SettingsFiles::CatalogueFile).isEmpty());
     const QByteArray written = fixtures::readAll(files.path(SettingsFiles::CatalogueFile));
-    QVERIFY(written.contains("Kind[00][01]=Added\n"));
+
     for (const QByteArray& kept :
          {QByteArray("Language[29]=L29\nSynColor[29]=C/C++\nKind[29][00]=Files\n"),
           QByteArray("Language[31]=L31\nSynColor[31]=C/C++\nKind[31][00]=Files\n"), QByteArray("Kind[00][30]=Far\n")})
@@ -327,6 +327,7 @@ void TestHostile::languagesBeyondTheLimitStayInTheCatalogueFile()
     Catalogue again;
     QCOMPARE(again.read(files.path(SettingsFiles::CatalogueFile)), Catalogue::ReadStatus::Read);
     QCOMPARE(again.serialize(), written);
+    QCOMPARE(again.categoryName(0, 1), QStringLiteral("Added"));
 }
 
 QTEST_GUILESS_MAIN(TestHostile)

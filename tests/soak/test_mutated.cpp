@@ -193,8 +193,16 @@ void TestMutated::nulBytesReachTheEditorWhole()
     Library lib({{"C", "Files", "One", stored}});
     TMainForm& form = lib.start();
     CodeEditor& editor = *probe(form).SynEdit1();
+    // What the editor holds, read by length.
+    const auto held = [&editor] {
+        const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        QByteArray bytes(length + 1, '\0');
+        editor.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1), bytes.data());
+        bytes.chop(1);
+        return QString::fromUtf8(bytes);
+    };
     lib.open(lib.node("C", "Files", 0));
-    QCOMPARE(editor.text(), stored);
+    QCOMPARE(held(), stored);
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("nul.txt"));
@@ -203,12 +211,12 @@ void TestMutated::nulBytesReachTheEditorWhole()
     lib.prompts.fileNames = {file};
     lib.prompts.answers = {Answer::Yes};
     probe(form).commands().action(Command::ImportText)->trigger();
-    QCOMPARE(editor.text(),
+    QCOMPARE(held(),
              QStringLiteral("\n") + QString::fromUtf8("before\0after\nline 2\n", 20) + QStringLiteral("\n") + stored);
 
     editor.setCaretOffset(0);
     probe(form).textExchange().dropOnEditor(QString::fromUtf8("x\0y", 3));
-    QVERIFY(editor.text().startsWith(QString::fromUtf8("x\0y\nbefore\0after", 16)));
+    QVERIFY(held().startsWith(QString::fromUtf8("x\0y\nbefore\0after", 16)));
     QVERIFY(lib.close());
 }
 
