@@ -217,6 +217,7 @@ void TestMutated::nulBytesReachTheEditorWhole()
     editor.setCaretOffset(0);
     probe(form).textExchange().dropOnEditor(QString::fromUtf8("x\0y", 3));
     QVERIFY(held().startsWith(QString::fromUtf8("x\0y\nbefore\0after", 16)));
+    lib.prompts.answers = {Answer::No}; // the changes are not saved
     QVERIFY(lib.close());
 }
 
