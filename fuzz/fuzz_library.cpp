@@ -40,7 +40,7 @@ Upgrade upgradeOf(const QByteArray& bytes, const QDir& folder)
         db.open(copy, sqlite::Database::Mode::ReadOnly);
         auto index = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'data_light'");
         lacksIndex = !index.step();
-    } catch (const sqlite::StoreError&) {
+    } catch (const ModelError&) {
     }
     QFile::remove(copy);
     return lacksIndex ? Upgrade::Index : Upgrade::None;
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 (void)documents.content();
             documents.close();
             (void)store.loginRecord();
-        } catch (const sqlite::StoreError& error) {
+        } catch (const ModelError& error) {
             FUZZ_CHECK(error.what()[0] != '\0');
         }
         if (store.isOpen())

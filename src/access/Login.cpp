@@ -81,13 +81,7 @@ std::optional<LoginRecord> loginRecordAtStart(DocumentStore& store, Prompts& pro
     } catch (const sqlite::StoreError& error) {
         if (beforeMessage)
             beforeMessage();
-        prompts.ShowBilingualMessage(
-            error.message() +
-                QStringLiteral("\n\nWithout it the documents cannot be shown, so Codicarta closes. The README "
-                               "says how to repair the login table."),
-            QStringLiteral("数据库的登录记录无法读取：") + error.message() +
-                QStringLiteral("\n\n没有它就不能显示文档，因此 Codicarta 将关闭。修复登录表的方法见 README。"),
-            MessageLayout::Ok);
+        prompts.show(Text::LoginRecordUnreadable, error.message());
         return std::nullopt;
     }
 }

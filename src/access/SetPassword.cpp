@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <optional>
 
 TSetPasswordForm::TSetPasswordForm(DocumentStore& store, Prompts& prompts, QWidget* parent)
     : QDialog(parent), store_(store), prompts_(prompts)
@@ -82,23 +83,15 @@ TSetPasswordForm::TSetPasswordForm(DocumentStore& store, Prompts& prompts, QWidg
 void TSetPasswordForm::SetPassword1Click()
 {
     const QString path = QDir::toNativeSeparators(store_.path());
-    QString english;
-    QString chinese;
-    if (!store_.isOpen()) {
-        english = QStringLiteral("No database is open, so no user name and password can be set.");
-        chinese = QStringLiteral("没有打开的数据库,无法设置用户名和密码。");
-    } else if (store_.isReadOnly()) {
-        english =
-            QStringLiteral("The database %1 is read-only, so no user name and password can be stored in it.").arg(path);
-        chinese = QStringLiteral("数据库 %1 是只读的,无法保存用户名和密码。").arg(path);
-    } else if (!store_.loginRecord().canHoldLogin) {
-        english = QStringLiteral("The database %1 has no login table with the columns username and usercode, so no "
-                                 "user name and password can be stored in it.")
-                      .arg(path);
-        chinese = QStringLiteral("数据库 %1 没有带 username 和 usercode 列的登录表,无法保存用户名和密码。").arg(path);
-    }
-    if (!english.isEmpty()) {
-        prompts_.ShowBilingualMessage(english, chinese, MessageLayout::Ok);
+    std::optional<Text> refusal;
+    if (!store_.isOpen())
+        refusal = Text::PasswordWithoutLibrary;
+    else if (store_.isReadOnly())
+        refusal = Text::PasswordLibraryReadOnly;
+    else if (!store_.loginRecord().canHoldLogin)
+        refusal = Text::PasswordWithoutLoginTable;
+    if (refusal) {
+        prompts_.show(*refusal, path);
         return;
     }
     FormShow();
@@ -179,9 +172,7 @@ template <class Change> void TSetPasswordForm::store(Change&& change)
     try {
         change();
     } catch (const std::exception& error) {
-        prompts_.ShowBilingualMessage(
-            QStringLiteral("The user name and password could not be stored: %1").arg(QString::fromUtf8(error.what())),
-            QStringLiteral("用户名和密码无法保存:%1").arg(QString::fromUtf8(error.what())), MessageLayout::Ok);
+        prompts_.show(Text::PasswordNotStored, QString::fromUtf8(error.what()));
         return;
     }
     accept();

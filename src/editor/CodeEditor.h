@@ -37,6 +37,12 @@ public:
     // The largest text, in bytes of UTF-8, that the editor is given: beyond it Scintilla's positions and the
     // window's memory and time are not served well. Larger texts are refused before anything changes.
     static constexpr qint64 maxTextBytes = qint64(64) << 20;
+    // Whether text takes more than maxTextBytes as UTF-8 (counted exactly only near the limit: UTF-8 takes
+    // at most three bytes for each UTF-16 unit).
+    static bool tooLarge(const QString& text)
+    {
+        return text.size() * qint64(3) > maxTextBytes && text.toUtf8().size() > maxTextBytes;
+    }
 
     // Attaches a highlighter's lexer (nullptr for none), then puts back what attaching resets: the editor
     // font on every style, so that every highlighter has the same line height (each style keeps its

@@ -1,6 +1,7 @@
 #include "editor/ColorComboBox.h"
 
 #include "editor/SynColorValue.h"
+#include "language/Texts.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -9,33 +10,32 @@ namespace {
 
 struct NamedColour
 {
-    const char* name;
+    Text name;
     qint32 value;
-    const char* chinese; // UTF-8
 };
 
 const NamedColour kColours[] = {
-    {"Black", syncolor::rgb(0, 0, 0), "黑色"},
-    {"Maroon", syncolor::rgb(128, 0, 0), "褐红色"},
-    {"Green", syncolor::rgb(0, 128, 0), "绿色"},
-    {"Olive", syncolor::rgb(128, 128, 0), "橄榄色"},
-    {"Navy", syncolor::rgb(0, 0, 128), "藏青色"},
-    {"Purple", syncolor::rgb(128, 0, 128), "紫色"},
-    {"Teal", syncolor::rgb(0, 128, 128), "蓝绿色"},
-    {"Gray", syncolor::rgb(128, 128, 128), "灰色"},
-    {"Silver", syncolor::rgb(192, 192, 192), "银色"},
-    {"Red", syncolor::rgb(255, 0, 0), "红色"},
-    {"Lime", syncolor::rgb(0, 255, 0), "亮绿色"},
-    {"Yellow", syncolor::rgb(255, 255, 0), "黄色"},
-    {"Blue", syncolor::rgb(0, 0, 255), "蓝色"},
-    {"Fuchsia", syncolor::rgb(255, 0, 255), "紫红色"},
-    {"Aqua", syncolor::rgb(0, 255, 255), "青色"},
-    {"White", syncolor::rgb(255, 255, 255), "白色"},
-    {"Window Text", syncolor::system(syncolor::WindowText), "窗口文字"},
-    {"Window", syncolor::system(syncolor::Window), "窗口"},
-    {"Button Face", syncolor::system(syncolor::ButtonFace), "按钮表面"},
-    {"Highlight", syncolor::system(syncolor::Highlight), "高亮"},
-    {"Menu Highlight", syncolor::system(syncolor::MenuHighlight), "菜单高亮"},
+    {Text::ColourBlack, syncolor::rgb(0, 0, 0)},
+    {Text::ColourMaroon, syncolor::rgb(128, 0, 0)},
+    {Text::ColourGreen, syncolor::rgb(0, 128, 0)},
+    {Text::ColourOlive, syncolor::rgb(128, 128, 0)},
+    {Text::ColourNavy, syncolor::rgb(0, 0, 128)},
+    {Text::ColourPurple, syncolor::rgb(128, 0, 128)},
+    {Text::ColourTeal, syncolor::rgb(0, 128, 128)},
+    {Text::ColourGray, syncolor::rgb(128, 128, 128)},
+    {Text::ColourSilver, syncolor::rgb(192, 192, 192)},
+    {Text::ColourRed, syncolor::rgb(255, 0, 0)},
+    {Text::ColourLime, syncolor::rgb(0, 255, 0)},
+    {Text::ColourYellow, syncolor::rgb(255, 255, 0)},
+    {Text::ColourBlue, syncolor::rgb(0, 0, 255)},
+    {Text::ColourFuchsia, syncolor::rgb(255, 0, 255)},
+    {Text::ColourAqua, syncolor::rgb(0, 255, 255)},
+    {Text::ColourWhite, syncolor::rgb(255, 255, 255)},
+    {Text::ColourWindowText, syncolor::system(syncolor::WindowText)},
+    {Text::ColourWindow, syncolor::system(syncolor::Window)},
+    {Text::ColourButtonFace, syncolor::system(syncolor::ButtonFace)},
+    {Text::ColourHighlight, syncolor::system(syncolor::Highlight)},
+    {Text::ColourMenuHighlight, syncolor::system(syncolor::MenuHighlight)},
 };
 
 QIcon swatch(qint32 value)
@@ -55,8 +55,8 @@ ColorComboBox::ColorComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
     for (const NamedColour& named : kColours)
-        addColour(QString::fromLatin1(named.name), named.value);
-    addItem(QStringLiteral("More..."));
+        addColour(texts::in(UiLanguage::English, named.name), named.value);
+    addItem(texts::in(UiLanguage::English, Text::ColourMore));
     setChineseNames(false);
     setCurrentIndex(0);
     connect(this, &QComboBox::activated, this, &ColorComboBox::entryActivated);
@@ -64,11 +64,12 @@ ColorComboBox::ColorComboBox(QWidget* parent) : QComboBox(parent)
 
 void ColorComboBox::setChineseNames(bool chinese)
 {
+    const UiLanguage language = chinese ? UiLanguage::Chinese : UiLanguage::English;
     for (int i = 0; i < int(std::size(kColours)); ++i) {
         const NamedColour& named = kColours[i];
-        setItemText(i, chinese ? QString::fromUtf8(named.chinese) : QString::fromLatin1(named.name));
+        setItemText(i, texts::in(language, named.name));
     }
-    setItemText(count() - 1, chinese ? QStringLiteral("更多...") : QStringLiteral("More..."));
+    setItemText(count() - 1, texts::in(language, Text::ColourMore));
 }
 
 void ColorComboBox::addColour(const QString& name, qint32 value)

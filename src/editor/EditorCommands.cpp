@@ -77,8 +77,7 @@ bool EditorCommands::Print1Click()
         return false;
     if (print(printer))
         return true;
-    p_.prompts.ShowBilingualMessage(QStringLiteral("The document could not be printed."),
-                                    QStringLiteral("文档无法打印。"), MessageLayout::Ok);
+    p_.prompts.show(Text::NotPrinted);
     return false;
 }
 

@@ -8,28 +8,25 @@ namespace editormessages {
 // A command that would change the text while the document is locked.
 inline void documentLocked(Prompts& prompts)
 {
-    prompts.ShowBilingualMessage(QStringLiteral("The document has been locked."), QStringLiteral("文档处于只读状态"),
-                                 MessageLayout::Ok);
+    prompts.show(Text::DocumentLocked);
 }
 
 // Find or Replace with nothing to find.
 inline void nothingToFind(Prompts& prompts)
 {
-    prompts.ShowBilingualMessage(QStringLiteral("Please input the words that you want to find."),
-                                 QStringLiteral("请输入您要搜索的文字"), MessageLayout::Ok);
+    prompts.show(Text::NothingToFind);
 }
 
-// A search that found nothing; the comma is a full-width one.
+// A search that found nothing.
 inline void noMatch(Prompts& prompts)
 {
-    prompts.ShowBilingualMessage(QStringLiteral("Sorry\uFF0Cthere is no matching content."),
-                                 QStringLiteral("对不起，没有符合条件的内容"), MessageLayout::Ok);
+    prompts.show(Text::NoMatch);
 }
 
 // Find Next went past the last match.
 inline void searchComplete(Prompts& prompts)
 {
-    prompts.ShowBilingualMessage(QStringLiteral("Search completely."), QStringLiteral("搜索完毕"), MessageLayout::Ok);
+    prompts.show(Text::SearchComplete);
 }
 
 } // namespace editormessages

@@ -171,26 +171,16 @@ void TFontForm::FormShow()
     Edit2->setText(QString::number(rememberedSize_));
     selectEqual(*ListBox2, Edit2->text());
 
-    Memo1->setPlainText(prompts_.language() == UiLanguage::Chinese ? QStringLiteral("例子：AaBbYyZz Codicarta")
-                                                                   : QStringLiteral("Example:AaBbYyZz Codicarta"));
+    Memo1->setPlainText(texts::in(prompts_.language(), Text::FontSample));
 }
 
-std::optional<int> TFontForm::wholeNumber(const QString& text, const QString& englishName, const QString& chineseName,
-                                          int minimum, int maximum)
+std::optional<int> TFontForm::wholeNumber(const QString& text, Text name, int minimum, int maximum)
 {
     bool number = false;
     const int value = text.trimmed().toInt(&number);
     if (number && value >= minimum && value <= maximum)
         return value;
-    prompts_.ShowBilingualMessage(QStringLiteral("\"%1\" is not a valid %2: type a whole number from %3 to %4.")
-                                      .arg(text, englishName)
-                                      .arg(minimum)
-                                      .arg(maximum),
-                                  QStringLiteral("“%1”不是有效的%2：请输入 %3 到 %4 之间的整数。")
-                                      .arg(text, chineseName)
-                                      .arg(minimum)
-                                      .arg(maximum),
-                                  MessageLayout::Ok);
+    prompts_.show(Text::NotWholeNumber, text, name, minimum, maximum);
     return std::nullopt;
 }
 
@@ -199,8 +189,7 @@ void TFontForm::setSampleFont()
     QFont font = Memo1->font();
     font.setFamily(Edit1->text());
     Memo1->setFont(font);
-    if (const std::optional<int> size =
-            wholeNumber(Edit2->text(), QStringLiteral("font size"), QStringLiteral("字号"), MinimumSize, MaximumSize)) {
+    if (const std::optional<int> size = wholeNumber(Edit2->text(), Text::FontSize, MinimumSize, MaximumSize)) {
         font.setPointSize(*size);
         Memo1->setFont(font);
     }
@@ -211,17 +200,13 @@ bool TFontForm::apply()
     const QString name = Edit1->text().trimmed();
     if (!usable(name)) {
         const QString kept = editor_.editorFont().family();
-        prompts_.ShowBilingualMessage(
-            QStringLiteral("The font \"%1\" is not installed. The editor keeps the font \"%2\".").arg(name, kept),
-            QStringLiteral("字体“%1”没有安装，编辑器仍使用字体“%2”。").arg(name, kept), MessageLayout::Ok);
+        prompts_.show(Text::FontNotInstalled, name, kept);
         return false;
     }
-    const std::optional<int> size =
-        wholeNumber(Edit2->text(), QStringLiteral("font size"), QStringLiteral("字号"), MinimumSize, MaximumSize);
+    const std::optional<int> size = wholeNumber(Edit2->text(), Text::FontSize, MinimumSize, MaximumSize);
     if (!size)
         return false;
-    const std::optional<int> spacing = wholeNumber(SnComboBox1->currentText(), QStringLiteral("line spacing"),
-                                                   QStringLiteral("行距"), 0, MaximumSpacing);
+    const std::optional<int> spacing = wholeNumber(SnComboBox1->currentText(), Text::LineSpacing, 0, MaximumSpacing);
     if (!spacing)
         return false;
     setEditorFont(name, *size, *spacing);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "language/Texts.h"
+
 #include <QDialog>
 #include <QFont>
 #include <QString>
@@ -65,8 +67,8 @@ protected:
 
 private:
     // The whole number in text, or says what is wrong with it and gives nothing.
-    std::optional<int> wholeNumber(const QString& text, const QString& englishName, const QString& chineseName,
-                                   int minimum, int maximum);
+    // name is what the number is (a font size, a line spacing).
+    std::optional<int> wholeNumber(const QString& text, Text name, int minimum, int maximum);
     void setSampleFont();
     void setEditorFont(const QString& name, int size, int spacing);
 

@@ -41,7 +41,7 @@ TReplaceForm::TReplaceForm(EditorSearch& search, Prompts& prompts, QWidget* pare
     SnRadioButton3 = make<QRadioButton>(this, "SnRadioButton3", QStringLiteral("&Forward"));
     SnRadioButton4 = make<QRadioButton>(this, "SnRadioButton4", QStringLiteral("&Backward"));
     SnGroupBox3 = group(this, "SnGroupBox3", QStringLiteral("Direction:"), {SnRadioButton3, SnRadioButton4});
-    SnRadioButton5 = make<QRadioButton>(this, "SnRadioButton5", QStringLiteral("&From cursor"));
+    SnRadioButton5 = make<QRadioButton>(this, "SnRadioButton5", QStringLiteral("Fr&om cursor"));
     SnRadioButton6 = make<QRadioButton>(this, "SnRadioButton6", QStringLiteral("&Entire scope"));
     SnGroupBox4 = group(this, "SnGroupBox4", QStringLiteral("Origin:"), {SnRadioButton5, SnRadioButton6});
     for (QRadioButton* first : {SnRadioButton1, SnRadioButton3, SnRadioButton5})

@@ -251,11 +251,7 @@ void TSynColorForm::ComboBox2Change()
     if (known && !LibraryNames.contains(library) && highlighterOf(library).isEmpty()) {
         // A typed name that is no library would leave the language without a highlighter.
         const QString kept = catalogue_.syntaxOfLanguage(language);
-        prompts_.ShowBilingualMessage(
-            QStringLiteral("\"%1\" is not a syntax library. Choose one from the list; \"%2\" keeps \"%3\".")
-                .arg(library, language, kept),
-            QStringLiteral("“%1”不是语法库，请从列表中选择；“%2”仍使用“%3”。").arg(library, language, kept),
-            MessageLayout::Ok);
+        prompts_.show(Text::NotSyntaxLibrary, library, language, kept);
         ComboBox2->setEditText(kept);
         return;
     }
@@ -352,9 +348,7 @@ void TSynColorForm::Button2Click()
 {
     const QString file = QStringLiteral("SynColor.ini");
     if (!syncolorfile::LoadSynColor(highlighters_, folder_, file, prompts_))
-        prompts_.ShowBilingualMessage(
-            QStringLiteral("The colour file %1 could not be read: the colours stay as they are.").arg(file),
-            QStringLiteral("无法读取配色文件 %1，颜色保持不变。").arg(file), MessageLayout::Ok);
+        prompts_.show(Text::ColourFileUnreadable, file);
     QDialog::reject();
 }
 

@@ -194,9 +194,7 @@ bool LoadSynColor(HighlighterTable& table, const QString& folder, const QString&
             return LoadSynColor(table, shipped, fallback, prompts);
     }
     if (!file.exists()) {
-        prompts.ShowBilingualMessage(QStringLiteral("Configuration file ") + fileName + QStringLiteral(" lost."),
-                                     QStringLiteral("配置文件") + fileName + QStringLiteral(" 丢失"),
-                                     MessageLayout::Ok);
+        prompts.show(Text::ColourFileLost, fileName);
         if (fileName != fallback)
             LoadSynColor(table, folder, fallback, prompts);
         return true;
@@ -211,8 +209,7 @@ bool LoadSynColor(HighlighterTable& table, const QString& folder, const QString&
 void LoadDefaultSynColor(HighlighterTable& table, const QString& folder, Prompts& prompts)
 {
     LoadSynColor(table, folder, QStringLiteral("default/SynColor.ini"), prompts);
-    prompts.ShowBilingualMessage(QStringLiteral("Default syntax color configuration loaded."),
-                                 QStringLiteral("默认语法着色配置被载入"), MessageLayout::Ok);
+    prompts.show(Text::DefaultColoursLoaded);
 }
 
 } // namespace syncolorfile

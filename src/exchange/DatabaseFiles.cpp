@@ -25,20 +25,21 @@ const QString kAllFiles = QStringLiteral("*.*");
 
 using safefile::native;
 
-// Added to what an import or a conversion says when documents of a damaged file had to be left out.
-std::pair<QString, QString> damagedNote(qint64 documents)
-{
-    return {QStringLiteral("\n\n%1 document(s) could not be read because the file is damaged there; they have not "
-                           "been taken.")
-                .arg(documents),
-            QStringLiteral("\n\n文件有 %1 篇文档因所在位置损坏而无法读取，未被取入。").arg(documents)};
-}
-
 } // namespace
 
-DatabaseFiles::DatabaseFiles(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps))
+DatabaseFiles::DatabaseFiles(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps)) {}
+
+bool DatabaseFiles::openLibrary(const QString& path)
 {
-    p_.session.setConverter([this](const QString& path) { return convertOldLibrary(path); });
+    // A file that is not there is said by the session; one of the Windows program is converted first. A path
+    // without its folder names a file in the library folder.
+    const QString file = path.isEmpty() ? path : QDir(p_.folder).absoluteFilePath(path);
+    if (!file.isEmpty() && QFileInfo(file).isFile() && !convertOldLibrary(file))
+        return false;
+    return p_.prompts.report(p_.session.open(path, [this](const QString& file) {
+        return p_.prompts.show(Text::RestoreLeftover, file) == Answer::Yes ? DocumentStore::LeftoverBackup::Restore
+                                                                           : DocumentStore::LeftoverBackup::KeepChanges;
+    }));
 }
 
 bool DatabaseFiles::convertOldLibrary(const QString& path)
@@ -48,74 +49,42 @@ bool DatabaseFiles::convertOldLibrary(const QString& path)
         return true;
     const QString shown = native(path);
     if (kind == JetReader::Kind::EncryptedAce) {
-        say(QStringLiteral("The database ") + shown +
-                QStringLiteral(" is an Access file with the encryption of Access 2007 or later, which cannot be read "
-                               "here. Open it in Access, remove its password and save it, then open it again."),
-            QStringLiteral("数据库 ") + shown +
-                QStringLiteral(
-                    " 是用 Access 2007 或更高版本加密的文件，这里无法读取。请在 Access 中去掉它的密码并保存，"
-                    "然后再打开它。"));
+        p_.prompts.show(Text::EncryptedAccessFile, shown);
         return false;
     }
     const QString kept = oldlibraries::keptOriginalName(shown);
-    const Answer answer = p_.prompts.ShowBilingualMessage(
-        QStringLiteral("The database ") + shown +
-            QStringLiteral(" is a library of the Windows version of Codicarta. Convert it into a library of this "
-                           "version?\n\nThe original is kept unchanged as ") +
-            kept + u'.',
-        QStringLiteral("数据库 ") + shown +
-            QStringLiteral(" 是 Windows 版 Codicarta 的数据库。要把它转换为本版本的数据库吗？\n\n原文件将原样保留为 ") +
-            kept + QStringLiteral("。"),
-        MessageLayout::YesNo);
+    const Answer answer = p_.prompts.show(Text::ConvertWindowsLibrary, shown, kept);
     if (answer != Answer::Yes)
         return false;
     QString keptAs;
     qint64 damaged = 0;
     try {
-        const auto progress = p_.prompts.showProgress(QStringLiteral("Converting ") + shown + QStringLiteral("..."),
-                                                      QStringLiteral("正在转换 ") + shown + QStringLiteral("..."));
+        const auto progress = p_.prompts.showProgress(Message(Text::Converting, {shown}));
         BusyCursor busy;
         keptAs = oldlibraries::convertWindowsLibrary(
             path, [&progress](qint64 done, qint64 total) { return progress->step(done, total); }, &damaged);
-    } catch (const StoreError& error) {
-        say(QStringLiteral("The database ") + shown + QStringLiteral(" could not be converted. It is as it was.\n\n") +
-                error.message(),
-            QStringLiteral("数据库 ") + shown + QStringLiteral(" 无法转换，原文件未改动。\n\n") + error.message());
+    } catch (const ModelError& error) {
+        p_.prompts.show(Text::NotConverted, shown, error.message());
         return false;
     }
     if (keptAs.isEmpty()) {
-        say(QStringLiteral("The conversion was stopped. The database ") + shown + QStringLiteral(" is as it was."),
-            QStringLiteral("转换已停止。数据库 ") + shown + QStringLiteral(" 未改动。"));
+        p_.prompts.show(Text::ConversionStopped, shown);
         return false;
     }
     if (p_.setPanel)
         p_.setPanel(StatusPanel::Message, QStringLiteral("Converted; the original is kept as ") + native(keptAs));
-    if (damaged > 0) {
-        const auto [english, chinese] = damagedNote(damaged);
-        say(QStringLiteral("The database ") + shown + QStringLiteral(" has been converted; the original is kept as ") +
-                native(keptAs) + u'.' + english,
-            QStringLiteral("数据库 ") + shown + QStringLiteral(" 已转换，原文件保留为 ") + native(keptAs) +
-                QStringLiteral("。") + chinese);
-    }
+    if (damaged > 0)
+        p_.prompts.show(Text::ConvertedWithDamage, shown, native(keptAs), damaged);
     return true;
-}
-
-void DatabaseFiles::say(const QString& english, const QString& chinese)
-{
-    p_.prompts.ShowBilingualMessage(english, chinese, MessageLayout::Ok);
 }
 
 bool DatabaseFiles::askToSave()
 {
-    if (!p_.session.postOrSay())
+    if (!p_.prompts.report(p_.session.postEdit()))
         return false;
     // Cancel goes on as No does; a save that was asked for and failed stops, or its changes would be dropped.
-    bool saveFailed = false;
-    p_.session.askToSave([this, &saveFailed] {
-        saveFailed = !p_.saveDocuments();
-        return !saveFailed;
-    });
-    return !saveFailed;
+    const std::optional<Message> question = p_.session.saveQuestion();
+    return !question || p_.prompts.show(*question) != Answer::Yes || p_.saveDocuments();
 }
 
 bool DatabaseFiles::belongsToOpenLibrary(const QString& path)
@@ -124,18 +93,14 @@ bool DatabaseFiles::belongsToOpenLibrary(const QString& path)
     if (!p_.session.isOpen())
         return false;
     if (libraryfiles::sameFile(path, store.path())) {
-        say(QStringLiteral("The database ") + path + QStringLiteral(" is the one open now."),
-            QStringLiteral("数据库 ") + path + QStringLiteral(" 就是当前打开的数据库。"));
+        p_.prompts.show(Text::LibraryIsOpenNow, path);
         return true;
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QString lock = store.path() + QStringLiteral(".lock");
     if (absolute == store.backupPath() || absolute == lock || libraryfiles::sameFile(path, store.backupPath()) ||
         libraryfiles::sameFile(path, lock)) {
-        say(path + QStringLiteral(" belongs to the database open now, ") + native(store.path()) +
-                QStringLiteral(" (it holds its last saved state or its lock), and is left as it is."),
-            path + QStringLiteral(" 属于当前打开的数据库 ") + native(store.path()) +
-                QStringLiteral("（保存着它上次保存的状态或它的锁），不能改动。"));
+        p_.prompts.show(Text::BelongsToOpenLibrary, path, native(store.path()));
         return true;
     }
     return false;
@@ -150,11 +115,11 @@ bool DatabaseFiles::switchTo(const QString& path)
         return false;
     }
     const QString previous = p_.session.store().path();
-    const bool opened = p_.session.open(path) && p_.session.verify();
+    const bool opened = openLibrary(path) && p_.prompts.report(p_.session.verify());
     // The open library was closed, the other one could not be opened after all: back to the library that
     // was open, in its saved state.
-    if (!opened && !p_.session.isOpen() && !previous.isEmpty() && p_.session.open(previous))
-        p_.session.verify();
+    if (!opened && !p_.session.isOpen() && !previous.isEmpty() && openLibrary(previous))
+        p_.prompts.report(p_.session.verify());
     p_.openNode(nullptr);
     if (opened)
         p_.recordPath(path);
@@ -170,35 +135,25 @@ void DatabaseFiles::CreateNewDatabase()
         return;
     const QFileInfo info(file);
     if (info.isDir()) {
-        say(file + QStringLiteral(" is a folder. Choose a file name for the new database."),
-            file + QStringLiteral(" 是文件夹。请为新数据库选择一个文件名。"));
+        p_.prompts.show(Text::NewLibraryIsFolder, file);
         return;
     }
     if (info.exists()) {
         if (const qint64 pid = libraryfiles::holderOf(file)) {
-            say(file + QStringLiteral(" is in use by another copy of Codicarta (process %1) and is left as it is.")
-                           .arg(pid),
-                file + QStringLiteral(" 正由另一个 Codicarta（进程 %1）使用，不能覆盖。").arg(pid));
+            p_.prompts.show(Text::LibraryInUse, file, pid);
             return;
         }
-        const Answer answer =
-            p_.prompts.ShowBilingualMessage(QStringLiteral("The file is existent,overwrite it?"),
-                                            QStringLiteral("文件已经存在，要覆盖么?"), MessageLayout::YesNo);
+        const Answer answer = p_.prompts.show(Text::OverwriteLibrary);
         if (answer != Answer::Yes)
             return;
     }
     try {
         libraryfiles::copyTemplate(p_.templatePath, file);
-    } catch (const StoreError& error) {
-        say(QStringLiteral("The new database ") + file + QStringLiteral(" could not be made from the template ") +
-                native(p_.templatePath) + QStringLiteral(".\n\n") + error.message(),
-            QStringLiteral("无法用模板 ") + native(p_.templatePath) + QStringLiteral(" 建立新数据库 ") + file +
-                QStringLiteral("。\n\n") + error.message());
+    } catch (const ModelError& error) {
+        p_.prompts.show(Text::NotMadeFromTemplate, file, native(p_.templatePath), error.message());
         return;
     }
-    const Answer turn = p_.prompts.ShowBilingualMessage(
-        QStringLiteral("Turn to new database ") + file + QStringLiteral(" ?"),
-        QStringLiteral("转向新数据库 ") + file + QStringLiteral(" ?"), MessageLayout::YesNo);
+    const Answer turn = p_.prompts.show(Text::TurnToNewLibrary, file);
     if (turn != Answer::Yes || !switchTo(file))
         return;
     QStringList captions = p_.recent.captions();
@@ -216,8 +171,7 @@ void DatabaseFiles::OpenOtherDatabase()
     if (file.isEmpty())
         return;
     if (!QFileInfo::exists(file)) {
-        say(QStringLiteral("File ") + file + QStringLiteral(" not found."),
-            QStringLiteral("文件 ") + file + QStringLiteral(" 不存在"));
+        p_.prompts.show(Text::FileNotFound, file);
         return;
     }
     if (belongsToOpenLibrary(file))
@@ -234,13 +188,11 @@ bool DatabaseFiles::OpenDatabasePath(const QString& typed)
         return true;
     }
     if (QFileInfo(path).isDir()) {
-        say(typed + QStringLiteral(" is a folder, not a database file."),
-            typed + QStringLiteral(" 是文件夹，不是数据库文件。"));
+        p_.prompts.show(Text::FolderNotLibrary, typed);
         return false;
     }
     if (!QFileInfo(path).isFile()) {
-        say(QStringLiteral("File ") + typed + QStringLiteral(" not found."),
-            QStringLiteral("文件 ") + typed + QStringLiteral(" 不存在"));
+        p_.prompts.show(Text::FileNotFound, typed);
         return false;
     }
     if (belongsToOpenLibrary(path) || !askToSave())
@@ -252,37 +204,29 @@ void DatabaseFiles::OptimizeDatabase()
 {
     DocumentSession& session = p_.session;
     if (!session.isOpen()) {
-        say(QStringLiteral("No database is open."), QStringLiteral("没有打开的数据库。"));
+        p_.prompts.show(Text::NoLibraryOpen);
         return;
     }
     if (session.store().isReadOnly()) {
-        say(QStringLiteral("The database ") + native(session.store().path()) +
-                QStringLiteral(" is read-only: it cannot be optimized."),
-            QStringLiteral("数据库 ") + native(session.store().path()) + QStringLiteral(" 是只读的，无法优化。"));
+        p_.prompts.show(Text::CannotOptimizeReadOnly, native(session.store().path()));
         return;
     }
     // The restore point: the node, the record number and the caret.
     QTreeWidgetItem* node = p_.tree.currentItem();
     const int place = session.documents().recordNumber();
     const int caret = p_.editor.caretOffset();
-    if (!session.postOrSay())
+    if (!p_.prompts.report(session.postEdit()))
         return;
     if (session.documentChanged()) {
-        const Answer answer = p_.prompts.ShowBilingualMessage(
-            QStringLiteral("The document must be saved first,continue?"),
-            QStringLiteral("要执行优化操作要首先保存已经更改的文档,要继续么"), MessageLayout::YesNo);
+        const Answer answer = p_.prompts.show(Text::SaveBeforeOptimize);
         if (answer != Answer::Yes || !p_.saveDocuments())
             return;
     }
     const QString path = session.store().path();
-    QString failure;
+    Outcome compacted;
     {
         BusyCursor busy;
-        try {
-            session.replaceFile(&libraryfiles::compactInto);
-        } catch (const StoreError& error) {
-            failure = error.message();
-        }
+        compacted = session.replaceFile(&libraryfiles::compactInto);
     }
     // A library that could not be reopened was taken out of the tree; otherwise the nodes are the same.
     if (session.isOpen()) {
@@ -291,72 +235,76 @@ void DatabaseFiles::OptimizeDatabase()
         p_.editor.setCaretOffset(caret);
         session.setStoredPosition(place, caret);
     }
-    if (!failure.isEmpty() && !session.isOpen()) {
+    if (!compacted && !session.isOpen()) {
         // The file may have been replaced by its compacted copy before it failed to open again.
         p_.prompts.showError(QStringLiteral("The database %1 could not be opened again after the optimization, and "
                                             "has been closed.\n\n%2")
-                                 .arg(native(path), failure));
+                                 .arg(native(path), compacted.systemReason));
         return;
     }
-    if (!failure.isEmpty()) {
+    if (!compacted) {
         p_.prompts.showError(QStringLiteral("The database %1 has not been optimized and is as it was.\n\n%2")
-                                 .arg(native(path), failure));
+                                 .arg(native(path), compacted.systemReason));
         return;
     }
-    say(QStringLiteral("The database has been optimized."), QStringLiteral("数据库优化压缩成功"));
+    p_.prompts.show(Text::Optimized);
 }
 
 void DatabaseFiles::ImportFromDatabase()
 {
     if (p_.locked()) {
-        say(QStringLiteral("The document has been locked."), QStringLiteral("文档处于只读状态"));
+        p_.prompts.show(Text::DocumentLocked);
         return;
     }
     const QString file = p_.prompts.getOpenFileName(kAllFiles);
     if (file.isEmpty())
         return;
     if (!QFileInfo::exists(file)) {
-        say(QStringLiteral("The file is not existent."), QStringLiteral("指定的文件不存在"));
+        p_.prompts.show(Text::FileNotExistent);
         return;
     }
     DocumentSession& session = p_.session;
     if (!session.isOpen()) {
-        say(QStringLiteral("No database is open to take the documents."),
-            QStringLiteral("没有打开的数据库可以接收文档。"));
+        p_.prompts.show(Text::NoLibraryForImport);
         return;
     }
     p_.setPanel(StatusPanel::Message, QStringLiteral("Start to import document from database..."));
-    if (!session.postOrSay() || !session.verify())
+    if (!p_.prompts.report(session.postEdit()) || !p_.prompts.report(session.verify()))
         return;
     libraryfiles::MergeResult result;
     try {
-        const auto progress =
-            p_.prompts.showProgress(QStringLiteral("Importing the documents of ") + file + QStringLiteral("..."),
-                                    QStringLiteral("正在导入 ") + file + QStringLiteral(" 中的文档..."));
-        // The new documents are changes like any other: saving keeps them, closing without saving drops them.
+        const auto progress = p_.prompts.showProgress(Message(Text::ImportingDocuments, {file}));
+        // The new documents are written in one transaction; the library is then reopened (below).
         session.importDocuments([&](sqlite::Database& db) {
             result = libraryfiles::mergeFrom(
                 db, file, [&progress](qint64 done, qint64 total) { return progress->step(done, total); });
             return result.imported;
         });
-    } catch (const StoreError& error) {
+    } catch (const libraryfiles::MergeFailure& error) {
+        // The file was read; adding its documents failed, all of them together.
         p_.setPanel(StatusPanel::Message, QStringLiteral("No document has been imported..."));
-        say(QStringLiteral("Can not open the file.\n\n") + error.message(),
-            QStringLiteral("文件无法打开\n\n") + error.message());
+        p_.prompts.show(Text::MergeFailed, error.message());
+        return;
+    } catch (const ModelError& error) {
+        p_.setPanel(StatusPanel::Message, QStringLiteral("No document has been imported..."));
+        p_.prompts.show(Text::CannotOpenFile, error.message());
         return;
     }
     if (result.stopped) {
         p_.setPanel(StatusPanel::Message, QStringLiteral("No document has been imported..."));
-        say(QStringLiteral("The import was stopped: no document has been added."),
-            QStringLiteral("导入已停止，没有添加任何文档。"));
+        p_.prompts.show(Text::ImportStopped);
         return;
     }
+    // The merge ends by reopening the library on its file: what it holds now, the merged documents and any
+    // edit made before, becomes its saved state (a failure to save is said, and they stay unsaved changes).
+    const bool saved = result.imported == 0 || p_.saveDocuments();
     p_.setPanel(StatusPanel::Message, QStringLiteral("Import document from database completely..."));
-    const auto [damagedEnglish, damagedChinese] =
-        result.damaged > 0 ? damagedNote(result.damaged) : std::pair<QString, QString>();
-    say(QStringLiteral("Import ") + QString::number(result.imported) + QStringLiteral(" document(s) in all.") +
-            damagedEnglish,
-        QStringLiteral("共导入 ") + QString::number(result.imported) + QStringLiteral(" 篇文档") + damagedChinese);
+    if (!saved) // the failure to save was said; the documents are in, as changes not yet saved
+        p_.prompts.show(Text::ImportedNotSaved, result.imported);
+    else if (result.damaged > 0)
+        p_.prompts.show(Text::ImportedInAllWithDamage, result.imported, result.damaged);
+    else
+        p_.prompts.show(Text::ImportedInAll, result.imported);
     p_.catalogueTree.ResetCatalogueTree();
     p_.catalogueTree.BuildCatalogueTree();
     p_.openNode(nullptr);
@@ -366,12 +314,15 @@ QStringList DatabaseFiles::closeLibrary(bool autoOptimize)
 {
     const QString path = p_.session.store().path();
     const bool compact = autoOptimize && p_.session.isOpen() && !p_.session.store().isReadOnly();
-    QStringList problems = p_.session.close();
+    const Outcome closed = p_.session.close();
+    QStringList problems;
+    if (!closed)
+        problems << closed.systemReason;
     if (compact && problems.isEmpty() && !p_.session.isOpen()) {
         BusyCursor busy;
         try {
             libraryfiles::compactFile(path);
-        } catch (const StoreError& error) {
+        } catch (const ModelError& error) {
             problems << QStringLiteral("%1 could not be optimized: %2").arg(native(path), error.message());
         }
     }

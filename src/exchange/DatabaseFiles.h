@@ -59,6 +59,11 @@ public:
     // in its saved state. Returns what could not be done, one line each.
     QStringList closeLibrary(bool autoOptimize);
 
+    // Opens the library at path in place of the open one, as at start and when switching: a library of the
+    // Windows program is offered for conversion first, the user decides about a backup that a run which did
+    // not close left beside it, and what came of it is said. True when it opened.
+    bool openLibrary(const QString& path);
+
     // Offers to convert a library of the Windows program at path into one of this version, and converts it on
     // Yes. True when path can now be opened as a library (it was one already, or it was converted).
     bool convertOldLibrary(const QString& path);
@@ -71,7 +76,6 @@ private:
     // Opens path in place of the open library; when it cannot be opened, says why and stays on (or returns
     // to) the library that was open.
     bool switchTo(const QString& path);
-    void say(const QString& english, const QString& chinese);
 
     Deps p_;
 };

@@ -11,10 +11,10 @@
 class QProcess;
 
 // A Microsoft Jet or Access file could not be read: what went wrong, for the user.
-class JetError : public sqlite::StoreError
+class JetError : public FormatError
 {
 public:
-    using sqlite::StoreError::StoreError;
+    using FormatError::FormatError;
 };
 
 // Reads Microsoft Jet and Access files (the libraries of the Windows program, the previous version's

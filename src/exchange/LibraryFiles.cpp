@@ -35,7 +35,7 @@ void requireColumns(Database& db, std::initializer_list<const char*> needed)
     }
     for (const char* column : needed) {
         if (!names.contains(QLatin1String(column), Qt::CaseInsensitive))
-            throw StoreError(QStringLiteral("it has no documents table with a column %1.").arg(QLatin1String(column)));
+            throw FormatError(QStringLiteral("it has no documents table with a column %1.").arg(QLatin1String(column)));
     }
 }
 
@@ -108,7 +108,7 @@ QString problemOf(const QString& path)
         Database db;
         db.open(absolute, Database::Mode::ReadOnly);
         requireColumns(db, {"id", "keywords", "syntax", "kind", "title", "content"});
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         return QStringLiteral("%1 cannot be opened: %2").arg(native(path), error.message());
     }
     return QString();
@@ -211,8 +211,12 @@ MergeResult mergeFrom(Database& db, const QString& source, const Progress& progr
         oldlibraries::RowSource::open(source, QStringLiteral("data"),
                                       {QStringLiteral("title"), QStringLiteral("keywords"), QStringLiteral("syntax"),
                                        QStringLiteral("kind"), QStringLiteral("content")});
-    const oldlibraries::ImportResult added = oldlibraries::addDocuments(db, *rows, progress);
-    return {added.imported, added.stopped, added.damaged};
+    try {
+        const oldlibraries::ImportResult added = oldlibraries::addDocuments(db, *rows, progress);
+        return {added.imported, added.stopped, added.damaged};
+    } catch (const StoreError& error) {
+        throw MergeFailure(error.message());
+    }
 }
 
 } // namespace libraryfiles

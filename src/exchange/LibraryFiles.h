@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Sqlite.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -52,6 +54,13 @@ struct MergeResult
 // are taken as they are (a missing one as empty text), the new documents get ids of their own. The source
 // is read through a read-only connection of its own, and refused unless it passes SQLite's quick check; everything is
 // added in one transaction, so that an error (sqlite::StoreError) or a stop leaves db as it was.
+// A failure after the source was opened (a full disk, a row that cannot be read) is a MergeFailure.
 MergeResult mergeFrom(sqlite::Database& db, const QString& source, const Progress& progress = {});
+
+class MergeFailure : public sqlite::StoreError
+{
+public:
+    using StoreError::StoreError;
+};
 
 } // namespace libraryfiles

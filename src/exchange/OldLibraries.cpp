@@ -62,11 +62,11 @@ public:
                     names << info.text(0);
             }
             if (names.isEmpty())
-                throw StoreError(QStringLiteral("it has no table %1.").arg(table));
+                throw FormatError(QStringLiteral("it has no table %1.").arg(table));
             QStringList quoted;
             for (const QString& column : columns) {
                 if (!names.contains(column, Qt::CaseInsensitive))
-                    throw StoreError(QStringLiteral("the table %1 has no column %2.").arg(table, column));
+                    throw FormatError(QStringLiteral("the table %1 has no column %2.").arg(table, column));
                 quoted << identifier(column);
             }
             {
@@ -76,8 +76,8 @@ public:
             }
             rows_ = std::make_unique<sqlite::Statement>(db_.prepare(
                 QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(u','), identifier(table)).toUtf8().constData()));
-        } catch (const StoreError& error) {
-            throw StoreError(QStringLiteral("%1 cannot be read: %2").arg(native(path), error.message()));
+        } catch (const ModelError& error) {
+            throw FormatError(QStringLiteral("%1 cannot be read: %2").arg(native(path), error.message()));
         }
     }
     bool next() override { return rows_->step(); }
@@ -234,10 +234,10 @@ QString swapIn(const QString& original, const QString& made)
 {
     const QString kept = keptOriginalName(original);
     if (!QFile::rename(original, kept))
-        throw StoreError(QStringLiteral("%1 could not be renamed to %2.").arg(native(original), native(kept)));
+        throw FileError(QStringLiteral("%1 could not be renamed to %2.").arg(native(original), native(kept)));
     try {
         safefile::moveOver(made, original);
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         QFile::rename(kept, original);
         throw;
     }
@@ -249,7 +249,7 @@ QString swapIn(const QString& original, const QString& made)
 std::unique_ptr<RowSource> RowSource::open(const QString& path, const QString& table, const QStringList& columns)
 {
     if (!QFileInfo(path).isFile())
-        throw StoreError(QStringLiteral("%1 is not a file.").arg(native(path)));
+        throw FileError(QStringLiteral("%1 is not a file.").arg(native(path)));
     if (JetReader::isJetFile(path) || !isSqliteFile(path))
         return std::make_unique<JetRows>(path, table, columns); // the reader says what else the file is
     return std::make_unique<SqliteRows>(path, table, columns);

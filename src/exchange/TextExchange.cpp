@@ -22,34 +22,12 @@ const QString kAllFiles = QStringLiteral("*.*");
 
 TextExchange::TextExchange(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps)) {}
 
-namespace {
-
-QString tooLarge(const QString& what)
-{
-    return QStringLiteral("%1 is larger than the %2 MB the editor holds: it was not taken in.")
-        .arg(what)
-        .arg(CodeEditor::maxTextBytes >> 20);
-}
-
-QString tooLargeChinese(const QString& what)
-{
-    return QStringLiteral("%1 超过编辑器可容纳的 %2 MB，未被接收。").arg(what).arg(CodeEditor::maxTextBytes >> 20);
-}
-
-} // namespace
-
 bool TextExchange::refuseHuge(const QString& text)
 {
-    // UTF-8 takes at most three bytes for each UTF-16 unit; counted exactly only near the limit.
-    if (text.size() * qint64(3) <= CodeEditor::maxTextBytes || text.toUtf8().size() <= CodeEditor::maxTextBytes)
+    if (!CodeEditor::tooLarge(text))
         return false;
-    say(tooLarge(QStringLiteral("The dropped text")), tooLargeChinese(QStringLiteral("拖放的文本")));
+    p_.prompts.show(Text::DroppedTextTooLarge, CodeEditor::maxTextBytes >> 20);
     return true;
-}
-
-void TextExchange::say(const QString& english, const QString& chinese)
-{
-    p_.prompts.ShowBilingualMessage(english, chinese, MessageLayout::Ok);
 }
 
 void TextExchange::ExportDocumentFile()
@@ -59,47 +37,40 @@ void TextExchange::ExportDocumentFile()
         return;
     textfiles::ExportMode mode = textfiles::ExportMode::Replace;
     if (QFileInfo::exists(file)) {
-        const Answer answer = p_.prompts.ShowBilingualMessage(
-            QStringLiteral("The file is existent,press Yes to overwrite,press No to append."),
-            QStringLiteral("文件已经存在，覆盖请选是，追加请选否"), MessageLayout::YesNoCancel);
+        const Answer answer = p_.prompts.show(Text::OverwriteOrAppend);
         if (answer == Answer::Cancel)
             return;
         mode = answer == Answer::Yes ? textfiles::ExportMode::Replace : textfiles::ExportMode::Append;
     }
     try {
         textfiles::writeExport(file, textfiles::exportBytes(p_.editor.text()), mode);
-    } catch (const StoreError& error) {
-        say(QStringLiteral("The document could not be exported to ") + file + QStringLiteral(".\n\n") + error.message(),
-            QStringLiteral("当前文档未能导出到 ") + file + QStringLiteral("。\n\n") + error.message());
+    } catch (const ModelError& error) {
+        p_.prompts.show(Text::NotExported, file, error.message());
         return;
     }
-    say(QStringLiteral("The document has been exported to ") + file + QStringLiteral(" ."),
-        QStringLiteral("当前文档已成功导出到 ") + file + QStringLiteral(" ."));
+    p_.prompts.show(Text::Exported, file);
     p_.setPanel(StatusPanel::Message, QStringLiteral("The selected document has been exported..."));
 }
 
 void TextExchange::ImportTextFile()
 {
     if (p_.locked()) {
-        say(QStringLiteral("The document has been locked."), QStringLiteral("文档处于只读状态"));
+        p_.prompts.show(Text::DocumentLocked);
         return;
     }
     const QString file = p_.prompts.getOpenFileName(kAllFiles);
     if (file.isEmpty())
         return;
     if (!QFileInfo::exists(file)) {
-        say(QStringLiteral("The file is not existent."), QStringLiteral("指定的文件不存在"));
+        p_.prompts.show(Text::FileNotExistent);
         return;
     }
     // Refused before a new document is made for it.
     if (QFileInfo(file).size() > CodeEditor::maxTextBytes) {
-        say(tooLarge(QStringLiteral("The file ") + file), tooLargeChinese(QStringLiteral("文件 ") + file));
+        p_.prompts.show(Text::FileTooLarge, file, CodeEditor::maxTextBytes >> 20);
         return;
     }
-    const Answer answer = p_.prompts.ShowBilingualMessage(
-        QStringLiteral("Press Yes to import the content to the current document,Press No to import the content "
-                       "to a new document."),
-        QStringLiteral("要在把文件导入当前文档请选是，要导入新文档请选否"), MessageLayout::YesNo);
+    const Answer answer = p_.prompts.show(Text::ImportIntoCurrent);
     if (answer == Answer::No) {
         const qint64 before = p_.session.boundId();
         p_.catalogue.addDocument();
@@ -107,27 +78,28 @@ void TextExchange::ImportTextFile()
             return; // no node to add it to: the add operation has said why
     }
     if (p_.session.boundId() == 0) {
-        say(QStringLiteral("No document is open to take the text. Open a document first, or import into a new "
-                           "one."),
-            QStringLiteral("没有打开的文档可以接收文本。请先打开一个文档，或导入到新文档。"));
+        p_.prompts.show(Text::NoDocumentForText);
         return;
     }
     BusyCursor busy;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
-        say(QStringLiteral("The file ") + file + QStringLiteral(" could not be read.\n\n") + in.errorString(),
-            QStringLiteral("无法读取文件 ") + file + QStringLiteral("。\n\n") + in.errorString());
+        p_.prompts.show(Text::FileNotRead, file, in.errorString());
         return;
     }
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) {
-        say(QStringLiteral("The file ") + file + QStringLiteral(" could not be read.\n\n") + in.errorString(),
-            QStringLiteral("无法读取文件 ") + file + QStringLiteral("。\n\n") + in.errorString());
+        p_.prompts.show(Text::FileNotRead, file, in.errorString());
         return;
     }
     const QString text = textfiles::importText(bytes);
-    p_.editor.setFocus();
+    // A new document keeps the focus in its title's editor, where the user names it; otherwise the editor
+    // takes it. Never both seem to have it.
+    if (answer != Answer::No)
+        p_.editor.setFocus();
     insertBlock(text);
+    if (answer == Answer::No)
+        p_.catalogue.focusRename();
     p_.session.setDocumentChanged(true);
     p_.setPanel(StatusPanel::Message, QStringLiteral("Import document completely..."));
 }
@@ -178,8 +150,7 @@ void TextExchange::dropOnPopWindow(const QString& text)
             return;
     }
     if (p_.session.boundId() == 0) {
-        say(QStringLiteral("No document is open to take the dropped text."),
-            QStringLiteral("没有打开的文档可以接收拖放的文本。"));
+        p_.prompts.show(Text::NoDocumentForDrop);
         return;
     }
     switch (p_.dropPosition()) {

@@ -52,7 +52,6 @@ private:
     void insertBlock(const QString& text);
     // The caret goes to where the selection began (or stays), and nothing is selected.
     void collapseSelectionToStart();
-    void say(const QString& english, const QString& chinese);
 
     Deps p_;
 };

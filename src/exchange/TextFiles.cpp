@@ -40,9 +40,9 @@ void writeExport(const QString& path, const QByteArray& bytes, ExportMode mode)
         return;
     }
     const auto failure = [&path](const char* what) {
-        return sqlite::StoreError(QStringLiteral("%1 %2: %3")
-                                      .arg(QString::fromLatin1(what), QDir::toNativeSeparators(path),
-                                           QString::fromLocal8Bit(std::strerror(errno))));
+        return FileError(QStringLiteral("%1 %2: %3")
+                             .arg(QString::fromLatin1(what), QDir::toNativeSeparators(path),
+                                  QString::fromLocal8Bit(std::strerror(errno))));
     };
     const int fd = filecalls::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
@@ -68,7 +68,7 @@ void writeExport(const QString& path, const QByteArray& bytes, ExportMode mode)
     if (ok && filecalls::fsync(fd) != 0)
         ok = false;
     if (!ok) {
-        const sqlite::StoreError error = failure("Cannot write");
+        const FileError error = failure("Cannot write");
         // What was added in part goes again: the file keeps exactly its old content.
         [[maybe_unused]] const int cut = ::ftruncate(fd, before.st_size);
         ::close(fd);

@@ -18,7 +18,7 @@ enum class ExportMode { Replace, Append };
 
 // Writes an export. Replace (or create) goes through a temporary file renamed into place; Append adds
 // the bytes in one write and cuts the file back to its old length when that fails. Throws
-// sqlite::StoreError with the system's reason; the file is then as it was.
+// FileError with the system's reason; the file is then as it was.
 void writeExport(const QString& path, const QByteArray& bytes, ExportMode mode);
 
 } // namespace textfiles

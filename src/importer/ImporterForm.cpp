@@ -144,11 +144,6 @@ void TImporterForm::FormCreate()
     SnEdit2->setText(settings.database);
 }
 
-void TImporterForm::say(const QString& english, const QString& chinese)
-{
-    prompts_.ShowBilingualMessage(english, chinese, MessageLayout::Ok);
-}
-
 void TImporterForm::SnButton2Click()
 {
     close();
@@ -172,7 +167,7 @@ void TImporterForm::SnButton5Click()
 {
     const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/lng"));
     if (!QDir().mkpath(folder.path()))
-        throw sqlite::StoreError(QStringLiteral("Cannot make the folder %1.").arg(native(folder.path())));
+        throw FileError(QStringLiteral("Cannot make the folder %1.").arg(native(folder.path())));
     TGenLangFile(access_).SaveFormLanguage(this, folder.filePath(QStringLiteral("ImporterForm.txt")));
 }
 
@@ -181,17 +176,14 @@ void TImporterForm::SnButton1Click()
     // A path typed without its folder is one in the start folder; messages show it as typed.
     const QString source = SnEdit1->text();
     const QString target = SnEdit2->text();
-    const auto notFound = [this](const QString& path) {
-        say(QStringLiteral("File ") + path + QStringLiteral(" not found."),
-            QStringLiteral("文件 ") + path + QStringLiteral(" 不存在"));
-    };
+    const auto notFound = [this](const QString& path) { prompts_.show(Text::FileNotFound, path); };
     if (!QFileInfo(QDir(startDirectory_).absoluteFilePath(source)).isFile())
         return notFound(source);
     try { // the source must be a database with the documents table before anything else happens
         BusyCursor busy;
         oldlibraries::RowSource::open(QDir(startDirectory_).absoluteFilePath(source), oldlibraries::oldVersionTable(),
                                       oldlibraries::oldVersionColumns());
-    } catch (const sqlite::StoreError& error) {
+    } catch (const ModelError& error) {
         prompts_.showError(error.message());
         return;
     }
@@ -205,24 +197,14 @@ void TImporterForm::import()
     const QString source = QDir(startDirectory_).absoluteFilePath(SnEdit1->text());
     const QString target = QDir(startDirectory_).absoluteFilePath(SnEdit2->text());
     if (JetReader::isJetFile(target)) {
-        say(QStringLiteral("The target ") + native(target) +
-                QStringLiteral(" is a library of the Windows version. Open it once in Codicarta, which converts it, "
-                               "then import into it."),
-            QStringLiteral("目标 ") + native(target) +
-                QStringLiteral(" 是 Windows 版的数据库。请先用 Codicarta 打开它一次（将自动转换），再向它导入。"));
+        prompts_.show(Text::TargetIsWindowsLibrary, native(target));
         return;
     }
     if (libraryfiles::sameFile(source, target)) {
-        say(QStringLiteral("The source and the target are the same file."),
-            QStringLiteral("源数据库与目标数据库是同一个文件。"));
+        prompts_.show(Text::SameSourceAndTarget);
         return;
     }
-    const auto inUse = [this, &target](qint64 pid) {
-        say(QStringLiteral("The target ") + native(target) +
-                QStringLiteral(" is open in Codicarta (process %1). Close it there, then import again.").arg(pid),
-            QStringLiteral("目标 ") + native(target) +
-                QStringLiteral(" 正在 Codicarta（进程 %1）中打开。请先在那里关闭它，再重新导入。").arg(pid));
-    };
+    const auto inUse = [this, &target](qint64 pid) { prompts_.show(Text::TargetInUse, native(target), pid); };
     if (const qint64 pid = libraryfiles::holderOf(target))
         return inUse(pid);
     if (const QString problem = libraryfiles::problemOf(target); !problem.isEmpty()) {
@@ -239,11 +221,8 @@ void TImporterForm::import()
         const QString backup = importBackupPathFor(target);
         try {
             safefile::copyFile(target, backup, safefile::Sync::Yes);
-        } catch (const sqlite::StoreError& error) {
-            say(QStringLiteral("The backup ") + native(backup) +
-                    QStringLiteral(" could not be written, so nothing has been imported.\n\n") + error.message(),
-                QStringLiteral("无法写入备份 ") + native(backup) + QStringLiteral("，因此没有导入任何文档。\n\n") +
-                    error.message());
+        } catch (const ModelError& error) {
+            prompts_.show(Text::ImportBackupNotWritten, native(backup), error.message());
             return;
         }
     }
@@ -251,34 +230,26 @@ void TImporterForm::import()
     try {
         sqlite::Database db;
         db.open(target, sqlite::Database::Mode::ReadWrite);
-        const auto progress =
-            prompts_.showProgress(QStringLiteral("Importing the documents of ") + source + QStringLiteral("..."),
-                                  QStringLiteral("正在导入 ") + source + QStringLiteral(" 中的文档..."));
+        const auto progress = prompts_.showProgress(Message(Text::ImportingDocuments, {source}));
         BusyCursor busy;
         result = oldlibraries::importOldVersion(
             db, source, [&progress](qint64 done, qint64 total) { return progress->step(done, total); });
         db.close();
-    } catch (const sqlite::StoreError& error) {
+    } catch (const ModelError& error) {
         lock.reset();
         prompts_.showError(error.message() + QStringLiteral("\n\nNothing has been imported: the target is as it was."));
         return;
     }
     lock.reset();
     if (result.stopped) {
-        say(QStringLiteral("The import was stopped: no document has been added."),
-            QStringLiteral("导入已停止，没有添加任何文档。"));
+        prompts_.show(Text::ImportStopped);
         return;
     }
-    QString english =
-        QStringLiteral("Import ") + QString::number(result.imported) + QStringLiteral(" document(s) in total");
-    QString chinese = QStringLiteral("共导入 ") + QString::number(result.imported) + QStringLiteral(" 篇文档");
-    if (result.damaged > 0) { // the source is damaged in places: what could not be read is said, not passed over
-        english += QStringLiteral("\n\n%1 document(s) could not be read because the source is damaged there; they "
-                                  "have not been imported.")
-                       .arg(result.damaged);
-        chinese += QStringLiteral("\n\n源数据库有 %1 篇文档因所在位置损坏而无法读取，未被导入。").arg(result.damaged);
-    }
-    say(english, chinese);
+    // The source is damaged in places: what could not be read is said, not passed over.
+    if (result.damaged > 0)
+        prompts_.show(Text::ImportedInTotalWithDamage, result.imported, result.damaged);
+    else
+        prompts_.show(Text::ImportedInTotal, result.imported);
 }
 
 } // namespace importer

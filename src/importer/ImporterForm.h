@@ -61,7 +61,6 @@ public:
     QCheckBox* SnCheckBox1;
 
 private:
-    void say(const QString& english, const QString& chinese);
     void import();
 
     QString startDirectory_;

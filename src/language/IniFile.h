@@ -1,5 +1,7 @@
 #pragma once
 
+#include "language/ModelError.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,11 +21,7 @@ public:
         QString value;
     };
 
-    class Error : public std::runtime_error
-    {
-    public:
-        explicit Error(const QString& message) : std::runtime_error(message.toStdString()) {}
-    };
+    using Error = FormatError;
 
     // Files larger than this are not language files and are not read.
     static constexpr qint64 MaxFileSize = 8 * 1024 * 1024;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "language/Outcome.h"
+#include "language/Texts.h"
+
 #include <QString>
 #include <exception>
 #include <functional>
@@ -8,10 +11,6 @@
 class QColor;
 class QFont;
 class QPrinter;
-
-enum class UiLanguage { English, Chinese };
-
-enum class MessageLayout { Ok, YesNo, YesNoCancel };
 
 // The answers keep the message box's result values: button 1 is always Yes, 2 No, 3 Cancel.
 enum class Answer { Yes = 6, No = 7, Cancel = 2 };
@@ -37,6 +36,25 @@ public:
     Answer ShowBilingualMessage(const QString& english, const QString& chinese, MessageLayout layout)
     {
         return ask(language(), english, chinese, layout);
+    }
+    // Shows a text of the table in its box, its values filled in for each language.
+    Answer show(const Message& message)
+    {
+        return ask(language(), message.in(UiLanguage::English), message.in(UiLanguage::Chinese), message.layout());
+    }
+    template <class... Values> Answer show(Text text, const Values&... values)
+    {
+        return show(Message(text, {TextArg(values)...}));
+    }
+    // Tells the user what an operation came to: its message in the bilingual box, or a failure without one
+    // in the error box. Returns whether it was done.
+    bool report(const Outcome& outcome)
+    {
+        if (const std::optional<Message> message = outcome.shownMessage())
+            show(*message);
+        else if (outcome.kind == Outcome::Kind::Failed)
+            showError(outcome.systemReason);
+        return outcome.isDone();
     }
 
     // The error box for a failure no handler dealt with; the program goes on afterwards.
@@ -73,6 +91,10 @@ public:
             bool step(qint64, qint64) override { return true; }
         };
         return std::make_unique<Unseen>();
+    }
+    std::unique_ptr<ProgressWindow> showProgress(const Message& message)
+    {
+        return showProgress(message.in(UiLanguage::English), message.in(UiLanguage::Chinese));
     }
 
     // Where the current interface language is read at the moment a message is shown.

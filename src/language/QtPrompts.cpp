@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -16,7 +17,7 @@
 BilingualMessageBox::BilingualMessageBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("suiMessageDialog1"));
-    setWindowTitle(QStringLiteral("Information"));
+    setWindowTitle(texts::in(UiLanguage::English, Text::MessageCaption));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -54,28 +55,25 @@ BilingualMessageBox::BilingualMessageBox(QWidget* parent) : QDialog(parent)
 void BilingualMessageBox::prepare(UiLanguage language, const QString& english, const QString& chinese,
                                   MessageLayout layout)
 {
-    const bool chineseUi = language == UiLanguage::Chinese;
-    setWindowTitle(chineseUi ? QStringLiteral("信息") : QStringLiteral("Information"));
-    text_->setText(chineseUi ? chinese : english);
+    setWindowTitle(texts::in(language, Text::MessageCaption));
+    text_->setText(language == UiLanguage::Chinese ? chinese : english);
 
-    QStringList captions;
+    QList<Text> captions;
     switch (layout) {
     case MessageLayout::Ok:
-        captions = chineseUi ? QStringList{QStringLiteral("确定")} : QStringList{QStringLiteral("OK")};
+        captions = {Text::ButtonOk};
         break;
     case MessageLayout::YesNo:
-        captions = chineseUi ? QStringList{QStringLiteral("是"), QStringLiteral("否")}
-                             : QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+        captions = {Text::ButtonYes, Text::ButtonNo};
         break;
     case MessageLayout::YesNoCancel:
-        captions = chineseUi ? QStringList{QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("取消")}
-                             : QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")};
+        captions = {Text::ButtonYes, Text::ButtonNo, Text::ButtonCancel};
         break;
     }
     for (int i = 0; i < 3; ++i) {
         const bool used = i < captions.size();
         buttons_[i]->setVisible(used);
-        buttons_[i]->setText(used ? captions.at(i) : QString());
+        buttons_[i]->setText(used ? texts::in(language, captions.at(i)) : QString());
         buttons_[i]->setDefault(i == 0);
         buttons_[i]->setAutoDefault(i == 0);
     }
@@ -96,6 +94,21 @@ QList<QPushButton*> BilingualMessageBox::visibleButtons() const
             visible << button;
     }
     return visible;
+}
+
+void BilingualMessageBox::keyPressEvent(QKeyEvent* event)
+{
+    // A button's underlined letter answers alone, as in every message box (Y, N, C).
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+        for (QPushButton* button : visibleButtons()) {
+            const QKeySequence mnemonic = button->shortcut();
+            if (!mnemonic.isEmpty() && mnemonic[0].key() == static_cast<Qt::Key>(event->key())) {
+                button->click();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void BilingualMessageBox::reject()
@@ -177,7 +190,7 @@ class QtProgressWindow : public ProgressWindow
 public:
     QtProgressWindow(QWidget* parent, UiLanguage language, QString english, QString chinese)
         : parent_(parent), text_(language == UiLanguage::Chinese ? std::move(chinese) : std::move(english)),
-          cancel_(language == UiLanguage::Chinese ? QStringLiteral("取消") : QStringLiteral("Cancel"))
+          cancel_(texts::in(language, Text::ButtonCancel))
     {
         started_.start();
     }

@@ -5,11 +5,12 @@
 #include <QDialog>
 #include <QPointer>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QWidget;
 
-// The bilingual message box: caption "Information" or "信息", the text, and one to three buttons at
+// The bilingual message box: its caption in the interface language, the text, and one to three buttons at
 // the bottom right that always answer Yes, No and Cancel in that order. Closing it answers Cancel.
 class BilingualMessageBox : public QDialog
 {
@@ -23,6 +24,7 @@ public:
     QList<QPushButton*> visibleButtons() const;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
 private:
@@ -45,6 +47,7 @@ public:
     bool getColor(QColor& colour) override;
     bool getFont(QFont& font) override;
     void showMessage(const QString& text) override;
+    using Prompts::showProgress;
     std::unique_ptr<ProgressWindow> showProgress(const QString& english, const QString& chinese) override;
 
 protected:

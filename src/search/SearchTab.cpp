@@ -269,8 +269,8 @@ void SearchTab::applyFilter(const DocumentDataSet::Filter& filter)
 {
     runGuarded(prompts_, [&] {
         // The edit of the document on screen is written first; when it cannot be, nothing changes.
-        if (session_.postOrSay())
-            session_.documents().setFilter(filter);
+        if (prompts_.report(session_.postEdit()))
+            session_.setFilter(filter);
     });
 }
 
@@ -280,10 +280,10 @@ void SearchTab::gridRowChosen(int row)
         return;
     DocumentDataSet& documents = session_.documents();
     runGuarded(prompts_, [&] {
-        if (!session_.postOrSay())
+        if (!prompts_.report(session_.postEdit()))
             return;
         if (row + 1 != documents.recordNumber())
-            documents.moveTo(row + 1);
+            session_.moveTo(row + 1);
         else if (session_.boundId() != documents.currentId())
             session_.bindCurrent();
     });
@@ -355,7 +355,7 @@ bool SearchTab::eventFilter(QObject* watched, QEvent* event)
         const QModelIndex index = suiDBGrid1_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (index.isValid() && index.row() + 1 != session_.documents().recordNumber()) {
             bool written = false;
-            runGuarded(prompts_, [&] { written = session_.postOrSay(); });
+            runGuarded(prompts_, [&] { written = prompts_.report(session_.postEdit()); });
             return !written;
         }
     }

@@ -209,12 +209,7 @@ void TOptionForm::FormShow()
     SnComboBox1->setEnabled(s.autoSave);
     SnComboBox1->setEditText(QString::number(s.saveMinute));
     // What the interval means, in the window's language: 0 (or Auto Save off) saves nothing by itself.
-    SnComboBox1->setToolTip(
-        p_.language() == UiLanguage::Chinese
-            ? QStringLiteral("两次自动保存之间的分钟数（1 到 %1）。0 或关闭自动保存：不自动保存。").arg(kMaxMinutes)
-            : QStringLiteral("Minutes between automatic saves (1 to %1). 0, or Auto Save off: nothing is saved "
-                             "automatically.")
-                  .arg(kMaxMinutes));
+    SnComboBox1->setToolTip(Message(Text::AutoSaveMinutesHint, {kMaxMinutes}).in(p_.language()));
     (p_.language() == UiLanguage::Chinese ? SnRadioButton6 : SnRadioButton7)->setChecked(true);
     const int skin = p_.skin();
     for (std::size_t i = 0; i < SkinButtons.size(); ++i) {
@@ -307,22 +302,14 @@ void TOptionForm::SnButton2Click()
     // What cannot be used is said before anything changes, and the dialog stays open.
     const QString path = SnEdit1->text().trimmed();
     if (path.isEmpty()) {
-        p_.prompts.ShowBilingualMessage(QStringLiteral("Type or choose the database file."),
-                                        QStringLiteral("请输入或选择数据库文件。"), MessageLayout::Ok);
+        p_.prompts.show(Text::ChooseLibraryFile);
         return;
     }
     bool number = false;
     const int minutes = SnComboBox1->currentText().trimmed().toInt(&number);
     const bool minutesValid = number && minutes >= 0 && minutes <= kMaxMinutes;
     if (SnCheckBox8->isChecked() && (!minutesValid || minutes == 0)) {
-        p_.prompts.ShowBilingualMessage(
-            QStringLiteral("\"%1\" is not a number of minutes: type a whole number from 1 to %2.")
-                .arg(SnComboBox1->currentText())
-                .arg(kMaxMinutes),
-            QStringLiteral("“%1”不是有效的分钟数：请输入 1 到 %2 之间的整数。")
-                .arg(SnComboBox1->currentText())
-                .arg(kMaxMinutes),
-            MessageLayout::Ok);
+        p_.prompts.show(Text::NotMinutes, SnComboBox1->currentText(), kMaxMinutes);
         return;
     }
 

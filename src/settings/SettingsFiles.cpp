@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 QString SettingsFiles::path(const QString& name) const
 {
@@ -32,7 +33,9 @@ QStringList SettingsFiles::readSettings(Settings& settings)
 
 QStringList SettingsFiles::readCatalogue()
 {
-    switch (catalogue_.read(path(CatalogueFile))) {
+    const Catalogue::ReadStatus status = catalogue_.read(path(CatalogueFile));
+    savedCatalogue_ = catalogue_.serialize();
+    switch (status) {
     case Catalogue::ReadStatus::Unreadable:
         return {QStringLiteral("The catalogue file %1 could not be read (%2): the catalogue is empty, and the file "
                                "is left as it is.")
@@ -44,13 +47,38 @@ QStringList SettingsFiles::readCatalogue()
     }
 }
 
+QString SettingsFiles::saveCatalogue()
+{
+    try {
+        catalogue_.saveTo(path(CatalogueFile));
+    } catch (const ModelError& error) {
+        return error.message();
+    }
+    savedCatalogue_ = catalogue_.serialize();
+    return {};
+}
+
+void SettingsFiles::revertCatalogue()
+{
+    if (catalogue_.serialize() == savedCatalogue_)
+        return;
+    // The highlighter given to a language (Syntax Color) is a setting, not an edit of the tree: it is kept
+    // for every language that is still there after the return.
+    QHash<QString, QString> syntaxOf;
+    for (int language = 0; language < catalogue_.languageCount(); ++language)
+        syntaxOf.insert(catalogue_.languageName(language), catalogue_.language(language).synColor);
+    catalogue_.parse(savedCatalogue_);
+    for (auto it = syntaxOf.cbegin(); it != syntaxOf.cend(); ++it)
+        catalogue_.setSyntaxOfLanguage(it.key(), it.value());
+}
+
 QStringList SettingsFiles::writeAll(const Settings& settings, const QByteArray& colours)
 {
     QStringList problems;
     const auto attempt = [&problems](const auto& write) {
         try {
             write();
-        } catch (const sqlite::StoreError& error) {
+        } catch (const ModelError& error) {
             problems << error.message();
         }
     };

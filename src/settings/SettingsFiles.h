@@ -27,8 +27,14 @@ public:
 
     // Reads the settings file; returns what the user should hear about it (nothing when all is well).
     QStringList readSettings(Settings& settings);
-    // Reads the catalogue file into the catalogue; returns the notes about it.
+    // Reads the catalogue file into the catalogue; returns the notes about it. What it read is the saved
+    // catalogue.
     QStringList readCatalogue();
+    // The catalogue follows the documents' save model: saving the documents writes the catalogue file too, and
+    // makes the catalogue as it is the saved one (returns why it could not be written; empty when it was);
+    // returning the documents to their saved state returns the catalogue to the saved one.
+    QString saveCatalogue();
+    void revertCatalogue();
     // The colour file was present but could not be read.
     void keepColourFile() { keepColours_ = true; }
     // Writes, in this order, the settings, the catalogue and the colour file's content; returns what
@@ -41,5 +47,7 @@ private:
     bool keepSettings_ = false;
     // The values the settings file held when it was read: unchanged values are not written again.
     std::optional<Settings> read_;
+    // The catalogue as last read or saved.
+    QByteArray savedCatalogue_;
     bool keepColours_ = false;
 };

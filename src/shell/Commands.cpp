@@ -65,7 +65,7 @@ std::vector<ControlDef> makeDefinitions()
         submenu(P::MenuBar, "Search1", "&Search", P::Search),
         submenu(P::MenuBar, "View1", "&View", P::View),
         submenu(P::MenuBar, "Database1", "&Database", P::Database),
-        submenu(P::MenuBar, "Setting1", "&Setting", P::Setting),
+        submenu(P::MenuBar, "Setting1", "Se&tting", P::Setting),
         submenu(P::MenuBar, "Help1", "&Help", P::Help),
 
         submenu(P::File, "New1", "&New", P::FileNew),
@@ -119,8 +119,8 @@ std::vector<ControlDef> makeDefinitions()
         control(P::View, "StatusBar2", "&Status Bar", C::ToggleStatusBar, nullptr, Toggle),
         control(P::View, "TitleView1", "&Title View", C::ToggleTitleView, nullptr, Toggle),
         control(P::View, "PopWindow2", "&Pop Window", C::TogglePopWindow, nullptr, Toggle),
-        control(P::View, "Recently2", "&Recent open", C::ToggleRecently, nullptr, Toggle),
-        control(P::View, "LineNumbers1", "&Line Numbers", C::ToggleLineNumbers, nullptr, Toggle),
+        control(P::View, "Recently2", "Re&cent open", C::ToggleRecently, nullptr, Toggle),
+        control(P::View, "LineNumbers1", "Line &Numbers", C::ToggleLineNumbers, nullptr, Toggle),
         control(P::View, "WordWrap1", "&Word Wrap", C::WordWrap, nullptr, Toggle),
         control(P::View, "ReadOnly1", "&Read Only", C::ReadOnly, nullptr, ControlDef::Checkable),
         control(P::View, "Font1", "&Font...", C::Font),
@@ -151,7 +151,7 @@ std::vector<ControlDef> makeDefinitions()
     }
     const std::vector<ControlDef> rest = {
         control(P::Help, "CodicartaHelp1", "Codicarta &Help", C::Help, "F1"),
-        control(P::Help, "HomePage1", "&HomePage", C::HomePage),
+        control(P::Help, "HomePage1", "Home&Page", C::HomePage),
         control(P::Help, "About2", "&About...", C::About),
 
         dropDown("ToolButton1", "New...", "new", P::NewDropDown),
@@ -169,7 +169,7 @@ std::vector<ControlDef> makeDefinitions()
         button("ToolButton13", "Hide", C::Hide, "hidetotray"),
         button("ToolButton14", "Exit", C::Exit, "exit"),
 
-        control(P::NewDropDown, "Database3", "&Database", C::NewDatabase),
+        control(P::NewDropDown, "Database3", "Data&base", C::NewDatabase),
         separator(P::NewDropDown),
         control(P::NewDropDown, "Language3", "&Language", C::AddLanguage),
         control(P::NewDropDown, "Category2", "&Category", C::AddCategory),

@@ -7,6 +7,7 @@
 #include "store/DocumentSession.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -38,12 +39,29 @@ bool DocumentView::eventFilter(QObject* watched, QEvent* event)
     bool opened = true;
     if (watched == p_.tree.viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        QTreeWidgetItem* node = p_.tree.itemAt(mouse->position().toPoint());
+        const QPoint at = mouse->position().toPoint();
+        QTreeWidgetItem* node = p_.tree.itemAt(at);
+        // The branch's arrow (left of the node's own rectangle) only expands or collapses it.
+        if (node && at.x() < p_.tree.visualItemRect(node).left())
+            return false;
+        // With Ctrl or Shift the tree itself adds to the selection; opening the node must not reset it.
+        extendingSelection_ = mouse->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
         runGuarded(p_.prompts, [&] { opened = OpenTreeNode(node); });
+        extendingSelection_ = false;
     } else if (watched == &p_.tree && event->type() == QEvent::KeyPress) {
-        // Every character key opens the focused node, Enter, Backspace and Esc included.
-        if (!static_cast<QKeyEvent*>(event)->text().isEmpty())
+        // Every character key opens the focused node, Enter, Backspace and Esc included. The tree acts on the
+        // key first (a letter moves to the next node starting with it), so the node opened is the one
+        // highlighted.
+        if (!keyInTree_ && !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
+            QTreeWidgetItem* before = p_.tree.currentItem();
+            keyInTree_ = true;
+            QCoreApplication::sendEvent(&p_.tree, event);
+            keyInTree_ = false;
             runGuarded(p_.prompts, [&] { opened = OpenTreeNode(p_.tree.currentItem()); });
+            if (!opened && before)
+                p_.tree.setCurrentItem(before);
+            return true;
+        }
     }
     // A node that could not be opened must not become the tree's selection either.
     return !opened;
@@ -56,9 +74,13 @@ bool DocumentView::OpenTreeNode(QTreeWidgetItem* node)
         return true;
     }
     const bool document = CatalogueTree::levelOf(node) == CatalogueTree::DocumentLevel;
-    if (document && !p_.session.postOrSay())
+    if (document && !p_.prompts.report(p_.session.postEdit()))
         return false;
-    p_.tree.setCurrentItem(node);
+    if (extendingSelection_)
+        p_.tree.setCurrentItem(node, 0, QItemSelectionModel::NoUpdate);
+    else
+        p_.tree.setCurrentItem(node);
+    reveal(node);
     if (!document) {
         p_.enableTreeButtons(TreeButtons::All);
     } else {
@@ -75,6 +97,14 @@ bool DocumentView::OpenTreeNode(QTreeWidgetItem* node)
     return true;
 }
 
+void DocumentView::reveal(QTreeWidgetItem* node)
+{
+    // Whatever opened the node (a click, a key, the recent list, the start-up), the tree shows it.
+    for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
+        parent->setExpanded(true);
+    p_.tree.scrollToItem(node);
+}
+
 bool DocumentView::SelectDocumentRecord(QTreeWidgetItem* node)
 {
     return p_.session.bind(CatalogueTree::documentIdOf(node));
@@ -88,12 +118,21 @@ void DocumentView::showBoundRecord(qint64 id)
         p_.editor.loadText(QString());
         p_.window.setWindowTitle(QStringLiteral("Codicarta"));
     } else {
-        p_.editor.loadText(p_.session.documents().content());
+        const QString content = p_.session.documents().content();
+        const DocumentRow* row = p_.session.documents().current();
+        // A text the editor cannot serve is not given to it; the record is kept as it is, and nothing typed
+        // or dropped while it is bound is taken into it.
+        tooLarge_ = CodeEditor::tooLarge(content);
+        p_.editor.loadText(tooLarge_ ? QString() : content);
         p_.editor.setCaretOffset(0);
+        if (tooLarge_)
+            p_.prompts.show(Text::DocumentTooLarge, row ? row->title : QString(), CodeEditor::maxTextBytes >> 20);
         // Whoever bound it (the tree, the search grid), the title bar names the document shown.
-        if (const DocumentRow* row = p_.session.documents().current())
+        if (row)
             p_.window.setWindowTitle(row->title + QStringLiteral(" - Codicarta"));
     }
+    if (id == 0)
+        tooLarge_ = false;
     loading_ = false;
     applyEditorLock();
     p_.chooseHighlighter();
@@ -102,7 +141,7 @@ void DocumentView::showBoundRecord(qint64 id)
 
 void DocumentView::SynEdit1Change()
 {
-    if (loading_ || p_.session.boundId() == 0)
+    if (loading_ || tooLarge_ || p_.session.boundId() == 0)
         return;
     autoSaveErrorShown_ = false;
     CodeEditor* editor = &p_.editor;
@@ -129,8 +168,8 @@ bool DocumentView::save(bool automatic)
     saving_ = true;
     QTreeWidgetItem* node = p_.tree.currentItem();
     const int caret = p_.editor.caretOffset();
-    QString failure;
-    const bool saved = p_.session.save(caret, &failure);
+    const Outcome outcome = p_.session.save(caret);
+    const bool saved = outcome.isDone();
     if (node && p_.tree.currentItem() != node)
         p_.tree.setCurrentItem(node);
     p_.editor.setCaretOffset(caret);
@@ -141,8 +180,7 @@ bool DocumentView::save(bool automatic)
         p_.setPanel(StatusPanel::Message, QStringLiteral("Documents have not been saved."));
         if (!automatic || !autoSaveErrorShown_) {
             autoSaveErrorShown_ = automatic;
-            p_.prompts.ShowBilingualMessage(QStringLiteral("The documents could not be saved.\n\n") + failure,
-                                            QStringLiteral("文档保存失败。\n\n") + failure, MessageLayout::Ok);
+            p_.prompts.report(outcome);
         }
     }
     saving_ = false;
@@ -151,15 +189,20 @@ bool DocumentView::save(bool automatic)
 
 bool DocumentView::AskSaveChanges()
 {
-    return p_.session.askToSave([this] { return SaveDocuments(); }) == DocumentSession::Decision::GoOn;
+    const std::optional<Message> question = p_.session.saveQuestion();
+    if (!question)
+        return true;
+    const Answer answer = p_.prompts.show(*question);
+    if (answer == Answer::Cancel)
+        return false;
+    return answer == Answer::No || SaveDocuments();
 }
 
 void DocumentView::ReadOnly1Click()
 {
     if (locked_ && p_.session.store().isReadOnly()) {
         // Unlocking would let typing in that could never be written.
-        p_.prompts.ShowBilingualMessage(QStringLiteral("The database is read-only: its documents cannot be changed."),
-                                        QStringLiteral("数据库是只读的，文档不能修改。"), MessageLayout::Ok);
+        p_.prompts.show(Text::LibraryReadOnly);
         setLocked(true);
         return;
     }
@@ -175,7 +218,6 @@ void DocumentView::ReadOnly1Click()
 void DocumentView::setLocked(bool locked)
 {
     locked_ = locked;
-    p_.setPanel(StatusPanel::Lock, locked ? QStringLiteral("ReadOnly") : QStringLiteral("Writable"));
     applyEditorLock();
     if (p_.lockChanged)
         p_.lockChanged(locked);
@@ -183,7 +225,12 @@ void DocumentView::setLocked(bool locked)
 
 void DocumentView::applyEditorLock()
 {
-    p_.editor.setReadOnly(locked_ || p_.session.boundId() == 0);
+    // Without a bound record nothing typed could be kept: the editor is locked and the panel says why.
+    const bool unbound = p_.session.boundId() == 0;
+    p_.editor.setReadOnly(locked_ || unbound || tooLarge_);
+    p_.setPanel(StatusPanel::Lock, locked_ || tooLarge_ ? QStringLiteral("ReadOnly")
+                                   : unbound            ? QStringLiteral("No document")
+                                                        : QStringLiteral("Writable"));
 }
 
 void DocumentView::setAutoSave(bool on, int minutes)

@@ -69,13 +69,20 @@ private:
     void SynEdit1Change();
     bool save(bool automatic);
     void applyEditorLock();
+    void reveal(QTreeWidgetItem* node);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Deps p_;
     QTimer* Timer2_;
     bool locked_ = false;
     bool loading_ = false;
+    // The bound record's text is larger than the editor serves: not shown, and the editor takes no edits.
+    bool tooLarge_ = false;
     bool saving_ = false;
+    // A Ctrl- or Shift-click is being handled: the selection is the tree's to change.
+    bool extendingSelection_ = false;
+    // A key is being passed on to the tree before the node it lands on is opened.
+    bool keyInTree_ = false;
     // An auto-save failure was shown; the next ones wait until the user saves or changes something.
     bool autoSaveErrorShown_ = false;
 };

@@ -7,9 +7,20 @@
 
 namespace helplinks {
 
-QString openHelp(const QString& startDirectory)
+QString helpPage(const QString& startDirectory, UiLanguage language)
 {
-    const QString help = QDir(startDirectory).filePath(QStringLiteral("help/Codicarta.html"));
+    const QDir folder(startDirectory);
+    if (language == UiLanguage::Chinese) {
+        const QString chinese = folder.filePath(QStringLiteral("help/CodicartaChn.html"));
+        if (QFileInfo::exists(chinese))
+            return chinese;
+    }
+    return folder.filePath(QStringLiteral("help/Codicarta.html"));
+}
+
+QString openHelp(const QString& startDirectory, UiLanguage language)
+{
+    const QString help = helpPage(startDirectory, language);
     if (QFileInfo::exists(help) && QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
         return QString();
     return QStringLiteral("The help file %1 could not be opened.").arg(QDir::toNativeSeparators(help));

@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
@@ -44,7 +45,7 @@
 #include <QVBoxLayout>
 
 TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* parent)
-    : QMainWindow(parent), prompts_(prompts), startDirectory_(QDir(startDirectory).absolutePath()), session_(prompts),
+    : QMainWindow(parent), prompts_(prompts), startDirectory_(QDir(startDirectory).absolutePath()),
       files_(catalogue_, startDirectory_)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -96,7 +97,30 @@ TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* p
     session_.setFolder(startDirectory_);
     prompts_.setLanguageSource([this] { return uiLanguage(); });
     connect(&session_, &DocumentSession::note, this, &TMainForm::addNote);
+    connect(&session_, &DocumentSession::problem, this, [this](const QString& reason) { prompts_.showError(reason); });
     connect(&session_, &DocumentSession::storeChanged, this, &TMainForm::rebuildTree);
+    // The catalogue is saved and dropped with the documents: an edit of it is a change to save, saving the
+    // documents writes it, and returning them to their saved state returns it too.
+    connect(&session_, &DocumentSession::saved, this, [this] {
+        const QString problem = files_.saveCatalogue();
+        if (!problem.isEmpty())
+            prompts_.show(Text::CatalogueNotSaved, problem);
+    });
+    connect(&session_, &DocumentSession::returnedToSaved, this, [this] { files_.revertCatalogue(); });
+    const auto catalogueEdited = [this] {
+        if (session_.isOpen() && !session_.store().isReadOnly())
+            session_.setDocumentChanged(true);
+    };
+    for (const auto edited : {&Catalogue::languageInserted, &Catalogue::languageRemoved, &Catalogue::languageRenamed})
+        connect(&catalogue_, edited, this, catalogueEdited);
+    for (const auto edited : {&Catalogue::categoryInserted, &Catalogue::categoryRemoved, &Catalogue::categoryRenamed})
+        connect(&catalogue_, edited, this, catalogueEdited);
+    connect(&catalogue_, &Catalogue::languageMoved, this, catalogueEdited);
+    connect(&catalogue_, &Catalogue::categoryMoved, this, catalogueEdited);
+    connect(&session_, &DocumentSession::storeChanged, this, [this] {
+        if (treeBuilt_)
+            forgetNotesOfAnotherLibrary();
+    });
     wireCommands();
 }
 
@@ -143,9 +167,19 @@ void TMainForm::setupUi()
     searchTab_->followSplitter(*Splitter1_);
     syntax_->setPanelWriter(setPanel);
     const auto node = [this] { return TreeView1_->currentItem(); };
+    // The editing commands act on the open document, whichever tab opened it; without one, on the tree node.
+    const auto openDocument = [this]() -> const DocumentRow* {
+        return session_.boundId() != 0 ? session_.documents().current() : nullptr;
+    };
     editing_ = new EditorCommands({*SynEdit1_, prompts_, *this,
-                                   [this, node] { return syntax_->syntaxFor(CatalogueTree::languageOf(node())); },
-                                   [node] { return node() ? node()->text(0) : QString(); }},
+                                   [this, node, openDocument] {
+                                       const DocumentRow* row = openDocument();
+                                       return syntax_->syntaxFor(row ? row->syntax : CatalogueTree::languageOf(node()));
+                                   },
+                                   [node, openDocument] {
+                                       const DocumentRow* row = openDocument();
+                                       return row ? row->title : node() ? node()->text(0) : QString();
+                                   }},
                                   this);
     SynEdit1_->setContextMenu(commands_->menu(Place::EditorMenu));
     SynEdit1_->releaseKeys(CommandTable::shortcuts());
@@ -210,11 +244,16 @@ void TMainForm::wireCommands()
                  CommandTable::Handler([this](int language) { ApplyUiLanguage(static_cast<UiLanguage>(language)); }));
     // Catalogue editing: the tree tool buttons follow the node that was made current.
     CatalogueEditor& e = *catalogueEditor_;
-    const auto node = [this] { return treeButtonMode_ != static_cast<int>(DocumentView::TreeButtons::None); };
-    const auto nodeWithChildren = [this] {
-        return treeButtonMode_ == static_cast<int>(DocumentView::TreeButtons::All);
+    // A read-only library takes no edit: its tree is only looked at, as its documents are.
+    const auto writable = [this] { return !(session_.isOpen() && session_.store().isReadOnly()); };
+    const auto node = [this, writable] {
+        return writable() && treeButtonMode_ != static_cast<int>(DocumentView::TreeButtons::None);
     };
-    c.setHandler(Command::AddLanguage, [&e] { e.addLanguage(); });
+    const auto nodeWithChildren = [this, writable] {
+        return writable() && treeButtonMode_ == static_cast<int>(DocumentView::TreeButtons::All);
+    };
+    c.setHandler(
+        Command::AddLanguage, [&e] { e.addLanguage(); }, writable);
     c.setHandler(
         Command::AddCategory, [&e] { e.addCategory(); }, node);
     c.setHandler(
@@ -272,7 +311,7 @@ void TMainForm::wireCommands()
     c.setHandler(Command::About, [this] { showAbout(); });
     c.setHandler(Command::Skin, CommandTable::Handler([this](int skin) { skins_->ApplySkin(skin); }));
     c.setHandler(Command::SetPassword, [this] { SetPasswordForm_->SetPassword1Click(); });
-    c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_)); });
+    c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_, uiLanguage())); });
     c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
     // The settings dialogs, made here with their commands; the tool bar's Option button opens the options like
     // its two menu twins.
@@ -310,11 +349,39 @@ void TMainForm::addNote(const QString& note)
     // Start-up notes are said together once the library is open; later ones at once.
     if (note.isEmpty())
         return;
-    if (treeBuilt_) {
-        StatusBar1_->setPanelText(StatusPanel::Message, note);
+    if (!treeBuilt_) {
+        notes_ << note;
         return;
     }
-    notes_ << note;
+    forgetNotesOfAnotherLibrary();
+    if (startNotesShown_.isValid() && !startNotesShown_.hasExpired(StartNotesKept)) {
+        // Notes said at start stay readable a while: what comes meanwhile is added after them, except that
+        // a note of work in progress ("...") gives way to the next one.
+        if (notes_.size() > 1 && notes_.last().endsWith(QStringLiteral("...")))
+            notes_.removeLast();
+        notes_ << note;
+        showNotes();
+    } else {
+        StatusBar1_->setPanelText(StatusPanel::Message, note);
+    }
+}
+
+void TMainForm::showNotes()
+{
+    notes_.removeAll(QString());
+    StatusBar1_->setPanelText(StatusPanel::Message, notes_.join(QStringLiteral("  ")));
+}
+
+void TMainForm::forgetNotesOfAnotherLibrary()
+{
+    // What was said about the library that was open (its index, its backup) is no longer true of this one.
+    const QString library = session_.store().isOpen() ? session_.store().path() : QString();
+    if (library == notesLibrary_)
+        return;
+    notesLibrary_ = library;
+    notes_.clear();
+    startNotesShown_.invalidate();
+    StatusBar1_->setPanelText(StatusPanel::Message, QString());
 }
 
 void TMainForm::FormCreate()
@@ -325,7 +392,14 @@ void TMainForm::FormCreate()
             notes_ << QStringLiteral("A new library has been set up in %1.")
                           .arg(QDir::toNativeSeparators(startDirectory_));
         libraryseeder::addMissingFiles(startDirectory_, data, QStringLiteral("lng"));
+        libraryseeder::addMissingFiles(startDirectory_, data, QStringLiteral("help"));
     });
+    // Without its language files every window keeps the texts it was built with (English).
+    const QFileInfo languageFolder(QDir(startDirectory_).filePath(QStringLiteral("lng")));
+    if (languageFolder.exists() &&
+        (!languageFolder.isDir() || !languageFolder.isReadable() || !languageFolder.isExecutable()))
+        notes_ << QStringLiteral("The language folder %1 cannot be read: the windows show their English texts.")
+                      .arg(QDir::toNativeSeparators(languageFolder.filePath()));
 
     notes_ << files_.readSettings(settings_);
     notes_ << files_.readCatalogue();
@@ -335,19 +409,23 @@ void TMainForm::FormCreate()
                                  "is left as it is.")
                       .arg(SettingsFiles::ColourFile);
     }
-    session_.open(settings_.database);
+    databaseFiles_->openLibrary(settings_.database);
     catalogueTree_->BuildCatalogueTree();
     treeBuilt_ = true;
-    session_.verify();
+    notesLibrary_ = session_.store().isOpen() ? session_.store().path() : QString();
+    prompts_.report(session_.verify());
+    showNotes();
     if (!notes_.isEmpty())
-        StatusBar1_->setPanelText(StatusPanel::Message, notes_.join(QStringLiteral("  ")));
-    notes_.clear();
+        startNotesShown_.start();
 }
 
 void TMainForm::rebuildTree()
 {
     if (treeBuilt_)
         catalogueTree_->BuildCatalogueTree();
+    // The catalogue commands follow whether the library takes edits.
+    if (commands_)
+        commands_->refresh();
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -378,6 +456,11 @@ void TMainForm::FirstPaintTasks()
     binding_->ReadSettings(settings_);
     settingsApplied_ = true;
     recentList_->OpenRecentDocument(commands_->action(Command::Recent, 0)->text());
+    // The caret comes back where it was when the reopened document is the stored record.
+    if (session_.boundId() != 0 && session_.documents().recordNumber() == settings_.place) {
+        SynEdit1_->setCaretOffset(settings_.xy);
+        SynEdit1_->ensureCursorVisible();
+    }
     raise();
     activateWindow();
 }
@@ -478,8 +561,15 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 bool TMainForm::FormCloseQuery()
 {
-    return session_.closeQuery(SynEdit1_->caretOffset(), [this] { return view_->SaveDocuments(); }) ==
-           DocumentSession::Decision::GoOn;
+    const Outcome posted = session_.rememberAndPost(SynEdit1_->caretOffset());
+    if (!posted) {
+        // The edit could not be written: the user decides whether to close without it.
+        if (prompts_.show(Text::CloseWithoutLastEdit, posted.systemReason) != Answer::Yes)
+            return false;
+        session_.dropEdit();
+    }
+    session_.returnToStoredPlace();
+    return view_->AskSaveChanges();
 }
 
 void TMainForm::FormClose()
@@ -490,9 +580,7 @@ void TMainForm::FormClose()
     hotKey_->unregisterHotKey();
     problems << files_.writeAll(now, syncolorfile::serialize(*highlighters_));
     if (!problems.isEmpty())
-        prompts_.ShowBilingualMessage(QStringLiteral("Some changes could not be written:\n\n") + problems.join(u'\n'),
-                                      QStringLiteral("部分修改无法写入:\n\n") + problems.join(u'\n'),
-                                      MessageLayout::Ok);
+        prompts_.show(Text::ChangesNotWritten, problems.join(u'\n'));
     tray_->hide();
     PopForm_->hide();
 }

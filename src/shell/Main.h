@@ -8,6 +8,7 @@
 #include "store/Catalogue.h"
 #include "store/DocumentSession.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
@@ -77,6 +78,8 @@ private:
     void wireCommands();
     SettingsDialogs::Deps dialogDeps();
     void addNote(const QString& note);
+    void showNotes();
+    void forgetNotesOfAnotherLibrary();
     void rebuildTree();
 
     // The work done once when the window is first shown.
@@ -134,6 +137,11 @@ private:
     int treeButtonMode_ = 0;
 
     QStringList notes_; // start-up notes, said together in the status bar
+    // When the start-up notes were shown: later notes join them rather than replace them for a while.
+    QElapsedTimer startNotesShown_;
+    static constexpr qint64 StartNotesKept = 10000;
+    // The library the message panel's notes speak of: another one opened drops them.
+    QString notesLibrary_;
     bool firstPaint_ = true;
     bool wasShown_ = false;
     bool treeBuilt_ = false;

@@ -60,10 +60,15 @@ void SettingsBinding::ReadSettings(const Settings& settings)
     splitter.setSizes({settings.splitterLeft, std::max(0, total - settings.splitterLeft)});
     d_.popWindow.move(onScreen({settings.popWindowLeft, settings.popWindowTop}, d_.popWindow.size()));
     d_.syntax.setSelection(settings.selectLanguage);
+    // The Syntax Select menu ticks the stored choice; a name it does not know leaves Auto Select ticked.
+    for (int n = 0; n < static_cast<int>(std::size(SyntaxSelection::MenuEntries)); ++n) {
+        if (settings.selectLanguage == QString::fromUtf8(SyntaxSelection::MenuEntries[n].syntaxName))
+            commands.setCheckedValue(Command::SyntaxSelect, n);
+    }
 
     DocumentSession& session = d_.session;
     session.setStoredPosition(settings.place, settings.xy);
-    session.documents().moveTo(settings.place);
+    session.moveTo(settings.place);
     d_.editor.setCaretOffset(settings.xy);
     d_.view.setAutoSave(settings.autoSave, settings.saveMinute);
 

@@ -49,12 +49,34 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent)
             addWidget(panels_[i]);
         }
     }
+    // The small panels are as wide as the longest text each can show, so none is ever clipped.
+    const std::pair<StatusPanel, QStringList> longest[] = {
+        {StatusPanel::Line, {QStringLiteral("Line 99999")}},
+        {StatusPanel::Column, {QStringLiteral("Array 9999")}},
+        {StatusPanel::Insert, {QStringLiteral("Insert"), QStringLiteral("Overwrite")}},
+        {StatusPanel::Lock, {QStringLiteral("Writable"), QStringLiteral("ReadOnly"), QStringLiteral("No document")}}};
+    for (const auto& [panel, texts] : longest) {
+        for (const QString& text : texts)
+            fitText(panel, text);
+    }
+}
+
+void StatusPanels::fitText(StatusPanel panel, const QString& text)
+{
+    // Grows a fixed panel to take the text whole (another interface language may say it longer).
+    QLabel* label = panels_[static_cast<int>(panel)];
+    if (panel == StatusPanel::Message || panel == StatusPanel::Syntax || panel == StatusPanel::Spare)
+        return;
+    const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() + 12;
+    if (needed > label->minimumWidth())
+        label->setFixedWidth(needed);
 }
 
 void StatusPanels::setPanelText(StatusPanel panel, const QString& text)
 {
     QLabel* label = panels_[static_cast<int>(panel)];
     label->setText(text);
+    fitText(panel, text);
     if (panel == StatusPanel::Message)
         label->setToolTip(text);
 }

@@ -22,5 +22,7 @@ public:
     QLabel* panel(StatusPanel panel) const { return panels_[static_cast<int>(panel)]; }
 
 private:
+    void fitText(StatusPanel panel, const QString& text);
+
     QLabel* panels_[PanelCount];
 };

@@ -9,6 +9,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSet>
@@ -66,19 +67,13 @@ void CatalogueEditor::setContextMenu(QMenu* menu)
             [this, menu](const QPoint& at) { menu->popup(p_.tree.viewport()->mapToGlobal(at)); });
 }
 
-void CatalogueEditor::say(const QString& english, const QString& chinese)
-{
-    p_.prompts.ShowBilingualMessage(english, chinese, MessageLayout::Ok);
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Adding
 
 void CatalogueEditor::addLanguage()
 {
     if (!p_.catalogue.insertLanguage(0, NewLanguage, QStringLiteral("Normaltext"))) {
-        say(QStringLiteral("The catalogue holds at most %1 languages.").arg(Catalogue::MaxLanguages),
-            QStringLiteral("目录最多容纳 %1 种语言。").arg(Catalogue::MaxLanguages));
+        p_.prompts.show(Text::TooManyLanguages, Catalogue::MaxLanguages);
         return;
     }
     QTreeWidgetItem* node = p_.catalogueTree.languageNode(0);
@@ -97,8 +92,7 @@ void CatalogueEditor::addCategory()
         languageNode = languageNode->parent();
     const int language = p_.tree.indexOfTopLevelItem(languageNode);
     if (!p_.catalogue.insertCategory(language, 0, NewCategory)) {
-        say(QStringLiteral("A language holds at most %1 categories.").arg(Catalogue::MaxCategories),
-            QStringLiteral("每种语言最多容纳 %1 个类别。").arg(Catalogue::MaxCategories));
+        p_.prompts.show(Text::TooManyCategories, Catalogue::MaxCategories);
         return;
     }
     QTreeWidgetItem* node = p_.catalogueTree.categoryNode(language, 0);
@@ -112,9 +106,7 @@ void CatalogueEditor::addDocument()
 {
     QTreeWidgetItem* focused = p_.tree.currentItem();
     if (!focused) {
-        say(QStringLiteral("Select a language, category or document in the tree first: the new document is "
-                           "added there."),
-            QStringLiteral("请先在目录树中选择语言、类别或文档：新文档将添加到那里。"));
+        p_.prompts.show(Text::SelectNodeForDocument);
         return;
     }
     QTreeWidgetItem* category = nullptr;
@@ -130,9 +122,7 @@ void CatalogueEditor::addDocument()
         break;
     }
     if (!category) {
-        say(QStringLiteral("The language %1 has no category yet. Add a category first: a document belongs to one.")
-                .arg(focused->text(0)),
-            QStringLiteral("语言 %1 还没有类别。请先添加类别：文档必须属于某个类别。").arg(focused->text(0)));
+        p_.prompts.show(Text::NoCategoryYet, focused->text(0));
         return;
     }
     const qint64 id = p_.session.addDocument(category->parent()->text(0), category->text(0));
@@ -191,6 +181,15 @@ void CatalogueEditor::startRename(QTreeWidgetItem* node)
     p_.tree.editItem(node, 0);
 }
 
+void CatalogueEditor::focusRename()
+{
+    // The in-place editor of the node being renamed takes the keys.
+    if (!renaming_)
+        return;
+    if (auto* editor = p_.tree.viewport()->findChild<QLineEdit*>())
+        editor->setFocus();
+}
+
 void CatalogueEditor::endRename()
 {
     if (QTreeWidgetItem* node = renaming_) {
@@ -207,8 +206,7 @@ void CatalogueEditor::suitempTreeView1Edited(QTreeWidgetItem* node)
     node->setFlags(node->flags() & ~Qt::ItemIsEditable);
     if (to.trimmed().isEmpty()) {
         node->setText(0, from);
-        say(QStringLiteral("A name cannot be empty; the old name stays."),
-            QStringLiteral("名称不能为空，保留原来的名称。"));
+        p_.prompts.show(Text::EmptyName);
         return;
     }
     const int level = levelOf(node);
@@ -226,16 +224,23 @@ void CatalogueEditor::suitempTreeView1Edited(QTreeWidgetItem* node)
     }
     // The documents filed under the renamed language or category carry the new name, so that they stay
     // where they are at the next start.
+    // The store first, the catalogue only once it took the change: a refusal changes nothing.
     const QList<qint64> ids = documentIdsUnder(node);
-    if (level == CatalogueTree::LanguageLevel) {
-        const int language = positionOf(p_.tree, node);
-        p_.catalogue.renameLanguage(language, to);
-        p_.session.setField(ids, DocumentSession::Field::Syntax, p_.catalogue.languageName(language), &from);
-    } else {
-        const int language = p_.tree.indexOfTopLevelItem(node->parent());
-        const int category = positionOf(p_.tree, node);
-        p_.catalogue.renameCategory(language, category, to);
-        p_.session.setField(ids, DocumentSession::Field::Kind, p_.catalogue.categoryName(language, category), &from);
+    const QString stored = to.left(Catalogue::MaxNameLength);
+    try {
+        if (level == CatalogueTree::LanguageLevel) {
+            const int language = positionOf(p_.tree, node);
+            p_.session.setField(ids, DocumentSession::Field::Syntax, stored, &from);
+            p_.catalogue.renameLanguage(language, stored);
+        } else {
+            const int language = p_.tree.indexOfTopLevelItem(node->parent());
+            const int category = positionOf(p_.tree, node);
+            p_.session.setField(ids, DocumentSession::Field::Kind, stored, &from);
+            p_.catalogue.renameCategory(language, category, stored);
+        }
+    } catch (const sqlite::StoreError&) {
+        node->setText(0, from);
+        throw;
     }
     p_.session.setDocumentChanged(true);
 }
@@ -289,6 +294,10 @@ void CatalogueEditor::deleteSelected()
 {
     const QList<QTreeWidgetItem*> nodes = selectedOfFocusedLevel();
     if (nodes.isEmpty())
+        return;
+    // One node goes at once; several highlighted ones are named by number first, so that a selection the
+    // user did not notice is not lost.
+    if (nodes.size() > 1 && p_.prompts.show(Text::DeleteHighlightedNodes, nodes.size()) != Answer::Yes)
         return;
     const int level = levelOf(nodes.first());
     QList<qint64> ids;
@@ -374,20 +383,20 @@ void CatalogueEditor::dropOn(QTreeWidgetItem* target)
     // From the last to the first, each lands at the top: they keep their order there.
     for (auto it = nodes.crbegin(); it != nodes.crend(); ++it) {
         QTreeWidgetItem* node = *it;
+        // Each move is one change of the store, made first; the catalogue and the tree follow it.
         if (levelOf(node) == CatalogueTree::CategoryLevel) {
-            if (!p_.catalogue.insertCategory(targetLanguage, 0, node->text(0))) {
-                say(QStringLiteral("A language holds at most %1 categories.").arg(Catalogue::MaxCategories),
-                    QStringLiteral("每种语言最多容纳 %1 个类别。").arg(Catalogue::MaxCategories));
+            if (p_.catalogue.categoryCount(targetLanguage) >= Catalogue::MaxCategories) {
+                p_.prompts.show(Text::TooManyCategories, Catalogue::MaxCategories);
                 break;
             }
+            p_.session.setField(documentIdsUnder(node), DocumentSession::Field::Syntax, languageName);
+            p_.catalogue.insertCategory(targetLanguage, 0, node->text(0));
             QTreeWidgetItem* moved = p_.catalogueTree.categoryNode(targetLanguage, 0);
             moved->addChildren(node->takeChildren());
-            p_.session.setField(documentIdsUnder(moved), DocumentSession::Field::Syntax, languageName);
             p_.catalogue.removeCategory(p_.tree.indexOfTopLevelItem(node->parent()), positionOf(p_.tree, node));
         } else {
             const qint64 id = CatalogueTree::documentIdOf(node);
-            p_.session.setField({id}, DocumentSession::Field::Syntax, languageName);
-            p_.session.setField({id}, DocumentSession::Field::Kind, target->text(0));
+            p_.session.fileDocument(id, languageName, target->text(0));
             p_.catalogueTree.reinsert(node, [target](QTreeWidgetItem* moved) { target->insertChild(0, moved); });
         }
     }

@@ -51,6 +51,8 @@ public:
     void addChild();
     // Starts in-place editing of the focused node's text; confirming it renames.
     void rename();
+    // Gives the keys to the title editor of the node being renamed, if any.
+    void focusRename();
     // Deletes the selected nodes of the focused node's level, with their documents.
     void deleteSelected();
     void moveUp();
@@ -77,7 +79,6 @@ private:
     void dragMove(const QPoint& position);
     void Timer1Timer();
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void say(const QString& english, const QString& chinese);
 
     Deps p_;
     QTimer* Timer1_;

@@ -251,7 +251,7 @@ void ContentIndex::finishPreparing(Job job)
         }
         touched_.clear();
         openLive();
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         live_.close();
         if (job == Job::Build)
             removeIndexFiles(file);

@@ -1,6 +1,5 @@
 #include "store/DocumentSession.h"
 
-#include "language/Prompts.h"
 #include "store/SafeFile.h"
 
 #include <QDir>
@@ -12,36 +11,17 @@ using sqlite::StoreError;
 
 namespace {
 
-// Counts the session's own moves of the data set while it lives.
-class Operating
-{
-public:
-    explicit Operating(int& depth) : depth_(depth) { ++depth_; }
-    Operating(const Operating&) = delete;
-    Operating& operator=(const Operating&) = delete;
-    ~Operating() { --depth_; }
-
-private:
-    int& depth_;
-};
-
 using safefile::native;
 
 } // namespace
 
-DocumentSession::DocumentSession(Prompts& prompts, QObject* parent)
-    : QObject(parent), prompts_(prompts), index_(store_), documents_(store_)
+DocumentSession::DocumentSession(QObject* parent) : QObject(parent), index_(store_), documents_(store_)
 {
     documents_.setContentIndex(&index_);
     connect(&index_, &ContentIndex::note, this, &DocumentSession::note);
     connect(&documents_, &DocumentDataSet::aboutToPost, this, [this](bool userChange) {
         if (userChange)
             changed_ = true;
-    });
-    // Moves made by others (the search grid) bind the record they land on.
-    connect(&documents_, &DocumentDataSet::currentChanged, this, [this] {
-        if (operating_ == 0)
-            setBound(documents_.currentId());
     });
 }
 
@@ -55,33 +35,23 @@ void DocumentSession::setBound(qint64 id)
 
 void DocumentSession::dropDocuments()
 {
-    Operating operating(operating_);
     documents_.cancel();
     documents_.close();
     setBound(0);
     index_.release();
 }
 
-bool DocumentSession::open(const QString& path)
+Outcome DocumentSession::open(const QString& path, const LeftoverAnswer& leftover)
 {
-    const auto notFound = [&] {
-        prompts_.ShowBilingualMessage(QStringLiteral("File ") + path + QStringLiteral(" not found."),
-                                      QStringLiteral("文件 ") + path + QStringLiteral(" 不存在"), MessageLayout::Ok);
-        return false;
-    };
+    const Outcome notFound = Outcome::refused(Message(Text::FileNotFound, {path}));
     // A path without its folder names a file in the library folder; messages show it as given.
     const QString file = path.isEmpty() ? QString() : QDir(folder_).absoluteFilePath(path);
     if (path.isEmpty() || !QFileInfo::exists(file))
-        return notFound();
-    if (const QString what = DocumentStore::notAFile(file); !what.isEmpty()) {
-        prompts_.showError(
-            QStringLiteral("%1 is %2, not a library file. Choose the library's .dat file.").arg(native(path), what));
-        return false;
-    }
-    if (converter_ && !converter_(file))
-        return false;
+        return notFound;
+    // Something that is there but is no file (a folder, a FIFO, a link to a device) is said as what it is.
+    if (const std::optional<Text> what = DocumentStore::notAFile(file))
+        return Outcome::refused(Message(Text::NotALibraryFile, {path, *what}));
 
-    Operating operating(operating_);
     // Opening closes the library that was open, which returns it to its saved state: its index follows,
     // and the index of whichever library is open afterwards is taken up.
     const QString previous = store_.path();
@@ -94,7 +64,7 @@ bool DocumentSession::open(const QString& path)
     setBound(0);
     try {
         documents_.close();
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         // The store is closed and returned to its saved state below; a pending edit goes with it.
         documents_.cancel();
         documents_.close();
@@ -105,67 +75,55 @@ bool DocumentSession::open(const QString& path)
     DocumentStore::OpenResult result = DocumentStore::OpenResult::NotFound;
     bool storeOpened = false;
     try {
-        result = store_.open(file, [this, &path] { return askAboutLeftover(path); });
+        result = store_.open(file, [&leftover, &path] {
+            return leftover ? leftover(path) : DocumentStore::LeftoverBackup::KeepChanges;
+        });
         storeOpened = true;
         if (result != DocumentStore::OpenResult::NotFound)
             documents_.open();
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         // The store that was open may still be open (it could not be closed): show its documents again.
         if (store_.isOpen() && store_.path() != file)
             documents_.open();
         else if (store_.isOpen())
             store_.closeAndRestore();
+        emit storeChanged();
         // The store's own refusals name the file; a failure to read its documents (damage deeper in the
         // file) is said together with the file's name.
-        prompts_.showError(storeOpened ? QStringLiteral("%1 cannot be opened: its documents cannot be read (%2).")
-                                             .arg(native(path), error.message())
-                                       : error.message());
-        emit storeChanged();
-        return false;
+        if (!previous.isEmpty() && store_.path() != previous && store_.closeProblem().isEmpty())
+            emit returnedToSaved();
+        return Outcome::failed(storeOpened ? QStringLiteral("%1 cannot be opened: its documents cannot be read (%2).")
+                                                 .arg(native(path), error.message())
+                                           : error.message());
     }
     if (result == DocumentStore::OpenResult::NotFound) // gone between the look and the opening
-        return notFound();
+        return notFound;
 
     changed_ = store_.hasLeftoverChanges();
-    if (result == DocumentStore::OpenResult::OpenedReadOnly) {
-        prompts_.ShowBilingualMessage(
-            QStringLiteral("The database ") + path +
-                QStringLiteral(" is read-only. It has been opened for reading, and the documents are locked.") +
-                QStringLiteral("\n\n") + store_.readOnlyReason(),
-            QStringLiteral("数据库 ") + path + QStringLiteral(" 是只读文件，已以只读方式打开，文档已锁定。") +
-                QStringLiteral("\n\n") + store_.readOnlyReason(),
-            MessageLayout::Ok);
-    } else if (!store_.backupError().isEmpty()) {
+    // The library that was open was closed on the way: what could not be done there is said first.
+    if (!store_.closeProblem().isEmpty())
+        emit problem(store_.closeProblem());
+    else if (!previous.isEmpty())
+        emit returnedToSaved();
+    if (result != DocumentStore::OpenResult::OpenedReadOnly && !store_.rejectedBackup().isEmpty())
+        emit problem(store_.rejectedBackup());
+    else if (result != DocumentStore::OpenResult::OpenedReadOnly && !store_.backupError().isEmpty())
         emit note(QStringLiteral("No backup could be taken: ") + store_.backupError());
-    }
     emit storeChanged();
-    return true;
+    if (result == DocumentStore::OpenResult::OpenedReadOnly)
+        return Outcome::done(Message(Text::OpenedReadOnly, {path, store_.readOnlyReason()}));
+    return Outcome::done();
 }
 
-DocumentStore::LeftoverBackup DocumentSession::askAboutLeftover(const QString& path)
-{
-    const Answer answer = prompts_.ShowBilingualMessage(
-        QStringLiteral("Codicarta did not close normally the last time it used ") + path +
-            QStringLiteral(", and the documents hold changes that were not saved.\n"
-                           "Restore the last saved state? Yes drops those changes; No keeps them, not yet "
-                           "saved, so that you can save them."),
-        QStringLiteral("上次使用 ") + path +
-            QStringLiteral(" 时 Codicarta 没有正常关闭，文档中有未保存的修改。\n"
-                           "恢复到上次保存的状态吗? 选“是”放弃这些修改；选“否”保留它们（尚未保存），可以再保存。"),
-        MessageLayout::YesNo);
-    return answer == Answer::Yes ? DocumentStore::LeftoverBackup::Restore : DocumentStore::LeftoverBackup::KeepChanges;
-}
-
-bool DocumentSession::verify()
+Outcome DocumentSession::verify()
 {
     try {
         store_.verify();
-        return true;
-    } catch (const StoreError& error) {
+        return Outcome::done();
+    } catch (const ModelError& error) {
         dropDocuments();
-        prompts_.showError(error.message());
         emit storeChanged();
-        return false;
+        return Outcome::failed(error.message());
     }
 }
 
@@ -173,7 +131,7 @@ void DocumentSession::post()
 {
     try {
         documents_.moveBy(0);
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         // A damaged file closes itself when it is to be written: nothing of it can be shown any more.
         if (!store_.isOpen())
             dropDocuments();
@@ -181,16 +139,37 @@ void DocumentSession::post()
     }
 }
 
-bool DocumentSession::postOrSay()
+Outcome DocumentSession::postEdit()
 {
     try {
         post();
-        return true;
-    } catch (const StoreError& error) {
-        prompts_.ShowBilingualMessage(QStringLiteral("The last edit could not be written.\n\n") + error.message(),
-                                      QStringLiteral("最后的修改无法写入。\n\n") + error.message(), MessageLayout::Ok);
-        return false;
+        return Outcome::done();
+    } catch (const ModelError& error) {
+        return Outcome::failed(Message(Text::LastEditNotWritten), error.message());
     }
+}
+
+void DocumentSession::setFilter(const DocumentDataSet::Filter& filter)
+{
+    moveForOthers([&] { documents_.setFilter(filter); });
+}
+
+void DocumentSession::moveTo(int recordNumber)
+{
+    moveForOthers([&] { documents_.moveTo(recordNumber); });
+}
+
+void DocumentSession::moveForOthers(const std::function<void()>& move)
+{
+    post();
+    // The record the data set says it landed on is bound; a move that lands nowhere new binds nothing.
+    bool landed = false;
+    const QMetaObject::Connection listening =
+        connect(&documents_, &DocumentDataSet::currentChanged, this, [&landed] { landed = true; });
+    const auto stopListening = qScopeGuard([&listening] { disconnect(listening); });
+    move();
+    if (landed)
+        setBound(documents_.currentId());
 }
 
 bool DocumentSession::bind(qint64 id)
@@ -198,7 +177,6 @@ bool DocumentSession::bind(qint64 id)
     if (id == 0)
         return false;
     post();
-    Operating operating(operating_);
     if (!store_.isOpen()) {
         setBound(0);
         return false;
@@ -220,7 +198,6 @@ void DocumentSession::bindCurrent()
 void DocumentSession::resetDocuments()
 {
     post();
-    Operating operating(operating_);
     documents_.setFilter(DocumentDataSet::Filter::none());
     if (documents_.isOpen())
         documents_.refresh();
@@ -231,7 +208,6 @@ void DocumentSession::resetDocuments()
 void DocumentSession::reopen(const QList<qint64>& written)
 {
     post();
-    Operating operating(operating_);
     if (!written.isEmpty())
         index_.written(written);
     index_.reread();
@@ -249,25 +225,23 @@ void DocumentSession::setStoredPosition(int place, int xy)
     xy_ = xy;
 }
 
-bool DocumentSession::save(int caretOffset, QString* error)
+Outcome DocumentSession::save(int caretOffset)
 {
     place_ = documents_.recordNumber();
     xy_ = caretOffset;
     const qint64 id = boundId_;
     try {
         post();
-    } catch (const StoreError& failure) {
-        *error = failure.message();
-        return false;
+    } catch (const ModelError& failure) {
+        return Outcome::failed(Message(Text::DocumentsNotSaved), failure.message());
     }
 
-    Operating operating(operating_);
     QString failure;
     try {
         documents_.close();
         store_.saveBackup();
         index_.saved();
-    } catch (const StoreError& e) {
+    } catch (const ModelError& e) {
         failure = e.message();
     }
     if (store_.isOpen()) {
@@ -276,7 +250,7 @@ bool DocumentSession::save(int caretOffset, QString* error)
             // Back on the same record, within the same filter when it still passes (a search keeps its list).
             if (id != 0 && documents_.currentId() != id && !documents_.locate(id))
                 documents_.setFilter(DocumentDataSet::Filter::byId(id));
-        } catch (const StoreError& e) {
+        } catch (const ModelError& e) {
             if (failure.isEmpty())
                 failure = e.message();
         }
@@ -285,31 +259,38 @@ bool DocumentSession::save(int caretOffset, QString* error)
         dropDocuments();
         emit storeChanged();
     }
-    if (!failure.isEmpty()) {
-        *error = failure;
-        return false;
-    }
+    if (!failure.isEmpty())
+        return Outcome::failed(Message(Text::DocumentsNotSaved), failure);
     changed_ = false;
-    return true;
+    emit saved();
+    return Outcome::done();
 }
 
-void DocumentSession::replaceFile(const DocumentStore::FileWriter& writer)
+Outcome DocumentSession::replaceFile(const DocumentStore::FileWriter& writer)
 {
-    post();
-    Operating operating(operating_);
+    try {
+        post();
+    } catch (const ModelError& error) {
+        return Outcome::failed(error.message());
+    }
     const qint64 id = boundId_;
     documents_.close();
-    std::exception_ptr failure;
+    std::optional<QString> failure;
+    std::exception_ptr unforeseen;
     try {
         store_.replaceFile(writer);
+    } catch (const ModelError& error) {
+        failure = error.message();
     } catch (...) {
-        failure = std::current_exception();
+        unforeseen = std::current_exception();
     }
     if (store_.isOpen()) {
         // The file and its backup now hold the same documents, rewritten: the content index only takes
         // the new file's stamp.
-        if (!failure)
+        if (!failure && !unforeseen) {
             index_.saved();
+            emit saved();
+        }
         documents_.open();
         if (id != 0 && documents_.currentId() != id && !documents_.locate(id))
             documents_.setFilter(DocumentDataSet::Filter::byId(id));
@@ -318,88 +299,74 @@ void DocumentSession::replaceFile(const DocumentStore::FileWriter& writer)
         dropDocuments();
         emit storeChanged();
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (unforeseen)
+        std::rethrow_exception(unforeseen);
+    return failure ? Outcome::failed(*failure) : Outcome::done();
 }
 
-DocumentSession::Decision DocumentSession::askToSave(const std::function<bool()>& save)
+std::optional<Message> DocumentSession::saveQuestion() const
 {
     if (!changed_)
-        return Decision::GoOn;
-    Answer answer;
-    if (store_.isOpen() && !store_.isReadOnly() && !store_.hasValidBackup()) {
-        // Without a backup the changes are already the file's content: they cannot be dropped.
-        answer = prompts_.ShowBilingualMessage(
-            QStringLiteral("Save changes to the documents?\nNo backup of the last saved state could be taken, so "
-                           "the changes already written to ") +
-                native(store_.path()) +
-                QStringLiteral(" cannot be dropped: No goes on and keeps them in the file, Cancel stays."),
-            QStringLiteral("文档已经被修改，要保存么?\n未能备份上次保存的状态，已写入 ") + native(store_.path()) +
-                QStringLiteral(" 的修改无法放弃：选“否”继续并将修改保留在文件中，选“取消”留在这里。"),
-            MessageLayout::YesNoCancel);
-    } else {
-        answer = prompts_.ShowBilingualMessage(QStringLiteral("Save changes to the documents?"),
-                                               QStringLiteral("文档已经被修改，要保存么?"), MessageLayout::YesNoCancel);
-    }
-    if (answer == Answer::Cancel)
-        return Decision::Stop;
-    if (answer == Answer::Yes)
-        return save() ? Decision::GoOn : Decision::Stop;
-    return Decision::GoOn;
+        return std::nullopt;
+    // Without a backup the changes are already the file's content: they cannot be dropped.
+    if (store_.isOpen() && !store_.isReadOnly() && !store_.hasValidBackup())
+        return Message(Text::SaveChangesWithoutBackup, {native(store_.path())});
+    return Message(Text::SaveChanges);
 }
 
-DocumentSession::Decision DocumentSession::closeQuery(int caretOffset, const std::function<bool()>& save)
+Outcome DocumentSession::rememberAndPost(int caretOffset)
 {
     place_ = documents_.recordNumber();
     xy_ = caretOffset;
     try {
         post();
-    } catch (const StoreError& error) {
-        // The edit could not be written: the user decides whether to close without it.
-        const Answer answer = prompts_.ShowBilingualMessage(
-            QStringLiteral("The last edit could not be written. Close without it?\n\n") + error.message(),
-            QStringLiteral("最后的修改无法写入。不保存它而关闭吗?\n\n") + error.message(), MessageLayout::YesNo);
-        if (answer != Answer::Yes)
-            return Decision::Stop;
-        documents_.cancel();
+    } catch (const ModelError& error) {
+        return Outcome::failed(error.message());
     }
-    {
-        Operating operating(operating_);
-        documents_.moveTo(place_);
-    }
-    return askToSave(save);
+    return Outcome::done();
 }
 
-QStringList DocumentSession::close()
+void DocumentSession::dropEdit()
 {
-    QStringList problems;
-    Operating operating(operating_);
+    documents_.cancel();
+}
+
+void DocumentSession::returnToStoredPlace()
+{
+    documents_.moveTo(place_);
+}
+
+Outcome DocumentSession::close()
+{
     try {
         documents_.edit();
         documents_.post();
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         // Closing returns the file to its last save below in any case.
         documents_.cancel();
     }
     documents_.close();
     setBound(0);
     const QString path = store_.path();
-    const QString backup = store_.backupPath();
     index_.release();
-    if (!store_.closeAndRestore())
-        problems << QStringLiteral("%1 could not be returned to its last saved state; its backup %2 stays beside it.")
-                        .arg(native(path), native(backup));
+    const bool restored = store_.closeAndRestore();
+    const QString closeProblem = store_.closeProblem();
+    if (closeProblem.isEmpty())
+        emit returnedToSaved();
     ContentIndex::followClose(path);
     emit storeChanged();
-    return problems;
+    if (!closeProblem.isEmpty())
+        return Outcome::failed(closeProblem);
+    if (!restored) // closed without a word from the store: say what is known
+        return Outcome::failed(QStringLiteral("%1 could not be returned to its last saved state.").arg(native(path)));
+    return Outcome::done();
 }
 
 void DocumentSession::closeKeepingChanges()
 {
-    Operating operating(operating_);
     try {
         documents_.moveBy(0);
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         documents_.cancel();
     }
     documents_.close();
@@ -468,7 +435,6 @@ void DocumentSession::deleteDocuments(const QList<qint64>& ids)
     }
     changed_ = true;
     index_.written(ids);
-    Operating operating(operating_);
     documents_.dropRows(ids);
     if (ids.contains(boundId_))
         setBound(0);
@@ -505,5 +471,20 @@ void DocumentSession::setField(const QList<qint64>& ids, Field field, const QStr
         QString& held = field == Field::Title ? row.title : field == Field::Syntax ? row.syntax : row.kind;
         if (!onlyWhere || held == *onlyWhere)
             held = value;
+    });
+}
+
+void DocumentSession::fileDocument(qint64 id, const QString& syntax, const QString& kind)
+{
+    post();
+    store_.verify();
+    auto update = store_.database().prepare("UPDATE data SET syntax = ?1, kind = ?2 WHERE id = ?3");
+    update.bind(1, syntax).bind(2, kind).bind(3, id);
+    update.run();
+    changed_ = true;
+    index_.touched();
+    documents_.updateRows({id}, [&](DocumentRow& row) {
+        row.syntax = syntax;
+        row.kind = kind;
     });
 }

@@ -2,6 +2,7 @@
 
 #include "store/SafeFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +48,32 @@ void clearLeftovers(const QString& path, const QString& backup)
     }
     safefile::removeLeftovers(path);
     safefile::removeLeftovers(backup);
+    safefile::removeLeftovers(backup + QStringLiteral(".stamp"));
+}
+
+// The stamp written beside a backup whenever this program writes it: which library it is the backup of, and
+// the size and checksum of the backup as written. A backup without it, or that no longer matches it, was
+// not written by this program for this library (or was cut short or changed since) and is never put back.
+QString stampPathFor(const QString& backup)
+{
+    return backup + QStringLiteral(".stamp");
+}
+
+QByteArray stampOf(const QString& library, const QString& backup)
+{
+    QFile file(backup);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        throw StoreError(QStringLiteral("Cannot read %1.").arg(native(backup)));
+    return "library=" + QFile::encodeName(library).toPercentEncoding() + "\nsize=" + QByteArray::number(file.size()) +
+           "\nsha256=" + hash.result().toHex() + "\n";
+}
+
+// Removes the backup with its stamp; true when both are gone.
+bool removeBackup(const QString& backup)
+{
+    const bool stamp = safefile::removeFile(stampPathFor(backup));
+    return safefile::removeFile(backup) && stamp;
 }
 
 } // namespace
@@ -60,15 +87,15 @@ DocumentStore::~DocumentStore()
     releaseLock();
 }
 
-QString DocumentStore::notAFile(const QString& path)
+std::optional<Text> DocumentStore::notAFile(const QString& path)
 {
     struct stat status = {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
-        return QString();
-    return S_ISDIR(status.st_mode)    ? QStringLiteral("a folder")
-           : S_ISFIFO(status.st_mode) ? QStringLiteral("a FIFO (named pipe)")
-           : S_ISSOCK(status.st_mode) ? QStringLiteral("a socket")
-                                      : QStringLiteral("a device");
+        return std::nullopt;
+    return S_ISDIR(status.st_mode)    ? Text::KindFolder
+           : S_ISFIFO(status.st_mode) ? Text::KindFifo
+           : S_ISSOCK(status.st_mode) ? Text::KindSocket
+                                      : Text::KindDevice;
 }
 
 QString DocumentStore::backupPathFor(const QString& path)
@@ -82,9 +109,8 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
     if (path.isEmpty() || !info.exists())
         return OpenResult::NotFound;
     // Something that is there but is no file (a folder, a FIFO, a link to a device) is said as what it is.
-    if (const QString what = notAFile(path); !what.isEmpty())
-        throw StoreError(
-            QStringLiteral("%1 is %2, not a library file. Choose the library's .dat file.").arg(native(path), what));
+    if (const std::optional<Text> what = notAFile(path))
+        throw StoreError(Message(Text::NotALibraryFile, {native(path), *what}).in(UiLanguage::English));
 
     // The backup must sit beside the file under another name: a name of fewer than four characters
     // would put it outside the folder, and a file that is itself named *.bak would be its own backup.
@@ -96,17 +122,17 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
                              .arg(native(path), native(backup)));
 
     // The store that was open must be back in its saved state and free before another one is taken.
-    if (!closeAndRestore())
+    if (!closeAndRestore() && !path_.isEmpty())
         throw StoreError(QStringLiteral("The database %1 could not be closed, so %2 was not opened.")
                              .arg(native(path_), native(path)));
 
     // Something else under the lock's name (a FIFO, whose opening would wait for a writer for ever, a
     // folder, a device) is no lock of ours: said as what it is, and nothing is opened. stat() opens nothing.
     const QString lockPath = absolute + QStringLiteral(".lock");
-    if (const QString what = notAFile(lockPath); !what.isEmpty())
+    if (const std::optional<Text> what = notAFile(lockPath))
         throw StoreError(QStringLiteral("%1 was not opened: its lock file %2 is %3, not a file. Remove or rename "
                                         "%2 and open the library again.")
-                             .arg(native(path), native(lockPath), what));
+                             .arg(native(path), native(lockPath), texts::in(UiLanguage::English, *what)));
     auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(0);
     QString lockProblem;
@@ -121,6 +147,15 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
         if (!lock->getLockInfo(&pid, &host, &app) && lock->removeStaleLockFile())
             locked = lock->tryLock(0);
     }
+    // A lock named by a copy on this machine that has ended, which the lock file could not take over
+    // because this user may not write the file (another user's, root's): where the folder lets this user
+    // remove it, it is removed and the lock taken.
+    const auto holderEnded = [&] {
+        return lock->getLockInfo(&pid, &host, &app) && pid > 0 && host == QSysInfo::machineHostName() &&
+               ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    };
+    if (!locked && lock->error() == QLockFile::LockFailedError && holderEnded() && QFile::remove(lockPath))
+        locked = lock->tryLock(0);
     if (!locked) {
         if (lock->error() == QLockFile::LockFailedError) {
             const bool named = lock->getLockInfo(&pid, &host, &app);
@@ -154,10 +189,20 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
     backupValid_ = false;
     leftoverChanges_ = false;
     backupError_.clear();
+    rejectedBackup_.clear();
     damage_.clear();
     try {
         // The first connection reads the schema (SQLite also rolls back a journal left by a crash here).
         connect(readOnly_ ? Database::Mode::ReadOnly : Database::Mode::ReadWrite);
+        if (!readOnly_ && !idsAreUnique()) {
+            // Made by another tool without the key: saving one document could overwrite another of the same id.
+            readOnly_ = true;
+            readOnlyReason_ = QStringLiteral("its documents table does not keep the ids of its documents unique (the "
+                                             "column id is not its INTEGER PRIMARY KEY), so a change to one document "
+                                             "could overwrite another");
+            closeConnection();
+            connect(Database::Mode::ReadOnly);
+        }
         bool checked = false;
         if (!readOnly_ && !hasLightIndex()) {
             // A file from before the index: check it in full before the one change we make to it.
@@ -179,7 +224,7 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
         // and nothing is written before its verdict is in (verify()).
         if (!checked)
             check_ = std::async(std::launch::async, [file = path_] { return quickCheck(file); });
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         closeConnection();
         releaseLock();
         path_.clear();
@@ -193,26 +238,93 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
 void DocumentStore::takeBackup(const LeftoverQuestion& leftover)
 {
     // A backup already beside the file was left by a run that did not close: it is that run's last
-    // saved state. Unless it equals the file, the user decides what becomes of the changes after it.
-    if (QFileInfo(backupPath_).isFile() && !safefile::sameContent(path_, backupPath_)) {
+    // saved state. Unless it holds the same documents as the file, the user decides what becomes of the
+    // changes after it, but only a backup proven whole and this library's own is offered: any other stays
+    // where it is, untouched, and this run goes on without a backup.
+    // A backup that holds the same rows (a compaction killed half way leaves one) needs no restore and is
+    // taken anew.
+    if (QFileInfo(backupPath_).isFile() && !safefile::sameContent(path_, backupPath_) &&
+        !sameDocuments(path_, backupPath_)) {
+        const QString problem = backupProblem();
+        if (!problem.isEmpty()) {
+            rejectedBackup_ = QStringLiteral("The backup %1 that a run which did not close left beside %2 was not "
+                                             "put back: %3. The library stays as it is, and the backup stays "
+                                             "beside it; move or delete it to have a backup again.")
+                                  .arg(native(backupPath_), native(path_), problem);
+            backupError_ = rejectedBackup_;
+            return;
+        }
         const LeftoverBackup choice = leftover ? leftover() : LeftoverBackup::KeepChanges;
-        if (choice == LeftoverBackup::Restore) {
-            if (journalExists(path_))
-                throw StoreError(QStringLiteral("%1 has an unfinished journal.").arg(native(path_)));
-            safefile::copyFile(backupPath_, path_, safefile::Sync::Yes);
-        } else {
+        if (choice == LeftoverBackup::KeepChanges) {
             backupValid_ = true;
             leftoverChanges_ = true;
             return;
         }
+        if (journalExists(path_))
+            throw StoreError(QStringLiteral("%1 has an unfinished journal.").arg(native(path_)));
+        safefile::copyFile(backupPath_, path_, safefile::Sync::Yes);
     }
     try {
-        // Not synced: until the first save the file itself holds the same state, and the next start
-        // takes a new backup.
-        writeBackup(safefile::Sync::No);
-    } catch (const StoreError& error) {
+        writeBackup();
+    } catch (const ModelError& error) {
         // The store still opens; nothing is restored at close, and saving reports the failure.
         backupError_ = error.message();
+    }
+}
+
+QString DocumentStore::backupProblem() const
+{
+    if (!QFileInfo(backupPath_).isFile())
+        return QStringLiteral("it is gone");
+    QFile stampFile(stampPathFor(backupPath_));
+    if (!stampFile.open(QIODevice::ReadOnly))
+        return QStringLiteral("nothing shows that it is this library's backup (its stamp %1 is missing)")
+            .arg(native(stampFile.fileName()));
+    const QByteArray stamp = stampFile.readAll();
+    QByteArray now;
+    try {
+        now = stampOf(path_, backupPath_);
+    } catch (const ModelError& error) {
+        return error.message();
+    }
+    const QByteArray library = stamp.left(stamp.indexOf('\n'));
+    if (library != now.left(now.indexOf('\n')))
+        return QStringLiteral("it is the backup of another library");
+    if (stamp != now)
+        return QStringLiteral("it was changed or cut short after it was written");
+    const QString verdict = quickCheck(backupPath_);
+    if (verdict != QStringLiteral("ok"))
+        return QStringLiteral("it is damaged (%1)").arg(verdict);
+    try {
+        Database backup;
+        backup.open(backupPath_, Database::Mode::ReadOnly);
+        requireDocumentsTable(backup);
+    } catch (const ModelError& error) {
+        return error.message().chopped(error.message().endsWith(QLatin1Char('.')) ? 1 : 0);
+    }
+    return {};
+}
+
+bool DocumentStore::sameDocuments(const QString& path, const QString& backup)
+{
+    // A compaction killed between writing the backup and putting the compacted file in place leaves two
+    // files that differ in every byte but hold the same rows.
+    try {
+        Database db;
+        db.open(path, Database::Mode::ReadOnly);
+        auto attach = db.prepare("ATTACH DATABASE ?1 AS saved");
+        attach.bind(1, backup);
+        attach.run();
+        auto differ = db.prepare("SELECT EXISTS(SELECT * FROM main.data EXCEPT SELECT * FROM saved.data) OR "
+                                 "EXISTS(SELECT * FROM saved.data EXCEPT SELECT * FROM main.data) OR "
+                                 "(SELECT count(*) FROM main.data) <> (SELECT count(*) FROM saved.data) OR "
+                                 "EXISTS(SELECT * FROM main.info EXCEPT SELECT * FROM saved.info) OR "
+                                 "EXISTS(SELECT * FROM saved.info EXCEPT SELECT * FROM main.info)");
+        const bool different = !differ.step() || differ.integer(0) != 0;
+        differ.reset();
+        return !different;
+    } catch (const ModelError&) {
+        return false;
     }
 }
 
@@ -228,7 +340,7 @@ QString DocumentStore::quickCheck(const QString& path)
         }
         db.close();
         return verdict;
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         return error.message();
     }
 }
@@ -246,13 +358,22 @@ void DocumentStore::verify()
     const QString damage = damage_;
     if (db_.close()) {
         if (backupValid_)
-            safefile::removeFile(backupPath_);
+            removeBackup(backupPath_);
         backupValid_ = false;
         releaseLock();
         path_.clear();
         backupPath_.clear();
     }
     throw StoreError(damage);
+}
+
+bool DocumentStore::idsAreUnique()
+{
+    // Only the row's own key gives every document an id of its own, also the new ones, which are written
+    // without one.
+    auto key = db_.prepare("SELECT pk, upper(type), (SELECT count(*) FROM pragma_table_info('data') WHERE pk > 0) "
+                           "FROM pragma_table_info('data') WHERE name = 'id'");
+    return key.step() && key.integer(0) == 1 && key.text(1) == QStringLiteral("INTEGER") && key.integer(2) == 1;
 }
 
 bool DocumentStore::hasLightIndex()
@@ -268,7 +389,7 @@ void DocumentStore::connect(Database::Mode mode)
         checkSchema();
         if (mode != Database::Mode::ReadOnly)
             db_.exec("PRAGMA journal_mode=DELETE");
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         db_.close();
         throw;
     }
@@ -276,13 +397,18 @@ void DocumentStore::connect(Database::Mode mode)
 
 void DocumentStore::checkSchema()
 {
-    auto columns = db_.prepare("SELECT name FROM pragma_table_info('data')");
+    requireDocumentsTable(db_);
+}
+
+void DocumentStore::requireDocumentsTable(Database& db)
+{
+    auto columns = db.prepare("SELECT name FROM pragma_table_info('data')");
     QStringList names;
     while (columns.step())
         names << columns.text(0);
     for (const char* needed : {"id", "keywords", "syntax", "kind", "title", "content"}) {
         if (!names.contains(QLatin1String(needed)))
-            throw StoreError(QStringLiteral("it has no documents table with a column %1.").arg(QLatin1String(needed)));
+            throw FormatError(QStringLiteral("it has no documents table with a column %1.").arg(QLatin1String(needed)));
     }
 }
 
@@ -292,15 +418,24 @@ void DocumentStore::closeConnection()
         throw StoreError(QStringLiteral("The database %1 is still busy and cannot be closed.").arg(native(path_)));
 }
 
-void DocumentStore::writeBackup(safefile::Sync sync)
+void DocumentStore::writeBackup()
 {
     backupValid_ = false;
     savedStamp_.reset();
     if (journalExists(path_))
         throw StoreError(QStringLiteral("%1 has an unfinished journal; no backup was taken.").arg(native(path_)));
-    safefile::copyFile(path_, backupPath_, sync);
+    copyToBackup(path_);
     backupValid_ = true;
     backupError_.clear();
+}
+
+void DocumentStore::copyToBackup(const QString& source)
+{
+    // Synced, file and folder, so that a power cut cannot leave a torn backup that looks whole. The old stamp
+    // stays until the new backup is in place: until then it still vouches for the old backup, and a new
+    // backup never matches it (its checksum differs), while the library file equals the new one.
+    safefile::copyFile(source, backupPath_, safefile::Sync::Yes);
+    safefile::writeFile(stampPathFor(backupPath_), stampOf(path_, backupPath_));
 }
 
 void DocumentStore::saveBackup()
@@ -313,7 +448,7 @@ void DocumentStore::saveBackup()
     closeConnection();
     std::exception_ptr copyFailure;
     try {
-        writeBackup(safefile::Sync::Yes);
+        writeBackup();
     } catch (...) {
         copyFailure = std::current_exception();
     }
@@ -344,7 +479,7 @@ void DocumentStore::replaceFile(const FileWriter& writer)
             throw StoreError(QStringLiteral("%1 has an unfinished journal.").arg(native(path_)));
         // The backup first: up to the rename below the store file stays as it was, and a backup of the same
         // documents serves either file.
-        safefile::copyFile(made, backupPath_, safefile::Sync::Yes);
+        copyToBackup(made);
         backupValid_ = true;
         backupError_.clear();
         safefile::moveOver(made, path_);
@@ -361,36 +496,57 @@ void DocumentStore::replaceFile(const FileWriter& writer)
 
 bool DocumentStore::closeAndRestore()
 {
+    closeProblem_.clear();
     if (path_.isEmpty())
         return true;
     try {
         verify();
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         return path_.isEmpty();
     }
     // Nothing written since the backup was taken: the file equals it, and needs no copy.
     const bool unchanged = savedStamp_ && !leftoverChanges_ && db_.isOpen() && db_.changeStamp() == *savedStamp_;
-    bool ok = true;
     try {
         closeConnection();
-    } catch (const StoreError&) {
-        ok = false;
+    } catch (const ModelError&) {
+        closeProblem_ =
+            QStringLiteral("%1 is still busy and could not be returned to its last saved state.").arg(native(path_));
+        return false;
     }
-    if (ok && backupValid_ && !readOnly_ && unchanged) {
-        ok = safefile::removeFile(backupPath_);
-    } else if (ok && backupValid_ && !readOnly_) {
-        try {
-            if (journalExists(path_))
-                throw StoreError(QStringLiteral("journal left"));
-            safefile::copyFile(backupPath_, path_, safefile::Sync::Yes);
-            ok = safefile::removeFile(backupPath_);
-        } catch (const StoreError&) {
-            ok = false;
+    if (backupValid_ && !readOnly_ && unchanged) {
+        if (!removeBackup(backupPath_))
+            closeProblem_ = QStringLiteral("The backup %1 could not be deleted.").arg(native(backupPath_));
+    } else if (backupValid_ && !readOnly_) {
+        // Only a backup proven whole and this library's own is put back; any other is left as it is.
+        const QString problem = backupProblem();
+        if (!problem.isEmpty() && !QFileInfo::exists(backupPath_)) {
+            safefile::removeFile(stampPathFor(backupPath_));
+            closeProblem_ = QStringLiteral("%1 could not be returned to its last saved state: its backup %2 is "
+                                           "gone. The changes stay in the file.")
+                                .arg(native(path_), native(backupPath_));
+        } else if (!problem.isEmpty()) {
+            closeProblem_ = QStringLiteral("%1 was not returned to its last saved state: its backup %2 was not put "
+                                           "back, because %3. The library stays as it is, with the changes, and "
+                                           "the backup stays beside it.")
+                                .arg(native(path_), native(backupPath_), problem);
+        } else {
+            try {
+                if (journalExists(path_))
+                    throw StoreError(QStringLiteral("%1 has an unfinished journal.").arg(native(path_)));
+                safefile::copyFile(backupPath_, path_, safefile::Sync::Yes);
+            } catch (const ModelError& error) {
+                // The file is as it was; it stays open to the next try, and the backup stays.
+                closeProblem_ = QStringLiteral("%1 could not be returned to its last saved state (%2); its backup "
+                                               "%3 stays beside it.")
+                                    .arg(native(path_), error.message(), native(backupPath_));
+                return false;
+            }
+            if (!removeBackup(backupPath_))
+                closeProblem_ = QStringLiteral("The backup %1 could not be deleted.").arg(native(backupPath_));
         }
     }
-    if (ok)
-        forget();
-    return ok;
+    forget();
+    return closeProblem_.isEmpty();
 }
 
 bool DocumentStore::closeKeepingBackup()
@@ -450,7 +606,7 @@ void DocumentStore::createEmpty(const QString& path)
         }
         if (!QFile::rename(temp, path))
             throw StoreError(QStringLiteral("Cannot create %1.").arg(native(path)));
-    } catch (const StoreError&) {
+    } catch (const ModelError&) {
         // A half-made file is not left behind.
         safefile::removeDatabaseFile(temp);
         throw;
@@ -475,7 +631,7 @@ LoginRecord DocumentStore::loginRecord()
             record.usercode = first.text(1);
         }
         record.canHoldLogin = true;
-    } catch (const StoreError& error) {
+    } catch (const ModelError& error) {
         throw StoreError(
             QStringLiteral("The login record of %1 cannot be read: %2").arg(native(path_), error.message()));
     }
@@ -527,11 +683,15 @@ void DocumentStore::changeLogin(void (*change)(Database&, const QString&, const 
     sqlite::Transaction inFile(db_);
     change(db_, username, usercode);
     if (backupValid_) {
-        Database backup;
-        backup.open(backupPath_, Database::Mode::ReadWrite);
-        sqlite::Transaction inBackup(backup);
-        change(backup, username, usercode);
-        inBackup.commit();
+        {
+            Database backup;
+            backup.open(backupPath_, Database::Mode::ReadWrite);
+            sqlite::Transaction inBackup(backup);
+            change(backup, username, usercode);
+            inBackup.commit();
+        }
+        // The backup changed on purpose: its stamp follows, or it would never be put back.
+        safefile::writeFile(stampPathFor(backupPath_), stampOf(path_, backupPath_));
     }
     inFile.commit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language/Texts.h"
 #include "store/SafeFile.h"
 #include "store/Sqlite.h"
 
@@ -39,10 +40,9 @@ public:
     ~DocumentStore();
 
     // The database path without its last four characters, followed by ".bak".
-    // What is at path when it is there but no regular file ("a folder", "a FIFO (named pipe)", "a socket",
-    // "a device"), links followed; empty for a regular file or nothing. Opens nothing: opening a FIFO
-    // waits for a writer.
-    static QString notAFile(const QString& path);
+    // What is at path when it is there but no regular file (a folder, a FIFO, a socket, a device), links
+    // followed; none for a regular file or nothing. Opens nothing: opening a FIFO waits for a writer.
+    static std::optional<Text> notAFile(const QString& path);
     static QString backupPathFor(const QString& path);
 
     // Opens the file at path, closing the store that was open (restoring its backup). Throws StoreError
@@ -70,8 +70,19 @@ public:
     void replaceFile(const FileWriter& writer);
 
     // Closes the connection and returns the file to its backup, then deletes the backup. Only a backup
-    // that this run wrote completely is restored. Returns false when something could not be done.
+    // that this run wrote completely, or that was proven whole and this library's own, is restored: a backup
+    // that fails the check (backupProblem) is left beside the file as it is, and so is the file. Returns false
+    // when something could not be done, and closeProblem() says what; the store stays open only when the
+    // connection could not be closed or the copy failed (the file is then as it was).
     bool closeAndRestore();
+    QString closeProblem() const { return closeProblem_; }
+    // Why the backup beside the file cannot be put back (gone, without this program's stamp for this
+    // library, changed or cut short since it was written, damaged, without the documents table); empty when
+    // it can.
+    QString backupProblem() const;
+    // A backup left by a run that did not close that failed the check at open, said in plain words: it was not
+    // put back and stays beside the file, and this run has no backup. Empty otherwise.
+    QString rejectedBackup() const { return rejectedBackup_; }
     // Closes the connection and keeps the backup beside the file, so that the next start offers to
     // restore it (an ending by a signal). Returns false when the connection could not be closed.
     bool closeKeepingBackup();
@@ -103,10 +114,15 @@ public:
 private:
     void connect(sqlite::Database::Mode mode);
     bool hasLightIndex();
+    bool idsAreUnique();
     static QString quickCheck(const QString& path);
     void checkSchema();
     void closeConnection();
-    void writeBackup(safefile::Sync sync);
+    void writeBackup();
+    void copyToBackup(const QString& source);
+    static void requireDocumentsTable(sqlite::Database& db);
+    // Both files hold the same documents and login rows (their bytes may differ).
+    static bool sameDocuments(const QString& path, const QString& backup);
     void releaseLock();
     // No file is open any more: the lock is released and the state cleared.
     void forget();
@@ -127,6 +143,8 @@ private:
     bool leftoverChanges_ = false;
     bool backupValid_ = false;
     QString backupError_;
+    QString rejectedBackup_;
+    QString closeProblem_;
     std::future<QString> check_;
     QString damage_;
     // The file's stamp when it last equalled the backup; none when that is not known.

@@ -90,7 +90,7 @@ QStringList addMissingFiles(const QString& startDir, const QString& dataDir, con
         return created;
     try {
         copyTree(source, target, created, folder + u'/');
-    } catch (const sqlite::StoreError&) {
+    } catch (const ModelError&) {
         // A read-only library goes on with the files it has.
     }
     return created;

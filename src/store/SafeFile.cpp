@@ -18,8 +18,6 @@ namespace safefile {
 
 namespace {
 
-using sqlite::StoreError;
-
 QString systemError(const QString& what, const QString& path)
 {
     return QStringLiteral("%1 %2: %3").arg(what, native(path), QString::fromLocal8Bit(std::strerror(errno)));
@@ -57,7 +55,7 @@ public:
         QByteArray pattern = QFile::encodeName(target) + ".tmp-XXXXXX";
         fd_ = filecalls::mkstemp(pattern.data());
         if (fd_ < 0)
-            throw StoreError(systemError(QStringLiteral("Cannot create a temporary file beside"), target));
+            throw FileError(systemError(QStringLiteral("Cannot create a temporary file beside"), target));
         path_ = pattern;
     }
     TempBeside(const TempBeside&) = delete;
@@ -74,13 +72,13 @@ public:
     void finish(const QString& target, Sync sync)
     {
         if (sync == Sync::Yes && filecalls::fsync(fd_) != 0)
-            throw StoreError(systemError(QStringLiteral("Cannot write"), QFile::decodeName(path_)));
+            throw FileError(systemError(QStringLiteral("Cannot write"), QFile::decodeName(path_)));
         const int fd = fd_;
         fd_ = -1;
         if (filecalls::close(fd) != 0)
-            throw StoreError(systemError(QStringLiteral("Cannot write"), QFile::decodeName(path_)));
+            throw FileError(systemError(QStringLiteral("Cannot write"), QFile::decodeName(path_)));
         if (filecalls::rename(path_.constData(), QFile::encodeName(target).constData()) != 0)
-            throw StoreError(systemError(QStringLiteral("Cannot replace"), target));
+            throw FileError(systemError(QStringLiteral("Cannot replace"), target));
         renamed_ = true;
         if (sync == Sync::Yes) {
             const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
@@ -103,7 +101,7 @@ void writeAll(int fd, const char* data, qint64 size, const QString& target)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw StoreError(systemError(QStringLiteral("Cannot write"), target));
+            throw FileError(systemError(QStringLiteral("Cannot write"), target));
         }
         data += n;
         size -= n;
@@ -121,12 +119,12 @@ void copyFile(const QString& source, const QString& target, Sync sync)
 {
     Fd in(filecalls::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
-        throw StoreError(systemError(QStringLiteral("Cannot read"), source));
+        throw FileError(systemError(QStringLiteral("Cannot read"), source));
     struct stat st
     {
     };
     if (::fstat(in.get(), &st) != 0)
-        throw StoreError(systemError(QStringLiteral("Cannot read"), source));
+        throw FileError(systemError(QStringLiteral("Cannot read"), source));
 
     TempBeside temp(target);
     ::fchmod(temp.fd(), st.st_mode & 07777);
@@ -143,18 +141,18 @@ void copyFile(const QString& source, const QString& target, Sync sync)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)
-                throw StoreError(systemError(QStringLiteral("Cannot copy to"), target));
+                throw FileError(systemError(QStringLiteral("Cannot copy to"), target));
             // No in-kernel copy here (or the source shrank): go on with plain reads and writes.
             useRange = false;
             if (::lseek(in.get(), copied, SEEK_SET) < 0 || ::lseek(temp.fd(), copied, SEEK_SET) < 0)
-                throw StoreError(systemError(QStringLiteral("Cannot copy to"), target));
+                throw FileError(systemError(QStringLiteral("Cannot copy to"), target));
             buffer.resize(1 << 20);
         }
         const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw StoreError(systemError(QStringLiteral("Cannot read"), source));
+            throw FileError(systemError(QStringLiteral("Cannot read"), source));
         }
         if (n == 0)
             break;
@@ -165,7 +163,7 @@ void copyFile(const QString& source, const QString& target, Sync sync)
     {
     };
     if (copied != st.st_size || ::fstat(temp.fd(), &written) != 0 || written.st_size != st.st_size)
-        throw StoreError(QStringLiteral("The copy of %1 is incomplete.").arg(QDir::toNativeSeparators(source)));
+        throw FileError(QStringLiteral("The copy of %1 is incomplete.").arg(QDir::toNativeSeparators(source)));
     temp.finish(target, sync);
 }
 
@@ -263,7 +261,7 @@ QString makeFileBeside(const QString& target)
     QByteArray pattern = QFile::encodeName(target) + ".tmp-XXXXXX";
     Fd fd(filecalls::mkstemp(pattern.data()));
     if (fd.get() < 0)
-        throw StoreError(systemError(QStringLiteral("Cannot create a temporary file beside"), target));
+        throw FileError(systemError(QStringLiteral("Cannot create a temporary file beside"), target));
     struct stat existing
     {
     };
@@ -277,10 +275,10 @@ void moveOver(const QString& file, const QString& target)
     {
         Fd fd(filecalls::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
         if (fd.get() < 0 || filecalls::fsync(fd.get()) != 0)
-            throw StoreError(systemError(QStringLiteral("Cannot write"), file));
+            throw FileError(systemError(QStringLiteral("Cannot write"), file));
     }
     if (filecalls::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
-        throw StoreError(systemError(QStringLiteral("Cannot replace"), target));
+        throw FileError(systemError(QStringLiteral("Cannot replace"), target));
     const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
     Fd dirFd(filecalls::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0)
@@ -297,7 +295,7 @@ bool writeIfChanged(const QString& target, const QByteArray& data)
     const QFileDevice::Permissions anyWrite =
         QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (info.exists() && !(info.permissions() & anyWrite))
-        throw sqlite::StoreError(
+        throw FileError(
             QStringLiteral("%1 is read-only: it is left as it is, and what changed is not kept in it. Make it "
                            "writable to keep the changes.")
                 .arg(native(target)));

@@ -12,7 +12,7 @@ enum class Sync { No, Yes };
 // A path as messages show it, with the system's separators.
 QString native(const QString& path);
 
-// Copies source over target. Throws sqlite::StoreError with the reason when anything fails; the target
+// Copies source over target. Throws FileError with the reason when anything fails; the target
 // is then untouched.
 void copyFile(const QString& source, const QString& target, Sync sync);
 
@@ -22,7 +22,7 @@ void writeFile(const QString& target, const QByteArray& data);
 
 // Writes data as target's new content unless target already holds it (its content is left as it is then).
 // A file whose permissions grant no one writing (the user made it read-only) is not replaced, even where
-// this process could: throws sqlite::StoreError saying so. Returns true when the file was written.
+// this process could: throws FileError saying so. Returns true when the file was written.
 bool writeIfChanged(const QString& target, const QByteArray& data);
 
 // Why no new file can be made in folder (the system's reason); empty when one can.
@@ -42,11 +42,11 @@ bool removeDatabaseFile(const QString& path);
 void removeLeftovers(const QString& target, int minimumAgeSeconds = 0);
 
 // Makes a new, empty file with a unique name beside target, with target's permissions when it exists, and
-// returns its path. Throws sqlite::StoreError.
+// returns its path. Throws FileError.
 QString makeFileBeside(const QString& target);
 
 // Puts file in place of target: syncs it, renames it over target and syncs the folder. Throws
-// sqlite::StoreError with the reason; target is then untouched.
+// FileError with the reason; target is then untouched.
 void moveOver(const QString& file, const QString& target);
 
 } // namespace safefile

@@ -1,22 +1,22 @@
 #pragma once
 
+#include "language/ModelError.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
-#include <stdexcept>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace sqlite {
 
-// Every failure of the store: the text is SQLite's own message (or ours for file-level failures).
-class StoreError : public std::runtime_error
+// A failure of the library's store: the text is SQLite's own message, or ours for what the store refuses.
+class StoreError : public ModelError
 {
 public:
-    explicit StoreError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    using ModelError::ModelError;
 };
 
 class Statement;

@@ -4,10 +4,11 @@
 #include "access/SetPassword.h"
 #include "common/Fixtures.h"
 #include "common/LibraryFixture.h"
+#include "common/MainFormProbe.h"
 #include "common/ScriptedPrompts.h"
+#include "common/Unprivileged.h"
 #include "shell/Commands.h"
 #include "shell/Main.h"
-#include "common/MainFormProbe.h"
 #include "store/DocumentStore.h"
 
 #include <QAction>
@@ -671,6 +672,7 @@ void TestAccess::librariesThatCannotHoldALogin_data()
 
 void TestAccess::librariesThatCannotHoldALogin()
 {
+    RUN_UNPRIVILEGED();
     QFETCH(QString, library);
     QFETCH(QString, reason);
     QTemporaryDir dir;
@@ -683,8 +685,7 @@ void TestAccess::librariesThatCannotHoldALogin()
     std::unique_ptr<fixtures::ReadOnlyFile> readOnly;
     if (library == u"read-only") {
         readOnly = std::make_unique<fixtures::ReadOnlyFile>(path);
-        if (!readOnly->applied())
-            QSKIP("the file system cannot make a file read-only for this user");
+        QVERIFY(readOnly->applied());
     }
     ScriptedPrompts prompts;
     DocumentStore store;

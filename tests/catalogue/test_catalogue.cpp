@@ -25,6 +25,9 @@ private slots:
     void movesLastOnlyWhereTheyAreStored();
     void limitsAndMissingTargetsAreSaid();
     void treeButtonsFollowTheNode();
+    void theCatalogueIsSavedAndDroppedWithTheDocuments();
+    void anEditTheLibraryRefusesChangesNothing();
+    void aLibraryWithoutUniqueIdsTakesNoEdit();
 
 private:
     static QString titleOf(const QString& db, qint64 id) { return field(db, id, "title"); }
@@ -92,7 +95,7 @@ void TestCatalogue::addLanguageAndCategoryAtTheTop()
     QCOMPARE(lib.node("C", "Files")->childCount(), 1);
     QCOMPARE(probe(form).catalogue().categoryCount(1), 5);
 
-    lib.prompts.answers = {Answer::No};
+    lib.prompts.answers = {Answer::Yes};
     QVERIFY(lib.close());
     const QByteArray written = fixtures::readAll(lib.dir.filePath(QStringLiteral("Syntax.ini")));
     QVERIFY(written.startsWith("[Syntax]\nLanguage[ 0]=Rust\nSynColor[ 0]=Normaltext\nLanguage[ 1]=C\n"
@@ -222,6 +225,12 @@ void TestCatalogue::deleteRemovesExactlyItsDocuments()
     lib.node("C", "Misc", 0)->setSelected(true);
     lib.node("Notes")->setSelected(true);
     tree->setCurrentItem(lib.node("Query"), 0, QItemSelectionModel::Select);
+    // Several nodes are named by number first; No keeps them all.
+    lib.prompts.answers = {Answer::No};
+    probe(form).commands().action(Command::Delete)->trigger();
+    QCOMPARE(lib.prompts.asked.last().english, QStringLiteral("Delete the 2 highlighted nodes?"));
+    QCOMPARE(probe(form).catalogue().languageCount(), 4);
+    lib.prompts.answers = {Answer::Yes};
     probe(form).commands().action(Command::Delete)->trigger();
     QCOMPARE(rowCount(lib.dbPath()), 1);
     QCOMPARE(probe(form).catalogue().languageCount(), 2);
@@ -285,9 +294,12 @@ void TestCatalogue::movesLastOnlyWhereTheyAreStored()
     probe(form).commands().action(Command::MoveDown)->trigger(); // the last: nothing happens
     probe(form).commands().action(Command::MoveUp)->trigger();
     QCOMPARE(probe(form).catalogue().languageName(0), QStringLiteral("Query"));
-    QCOMPARE(probe(form).catalogue().language(1).categories, (QStringList{QStringLiteral("Files"), QStringLiteral("Dup"),
-                                                                   QStringLiteral("Misc"), QStringLiteral("Dup")}));
-    QVERIFY(!probe(form).session().documentChanged());
+    QCOMPARE(
+        probe(form).catalogue().language(1).categories,
+        (QStringList{QStringLiteral("Files"), QStringLiteral("Dup"), QStringLiteral("Misc"), QStringLiteral("Dup")}));
+    // A new order of the tree is a change to save, like any other edit of it.
+    QVERIFY(probe(form).session().documentChanged());
+    lib.prompts.answers = {Answer::Yes};
     QVERIFY(lib.close());
 
     // Languages and categories keep their order through the catalogue file; documents are listed by id.
@@ -344,4 +356,134 @@ void TestCatalogue::treeButtonsFollowTheNode()
 }
 
 QTEST_MAIN(TestCatalogue)
+void TestCatalogue::theCatalogueIsSavedAndDroppedWithTheDocuments()
+{
+    Library lib({{"C", "Files", "One", "x"}, {"Query", "Joins", "Two", "y"}});
+    const QString catalogueFile = lib.dir.filePath(QStringLiteral("Syntax.ini"));
+    const auto renameFirstLanguage = [&](TMainForm& form, const QString& name) {
+        lib.open(lib.node(probe(form).catalogue().languageName(0)));
+        probe(form).commands().action(Command::Rename)->trigger();
+        confirmEdit(form, name);
+        QCOMPARE(probe(form).catalogue().languageName(0), name);
+    };
+
+    // No at close: the documents and the catalogue both go back, and the documents stay filed under it.
+    TMainForm& form = lib.start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    renameFirstLanguage(form, QStringLiteral("CPP"));
+    // The highlighter given to a language in Syntax Color is a setting: it stays whatever the answer.
+    probe(form).catalogue().setSyntaxOfLanguage(QStringLiteral("Query"), QStringLiteral("Python"));
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QVERIFY(fixtures::readAll(catalogueFile).contains("Language[ 0]=C\n"));
+    QVERIFY(fixtures::readAll(catalogueFile).contains("Language[ 1]=Query\nSynColor[ 1]=Python\n"));
+    QCOMPARE(field(lib.dbPath(), 1, "syntax"), QStringLiteral("C"));
+    lib.form.reset();
+
+    // An edit of the catalogue alone is a change to save as well.
+    lib.prompts.asked.clear();
+    TMainForm& again = lib.start();
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(lib.node("C", "Files", 0)->text(0), QStringLiteral("One"));
+    probe(again).catalogue().insertCategory(2, 0, QStringLiteral("Fresh"));
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QVERIFY(!fixtures::readAll(catalogueFile).contains("Fresh"));
+    lib.form.reset();
+
+    // Saved, then changed again and dropped: the saved catalogue stays with the saved documents.
+    TMainForm& third = lib.start();
+    third.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&third));
+    renameFirstLanguage(third, QStringLiteral("CPP"));
+    probe(third).documentView().SaveDocuments();
+    const QByteArray saved = fixtures::readAll(catalogueFile);
+    QVERIFY(saved.contains("Language[ 0]=CPP"));
+    renameFirstLanguage(third, QStringLiteral("Later"));
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    QCOMPARE(fixtures::readAll(catalogueFile), saved);
+    QCOMPARE(field(lib.dbPath(), 1, "syntax"), QStringLiteral("CPP"));
+    lib.form.reset();
+
+    // Yes keeps both.
+    TMainForm& last = lib.start();
+    last.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&last));
+    QCOMPARE(lib.node("CPP", "Files", 0)->text(0), QStringLiteral("One"));
+    renameFirstLanguage(last, QStringLiteral("Kept"));
+    lib.prompts.answers = {Answer::Yes};
+    QVERIFY(lib.close());
+    QVERIFY(fixtures::readAll(catalogueFile).contains("Language[ 0]=Kept"));
+    QCOMPARE(field(lib.dbPath(), 1, "syntax"), QStringLiteral("Kept"));
+}
+
+void TestCatalogue::anEditTheLibraryRefusesChangesNothing()
+{
+    Library lib({{"C", "Files", "F1", "1"}, {"C", "Misc", "M1", "2"}, {"Query", "Joins", "J1", "3"}});
+    TMainForm& form = lib.start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QByteArray catalogue = probe(form).catalogue().serialize();
+    // The disk is full from here on: every change of a document fails in the store.
+    fixtures::refuseWrites(probe(form).session().store().database());
+
+    lib.open(lib.node("C"));
+    probe(form).commands().action(Command::Rename)->trigger();
+    confirmEdit(form, QStringLiteral("CPP"));
+    lib.open(lib.node("C", "Misc"));
+    probe(form).commands().action(Command::Rename)->trigger();
+    confirmEdit(form, QStringLiteral("Other"));
+    QCOMPARE(lib.prompts.errors.size(), 2);
+    lib.open(lib.node("C", "Files", 0));
+    QVERIFY_THROWS_EXCEPTION(sqlite::StoreError, probe(form).catalogueEditor().dropOn(lib.node("Query", "Joins")));
+    lib.open(lib.node("C", "Misc"));
+    QVERIFY_THROWS_EXCEPTION(sqlite::StoreError, probe(form).catalogueEditor().dropOn(lib.node("Notes")));
+
+    // Nothing moved: not the catalogue, not the tree, not the documents.
+    QCOMPARE(probe(form).catalogue().serialize(), catalogue);
+    QCOMPARE(lib.node("C", "Misc", 0)->text(0), QStringLiteral("M1"));
+    QCOMPARE(lib.node("C", "Files", 0)->text(0), QStringLiteral("F1"));
+    QCOMPARE(lib.node("Query", "Joins")->childCount(), 1);
+    QCOMPARE(field(lib.dbPath(), 1, "syntax"), QStringLiteral("C"));
+    QCOMPARE(field(lib.dbPath(), 2, "kind"), QStringLiteral("Misc"));
+    fixtures::allowWrites(probe(form).session().store().database());
+    lib.prompts.answers = {Answer::No, Answer::No};
+    QVERIFY(lib.close());
+    QVERIFY(fixtures::readAll(lib.dir.filePath(QStringLiteral("Syntax.ini"))).contains("Language[ 0]=C\n"));
+}
+
+void TestCatalogue::aLibraryWithoutUniqueIdsTakesNoEdit()
+{
+    // Made by another tool without the key: two documents share an id.
+    Library lib({});
+    {
+        sqlite::Database made;
+        made.open(lib.dbPath(), sqlite::Database::Mode::Create);
+        made.exec("CREATE TABLE data(id INTEGER, keywords, syntax, kind, title, content);"
+                  "INSERT INTO data VALUES(1, '', 'C', 'Files', 'One', 'first');"
+                  "INSERT INTO data VALUES(1, '', 'C', 'Files', 'Twin', 'second')");
+        made.close();
+    }
+    const QByteArray before = fixtures::readAll(lib.dbPath());
+    TMainForm& form = lib.start();
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QVERIFY2(lib.prompts.asked.at(0).english.contains(QStringLiteral("ids of its documents unique")),
+             qPrintable(lib.prompts.asked.at(0).english));
+    QVERIFY(probe(form).session().store().isReadOnly());
+
+    // The tree takes no edit, as the editor takes none.
+    CommandTable& commands = probe(form).commands();
+    lib.open(lib.node("C"));
+    for (const Command command : {Command::AddLanguage, Command::AddSibling, Command::AddChild, Command::Rename,
+                                  Command::Delete, Command::MoveUp, Command::MoveDown})
+        QVERIFY2(!commands.isEnabled(command), qPrintable(QString::number(static_cast<int>(command))));
+    QVERIFY(lib.close());
+    QCOMPARE(fixtures::readAll(lib.dbPath()), before);
+}
+
 #include "test_catalogue.moc"

@@ -92,6 +92,8 @@ protected:
     Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) override
     {
         asked.push_back({language, english, chinese, layout});
+        if (qEnvironmentVariableIsSet("PROMPTS_TRACE"))
+            qInfo("asked: %s", qPrintable(english));
         return answers.isEmpty() ? Answer::Cancel : answers.takeFirst();
     }
 };

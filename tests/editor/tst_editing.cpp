@@ -476,7 +476,7 @@ void TestEditing::dialogControls_data()
     row("ReplaceForm", "SnRadioButton3", QStringLiteral("&Forward"), true);
     row("ReplaceForm", "SnRadioButton4", QStringLiteral("&Backward"));
     row("ReplaceForm", "SnGroupBox4", QStringLiteral("Origin:"));
-    row("ReplaceForm", "SnRadioButton5", QStringLiteral("&From cursor"), true);
+    row("ReplaceForm", "SnRadioButton5", QStringLiteral("Fr&om cursor"), true);
     row("ReplaceForm", "SnRadioButton6", QStringLiteral("&Entire scope"));
     row("ReplaceForm", "SnButton1", QStringLiteral("OK"));
     row("ReplaceForm", "SnButton3", QStringLiteral("Replace All"));

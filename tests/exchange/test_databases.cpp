@@ -188,7 +188,7 @@ void TestDatabases::unusableSourcesAreRefused()
     const QByteArray before = fixtures::readAll(target);
     sqlite::Database db;
     db.open(target, sqlite::Database::Mode::ReadWrite);
-    QVERIFY_THROWS_EXCEPTION(StoreError, libraryfiles::mergeFrom(db, source));
+    QVERIFY_THROWS_EXCEPTION(ModelError, libraryfiles::mergeFrom(db, source));
     QVERIFY(db.close());
     QCOMPARE(fixtures::readAll(target), before);
 }
@@ -292,7 +292,7 @@ void TestDatabases::failedCompactionLeavesTheFileByteIdentical()
         QFile::remove(store.backupPath());
         QVERIFY(QDir().mkdir(store.backupPath()));
     }
-    QVERIFY_THROWS_EXCEPTION(StoreError, store.replaceFile(writer));
+    QVERIFY_THROWS_EXCEPTION(ModelError, store.replaceFile(writer));
     QCOMPARE(fixtures::readAll(db), before);
     if (failure != QStringLiteral("backup"))
         QCOMPARE(fixtures::readAll(store.backupPath()), backup);
@@ -483,7 +483,8 @@ void TestDatabases::openAnotherLibraryAndCloseLeavesBothSaved()
     const QByteArray secondBytes = fixtures::readAll(second);
     TMainForm& form = lib.start();
     QAction* open = probe(form).commands().action(Command::OpenDatabase);
-    QCOMPARE(probe(form).commands().actions(Command::OpenDatabase).size(), 3); // File > Open, "Open..." and Database Path
+    QCOMPARE(probe(form).commands().actions(Command::OpenDatabase).size(),
+             3); // File > Open, "Open..." and Database Path
     lib.open(lib.node("C", "Files", 0));
     lib.type(QStringLiteral("unsaved "));
 
@@ -589,9 +590,13 @@ void TestDatabases::importThroughTheWindow()
     QVERIFY(lib.prompts.asked.last().english.startsWith(QStringLiteral("Can not open the file.")));
     QVERIFY(lib.prompts.asked.last().chinese.startsWith(QStringLiteral("文件无法打开")));
     probe(form).session().store().database().exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON data BEGIN SELECT "
-                                           "RAISE(FAIL, 'disk I/O error'); END");
+                                                  "RAISE(FAIL, 'disk I/O error'); END");
     import->click();
-    QVERIFY(lib.prompts.asked.last().english.startsWith(QStringLiteral("Can not open the file.")));
+    // The source opened: the message says that adding its documents failed, not that it could not be opened.
+    QVERIFY2(
+        lib.prompts.asked.last().english.startsWith(QStringLiteral("The documents of the file could not be added")),
+        qPrintable(lib.prompts.asked.last().english));
+    QVERIFY(lib.prompts.asked.last().english.contains(QStringLiteral("disk I/O error")));
     probe(form).session().store().database().exec("DROP TRIGGER temp.refuse");
     lib.prompts.fileNames = {source};
     lib.prompts.progress = [](qint64, qint64) { return false; };
@@ -613,7 +618,8 @@ void TestDatabases::importThroughTheWindow()
     QCOMPARE(lib.node("Query", "Joins")->childCount(), 2);
     QCOMPARE(lib.node("Query", "Joins", 1)->text(0), QStringLiteral("Outer join"));
     QCOMPARE(probe(form).session().boundId(), 0);
-    QVERIFY(probe(form).session().documentChanged());
+    // The library was reopened: the merged documents are its saved state.
+    QVERIFY(!probe(form).session().documentChanged());
     lib.open(lib.node("Query", "Joins", 1));
     QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("it's kept"));
 
@@ -622,10 +628,23 @@ void TestDatabases::importThroughTheWindow()
     import->click();
     QCOMPARE(lib.prompts.asked.last().english, QStringLiteral("Import 0 document(s) in all."));
 
-    // The merged documents are unsaved changes: closing without saving drops them.
+    // An edit made before a merge is saved with it; one made after it is dropped by No at close, and the
+    // merged documents stay.
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("before "));
+    fixtures::makeStore(lib.dir.filePath(QStringLiteral("second.dat")), {{"C", "Files", "Third", "3"}});
+    lib.prompts.fileNames = {lib.dir.filePath(QStringLiteral("second.dat"))};
+    import->click();
+    QCOMPARE(lib.prompts.asked.last().english, QStringLiteral("Import 1 document(s) in all."));
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("after "));
+    lib.open(lib.node("Query", "Joins", 0));
     lib.prompts.answers = {Answer::No};
     QVERIFY(lib.close());
-    QCOMPARE(fixtures::readAll(lib.dbPath()), original);
+    QVERIFY(fixtures::readAll(lib.dbPath()) != original);
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("before x"));
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 4), QStringLiteral("3"));
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 3), QStringLiteral("it's kept"));
 }
 
 QTEST_MAIN(TestDatabases)

@@ -1,5 +1,6 @@
 #include "common/LibraryFixture.h"
 #include "common/MainFormProbe.h"
+#include "common/Unprivileged.h"
 #include "exchange/TextExchange.h"
 #include "exchange/TextFiles.h"
 #include "shell/Commands.h"
@@ -32,7 +33,9 @@ void TestExchange::importReadsEveryFileWithoutLoss_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\nc\r\n") << QStringLiteral("a\nb\nc\n");
     QTest::newRow("CR only makes one line") << QByteArray("a\rb\rc") << QStringLiteral("abc");
-    QTest::newRow("Ctrl-Z ends the text") << QByteArray("kept\x1a" "dropped") << QStringLiteral("kept");
+    QTest::newRow("Ctrl-Z ends the text") << QByteArray("kept\x1a"
+                                                        "dropped")
+                                          << QStringLiteral("kept");
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9 \xe4\xb8\xad") << QStringLiteral("café 中");
     QTest::newRow("GB18030") << QByteArray("\xd6\xd0\xce\xc4") << QStringLiteral("中文");
@@ -61,8 +64,8 @@ void TestExchange::exportWritesTheEditorsLines()
     lib.prompts.fileNames = {file};
     exportCommand->trigger();
     QCOMPARE(fixtures::readAll(file), QByteArray("a\nb"));
-    QCOMPARE(lib.prompts.asked.last().english, QStringLiteral("The document has been exported to ") + file +
-                                                    QStringLiteral(" ."));
+    QCOMPARE(lib.prompts.asked.last().english,
+             QStringLiteral("The document has been exported to ") + file + QStringLiteral(" ."));
     QCOMPARE(lib.prompts.asked.last().chinese, QStringLiteral("当前文档已成功导出到 ") + file + QStringLiteral(" ."));
     QCOMPARE(lib.panel(0), QStringLiteral("The selected document has been exported..."));
 
@@ -96,19 +99,19 @@ void TestExchange::exportWritesTheEditorsLines()
 
 void TestExchange::exportNeverTruncatesOnFailure()
 {
+    RUN_UNPRIVILEGED();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("kept.txt"));
     fixtures::writeAll(file, "precious");
     {
         fixtures::ReadOnlyPath readOnly(file);
-        if (!readOnly.applied())
-            QSKIP("this file system cannot make the file read-only for this user");
-        QVERIFY_THROWS_EXCEPTION(sqlite::StoreError, textfiles::writeExport(file, "new", textfiles::ExportMode::Append));
+        QVERIFY(readOnly.applied());
+        QVERIFY_THROWS_EXCEPTION(FileError, textfiles::writeExport(file, "new", textfiles::ExportMode::Append));
         QCOMPARE(fixtures::readAll(file), QByteArray("precious"));
     }
     {
         fixtures::ReadOnlyPath readOnly(dir.path());
-        QVERIFY_THROWS_EXCEPTION(sqlite::StoreError, textfiles::writeExport(file, "new", textfiles::ExportMode::Replace));
+        QVERIFY_THROWS_EXCEPTION(FileError, textfiles::writeExport(file, "new", textfiles::ExportMode::Replace));
         QCOMPARE(fixtures::readAll(file), QByteArray("precious"));
     }
     // Through the window: a clear message naming the file, and no success.
@@ -121,7 +124,7 @@ void TestExchange::exportNeverTruncatesOnFailure()
     lib.prompts.answers = {Answer::Yes, Answer::Yes};
     probe(form).commands().action(Command::Export)->trigger();
     QVERIFY(lib.prompts.asked.last().english.startsWith(QStringLiteral("The document could not be exported to ") +
-                                                         blocked));
+                                                        blocked));
     QVERIFY(lib.panel(0) != QStringLiteral("The selected document has been exported..."));
     QVERIFY(lib.close());
 }

@@ -191,13 +191,18 @@ void TestImporter::importCases()
     QCOMPARE(documentsOf(targetPath), after);
 
     // Codicarta opens the library afterwards without a question, with the imported documents.
-    ScriptedPrompts mainPrompts;
     {
-        DocumentSession session(mainPrompts);
-        QVERIFY(session.open(targetPath));
-        QVERIFY(session.close().isEmpty());
+        DocumentSession session;
+        bool asked = false;
+        const Outcome opened = session.open(targetPath, [&asked](const QString&) {
+            asked = true;
+            return DocumentStore::LeftoverBackup::KeepChanges;
+        });
+        QVERIFY(opened);
+        QVERIFY2(!opened.message, qPrintable(opened.message ? opened.message->in(UiLanguage::English) : QString()));
+        QVERIFY(!asked);
+        QVERIFY(session.close());
     }
-    QVERIFY2(mainPrompts.asked.isEmpty(), qPrintable(mainPrompts.asked.value(0).english));
     QCOMPARE(documentsOf(targetPath), after);
 }
 

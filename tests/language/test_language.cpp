@@ -1,4 +1,5 @@
 #include "common/Fixtures.h"
+#include "common/MainFormProbe.h"
 #include "common/ScriptedPrompts.h"
 #include "language/IniFile.h"
 #include "language/Mldesignutil.h"
@@ -6,11 +7,11 @@
 #include "language/QtPrompts.h"
 #include "language/QtPropertyAccess.h"
 #include "language/TextCodec.h"
+#include "language/Texts.h"
 #include "language/UiLanguageSwitch.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
 #include "shell/Main.h"
-#include "common/MainFormProbe.h"
 #include "shell/StatusPanels.h"
 
 #include <QAction>
@@ -224,6 +225,9 @@ private slots:
     void buttonsAnswerByPositionAndClosingIsCancel();
     void languageIsReadWhenTheMessageIsShown();
     void legacyTextIsDecoded();
+    void everyTextHasBothLanguagesWithTheSameValues();
+    void valuesAreFilledInEachLanguage();
+    void outcomesAreToldAsTheyCame();
 
     void pathForms_data();
     void pathForms();
@@ -262,13 +266,13 @@ void TestLanguage::messageBoxLayouts_data()
     QTest::newRow("OK zh") << zh << int(MessageLayout::Ok) << "信息"
                            << "你好" << QStringList{"确定"};
     QTest::newRow("YesNo en") << en << int(MessageLayout::YesNo) << "Information"
-                              << "Hello" << QStringList{"Yes", "No"};
+                              << "Hello" << QStringList{"&Yes", "&No"};
     QTest::newRow("YesNo zh") << zh << int(MessageLayout::YesNo) << "信息"
-                              << "你好" << QStringList{"是", "否"};
+                              << "你好" << QStringList{"是(&Y)", "否(&N)"};
     QTest::newRow("YesNoCancel en") << en << int(MessageLayout::YesNoCancel) << "Information"
-                                    << "Hello" << QStringList{"Yes", "No", "Cancel"};
+                                    << "Hello" << QStringList{"&Yes", "&No", "&Cancel"};
     QTest::newRow("YesNoCancel zh") << zh << int(MessageLayout::YesNoCancel) << "信息"
-                                    << "你好" << QStringList{"是", "否", "取消"};
+                                    << "你好" << QStringList{"是(&Y)", "否(&N)", "取消(&C)"};
 }
 
 void TestLanguage::messageBoxLayouts()
@@ -311,6 +315,12 @@ void TestLanguage::buttonsAnswerByPositionAndClosingIsCancel_data()
     QTest::newRow("closing YesNo") << int(MessageLayout::YesNo) << -1 << int(Answer::Cancel);
     QTest::newRow("closing OK") << int(MessageLayout::Ok) << -1 << int(Answer::Cancel);
     QTest::newRow("Enter takes button 1") << int(MessageLayout::YesNoCancel) << -2 << int(Answer::Yes);
+    // The underlined letters answer alone, with or without Alt.
+    QTest::newRow("N answers No") << int(MessageLayout::YesNoCancel) << -3 << int(Answer::No);
+    QTest::newRow("Y answers Yes") << int(MessageLayout::YesNo) << -4 << int(Answer::Yes);
+    QTest::newRow("Alt+N answers No") << int(MessageLayout::YesNo) << -5 << int(Answer::No);
+    QTest::newRow("C answers Cancel") << int(MessageLayout::YesNoCancel) << -6 << int(Answer::Cancel);
+    QTest::newRow("other letters do nothing, then Y") << int(MessageLayout::YesNoCancel) << -7 << int(Answer::Yes);
 }
 
 void TestLanguage::buttonsAnswerByPositionAndClosingIsCancel()
@@ -330,8 +340,21 @@ void TestLanguage::buttonsAnswerByPositionAndClosingIsCancel()
             box->visibleButtons().at(press)->click();
         else if (press == -1)
             box->close();
-        else
+        else if (press == -2)
             QTest::keyClick(box, Qt::Key_Return);
+        else if (press == -3)
+            QTest::keyClick(box, Qt::Key_N);
+        else if (press == -4)
+            QTest::keyClick(box, Qt::Key_Y);
+        else if (press == -5)
+            QTest::keyClick(box, Qt::Key_N, Qt::AltModifier);
+        else if (press == -6)
+            QTest::keyClick(box, Qt::Key_C);
+        else {
+            QTest::keyClick(box, Qt::Key_Q);
+            QVERIFY(box->isVisible());
+            QTest::keyClick(box, Qt::Key_Y);
+        }
     });
     QCOMPARE(int(prompts.ShowBilingualMessage(QStringLiteral("Q"), QStringLiteral("问"), MessageLayout(layout))),
              answer);
@@ -347,6 +370,64 @@ void TestLanguage::languageIsReadWhenTheMessageIsShown()
     prompts.ShowBilingualMessage(QStringLiteral("b"), QStringLiteral("乙"), MessageLayout::Ok);
     QCOMPARE(prompts.asked.at(0).language, UiLanguage::English);
     QCOMPARE(prompts.asked.at(1).language, UiLanguage::Chinese);
+}
+
+void TestLanguage::everyTextHasBothLanguagesWithTheSameValues()
+{
+    const QRegularExpression cjk(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    for (int i = 0; i < int(Text::Count); ++i) {
+        const QString english = texts::in(UiLanguage::English, Text(i));
+        const QString chinese = texts::in(UiLanguage::Chinese, Text(i));
+        const QByteArray which = QByteArray::number(i) + ": " + english.toUtf8();
+        QVERIFY2(!english.trimmed().isEmpty() && !chinese.trimmed().isEmpty(), which.constData());
+        QVERIFY2(!cjk.match(english).hasMatch(), which.constData());
+        QVERIFY2(cjk.match(chinese).hasMatch(), which.constData()); // not an English text copied over
+        const QList<int> values = texts::placeholders(english);
+        QCOMPARE(texts::placeholders(chinese), values);
+        for (int n = 0; n < values.size(); ++n) // %1 … %n, none left out
+            QCOMPARE(values.at(n), n + 1);
+    }
+}
+
+void TestLanguage::valuesAreFilledInEachLanguage()
+{
+    ScriptedPrompts prompts;
+    // A value that looks like a placeholder stays as typed; a text as a value follows the message's language;
+    // numbers are written out.
+    prompts.show(Text::NotWholeNumber, QStringLiteral("%2 %1"), Text::FontSize, 1, qint64(1638));
+    // The values sit in another order in the Chinese text.
+    prompts.show(Text::NotMadeFromTemplate, QStringLiteral("new.dat"), QStringLiteral("tpl.dll"), QStringLiteral("r"));
+    QCOMPARE(prompts.asked.size(), 2);
+    QCOMPARE(prompts.asked.at(0).english,
+             QStringLiteral("\"%2 %1\" is not a valid font size: type a whole number from 1 to 1638."));
+    QCOMPARE(prompts.asked.at(0).chinese, QStringLiteral("“%2 %1”不是有效的字号：请输入 1 到 1638 之间的整数。"));
+    QCOMPARE(prompts.asked.at(1).english,
+             QStringLiteral("The new database new.dat could not be made from the template tpl.dll.\n\nr"));
+    QCOMPARE(prompts.asked.at(1).chinese, QStringLiteral("无法用模板 tpl.dll 建立新数据库 new.dat。\n\nr"));
+    QCOMPARE(prompts.asked.at(1).layout, MessageLayout::Ok);
+    QCOMPARE(texts::fill(QStringLiteral("%1%3 %2"), {QStringLiteral("a")}), QStringLiteral("a%3 %2"));
+}
+
+void TestLanguage::outcomesAreToldAsTheyCame()
+{
+    ScriptedPrompts prompts;
+    QVERIFY(prompts.report(Outcome::done()));
+    QVERIFY(!prompts.report(Outcome::refused()));
+    QVERIFY(prompts.asked.isEmpty() && prompts.errors.isEmpty());
+
+    // A failure's message takes the system's reason as its last value; without a message the reason goes to the
+    // error box alone.
+    QVERIFY(!prompts.report(
+        Outcome::failed(Message(Text::FileNotRead, {QStringLiteral("a.txt")}), QStringLiteral("Permission denied"))));
+    QVERIFY(!prompts.report(Outcome::failed(QStringLiteral("disk I/O error"))));
+    QVERIFY(prompts.report(Outcome::done(Message(Text::Optimized))));
+    QVERIFY(!prompts.report(Outcome::refused(Message(Text::NoLibraryOpen))));
+    QCOMPARE(prompts.asked.size(), 3);
+    QCOMPARE(prompts.asked.at(0).english, QStringLiteral("The file a.txt could not be read.\n\nPermission denied"));
+    QCOMPARE(prompts.asked.at(0).chinese, QStringLiteral("无法读取文件 a.txt。\n\nPermission denied"));
+    QCOMPARE(prompts.asked.at(1).english, QStringLiteral("The database has been optimized."));
+    QCOMPARE(prompts.asked.at(2).english, QStringLiteral("No database is open."));
+    QCOMPARE(prompts.errors, QStringList{QStringLiteral("disk I/O error")});
 }
 
 void TestLanguage::legacyTextIsDecoded()
@@ -706,7 +787,7 @@ void TestLanguage::chineseThenEnglishFollowTheFiles()
     // The window's title and the state panels are the program's, not the language's.
     QCOMPARE(form.windowTitle(), title);
     QCOMPARE(probe(form).StatusBar1()->panelText(StatusPanel::Line), caretPanel);
-    probe(form).session().open(QStringLiteral("missing.dat"));
+    lib.prompts.report(probe(form).session().open(QStringLiteral("missing.dat")));
     QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
 
     probe(form).commands().action(Command::UiLanguage, 1)->trigger();
@@ -804,7 +885,7 @@ void TestLanguage::withoutLanguageFilesOnlyMessagesChange()
     QCOMPARE(probe(form).uiLanguage(), UiLanguage::Chinese);
     QCOMPARE(form.menuBar()->actions().first()->text(), QStringLiteral("&File"));
     QCOMPARE(probe(form).AboutForm()->windowTitle(), QStringLiteral("About..."));
-    probe(form).session().open(QStringLiteral("missing.dat"));
+    lib.prompts.report(probe(form).session().open(QStringLiteral("missing.dat")));
     QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
 }
 
@@ -859,7 +940,7 @@ void TestLanguage::developerCommandWritesTheFiles()
     const IniFile main = *IniFile::load(templates.filePath(QStringLiteral("MainFormEng.txt")));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("Save2.Caption")), QStringLiteral("&Save"));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("StatusBar1.Panels.Panels[5].Text")),
-             QStringLiteral("Writable"));
+             QStringLiteral("No document"));
     QVERIFY(!main.hasSection(QStringLiteral("AboutForm")));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("OKButton.Caption"), QStringLiteral("none")),
              QStringLiteral("none"));

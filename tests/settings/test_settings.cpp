@@ -1,4 +1,5 @@
 #include "common/Fixtures.h"
+#include "common/Unprivileged.h"
 #include "language/TextLines.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFiles.h"
@@ -376,10 +377,9 @@ void TestSettings::fileThatCannotBeReadKeepsTheDefaults_data()
 
 void TestSettings::fileThatCannotBeReadKeepsTheDefaults()
 {
+    RUN_UNPRIVILEGED();
     QFETCH(QString, name);
     QFETCH(textlines::FileStatus, status);
-    if (name == QStringLiteral("secret.ini") && ::geteuid() == 0)
-        QSKIP("permissions do not stop root");
 
     const settingsfile::ReadResult read = settingsfile::read(path(name));
     QCOMPARE(read.status, status);

@@ -624,7 +624,7 @@ void TestDialogs::chineseAndOkSwitchesTheInterface()
     probe(form).dialogs().SynColorForm()->FormShow();
     QCOMPARE(probe(form).dialogs().SynColorForm()->ComboBox4->itemText(0), QStringLiteral("黑色"));
     QCOMPARE(probe(form).skins().current(), skins::DeepBlue);
-    probe(form).session().open(QStringLiteral("missing.dat"));
+    lib.prompts.report(probe(form).session().open(QStringLiteral("missing.dat")));
     QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
     const Settings written = probe(form).collectSettings();
     QCOMPARE(written.language, QStringLiteral("Chinese"));

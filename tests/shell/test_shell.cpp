@@ -1,6 +1,8 @@
 #include "common/Fixtures.h"
 #include "common/LibraryFixture.h"
+#include "common/MainFormProbe.h"
 #include "common/ScriptedPrompts.h"
+#include "common/Unprivileged.h"
 #include "editor/CodeEditor.h"
 #include "editor/EditorCommands.h"
 #include "editor/HighlighterTable.h"
@@ -9,8 +11,8 @@
 #include "settings/Skins.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
+#include "shell/HelpLinks.h"
 #include "shell/Main.h"
-#include "common/MainFormProbe.h"
 #include "shell/SingleInstance.h"
 #include "shell/StatusPanels.h"
 #include "shell/TerminationSignals.h"
@@ -22,18 +24,22 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -72,14 +78,18 @@ private slots:
     void readOnlyDatabaseOpensLocked();
     void closingWhenTheEditCannotBeWritten();
     void unreadableCatalogueIsKeptAndSaid();
+    void unreadableLanguageFolderIsSaidOnce();
     void shortSettingsOpenTheDefaultLibrary();
     void readOnlyFolderOpensForReading();
     void failedPostKeepsTheOldDocument();
     void autoSaveErrorsDoNotPileUp();
     void closeWithoutBackupSaysSo();
     void aRunThatDidNotCloseIsOfferedBack();
+    void aDamagedBackupIsNeverPutBack();
     void windowFitsAnyScreen();
     void commandTableDeclaresEveryCommand();
+    void helpPagesNameEveryCommand();
+    void helpOpensThePageOfTheLanguage();
     void characterKeysOpenTheNode();
     void hideAndRestoreFromTheTray();
     void messagesFollowTheLanguageMenu();
@@ -102,7 +112,7 @@ void TestShell::startShowsTheCatalogueTreeAndCloseRestoresTheFile()
     QCOMPARE(lib.node("C", "Files")->child(0)->text(0), QStringLiteral("Open a file"));
     QVERIFY(QFileInfo::exists(lib.dir.filePath(QStringLiteral("lib.bak"))));
     QCOMPARE(lib.panel(1), QStringLiteral("Auto Select"));
-    QCOMPARE(lib.panel(5), QStringLiteral("Writable"));
+    QCOMPARE(lib.panel(5), QStringLiteral("No document"));
     QVERIFY(probe(form).commands().action(Command::Save)->isEnabled());
     QVERIFY(probe(form).commands().action(Command::Options)->isEnabled());
 
@@ -167,7 +177,8 @@ void TestShell::openingShowsTextTitleAndHighlighter()
     lib.open(lib.node("Query", "Joins", 0));
     QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("SELECT 1;"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Inner join - Codicarta"));
-    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), probe(form).highlighters().indexOfObjectName(QStringLiteral("Sql")));
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(),
+             probe(form).highlighters().indexOfObjectName(QStringLiteral("Sql")));
     QVERIFY(!probe(form).session().documentChanged());
 
     // The same title in Chinese.
@@ -437,7 +448,8 @@ void TestShell::syntaxSelectMenuFixesTheHighlighter()
     autoSelect->trigger();
     QVERIFY(autoSelect->isChecked());
     QCOMPARE(lib.panel(1), QStringLiteral("Auto Select"));
-    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), probe(form).highlighters().indexOfObjectName(QStringLiteral("Cpp")));
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(),
+             probe(form).highlighters().indexOfObjectName(QStringLiteral("Cpp")));
     lib.close();
 }
 
@@ -507,12 +519,12 @@ void TestShell::damagedDatabaseIsReportedAndUntouched()
 
 void TestShell::readOnlyDatabaseOpensLocked()
 {
+    RUN_UNPRIVILEGED();
     Library lib({{"C", "Files", "One", "first"}});
     const QByteArray before = fixtures::readAll(lib.dbPath());
     {
         fixtures::ReadOnlyFile readOnly(lib.dbPath());
-        if (!readOnly.applied())
-            QSKIP("this file system cannot make the file read-only for this user");
+        QVERIFY(readOnly.applied());
         TMainForm& form = lib.start();
         QCOMPARE(lib.prompts.asked.size(), 1);
         QVERIFY(lib.prompts.asked.at(0).english.contains(QStringLiteral("read-only")));
@@ -574,6 +586,27 @@ void TestShell::unreadableCatalogueIsKeptAndSaid()
     QCOMPARE(fixtures::readAll(lib.dir.filePath(QStringLiteral("Syntax.ini"))), utf16);
 }
 
+void TestShell::unreadableLanguageFolderIsSaidOnce()
+{
+    RUN_UNPRIVILEGED();
+    Library lib({{"C", "Files", "One", "x"}});
+    const QString folder = lib.dir.filePath(QStringLiteral("lng"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::WriteOwner));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, QFile::permissions(lib.dir.path())); });
+    TMainForm& form = lib.start();
+    const QString note = QStringLiteral("The language folder ") + QDir::toNativeSeparators(folder);
+    QCOMPARE(lib.panel(0).count(note), 1);
+    // Switching to Chinese finds nothing to read and says nothing more.
+    const qsizetype asked = lib.prompts.asked.size();
+    const qsizetype errors = lib.prompts.errors.size();
+    probe(form).commands().actionFor(Command::UiLanguage, static_cast<int>(UiLanguage::Chinese))->trigger();
+    QCOMPARE(lib.prompts.asked.size(), asked);
+    QCOMPARE(lib.prompts.errors.size(), errors);
+    QCOMPARE(lib.panel(0).count(note), 1);
+    QVERIFY(lib.close());
+}
+
 void TestShell::shortSettingsOpenTheDefaultLibrary()
 {
     Library lib({{"C", "Files", "One", "x"}});
@@ -588,12 +621,12 @@ void TestShell::shortSettingsOpenTheDefaultLibrary()
 
 void TestShell::readOnlyFolderOpensForReading()
 {
+    RUN_UNPRIVILEGED();
     Library unchanged({{"C", "Files", "One", "x"}});
     const QByteArray before = fixtures::readAll(unchanged.dbPath());
     {
         fixtures::ReadOnlyFolder readOnly(unchanged.dir.path());
-        if (!readOnly.applied())
-            QSKIP("this file system cannot make the folder read-only for this user");
+        QVERIFY(readOnly.applied());
         TMainForm& form = unchanged.start();
         QCOMPARE(unchanged.prompts.asked.size(), 1);
         QVERIFY(unchanged.prompts.asked.at(0).english.contains(QStringLiteral("is read-only")));
@@ -611,11 +644,13 @@ void TestShell::readOnlyFolderOpensForReading()
     Library changed({{"C", "Files", "One", "x"}});
     fixtures::ReadOnlyFolder readOnly(changed.dir.path());
     TMainForm& form = changed.start();
-    probe(form).catalogue().renameLanguage(0, QStringLiteral("Renamed"));
+    const QByteArray settingsBefore = fixtures::readAll(changed.dir.filePath(QStringLiteral("Codicarta.ini")));
+    probe(form).commands().action(Command::ToggleLineNumbers)->trigger();
     QVERIFY(changed.close());
     QCOMPARE(changed.prompts.asked.size(), 2);
     QVERIFY(changed.prompts.asked.at(1).english.startsWith(QStringLiteral("Some changes could not be written")));
-    QVERIFY(changed.prompts.asked.at(1).english.contains(QStringLiteral("Syntax.ini")));
+    QVERIFY(changed.prompts.asked.at(1).english.contains(QStringLiteral("Codicarta.ini")));
+    QCOMPARE(fixtures::readAll(changed.dir.filePath(QStringLiteral("Codicarta.ini"))), settingsBefore);
     QCOMPARE(fixtures::readAll(changed.dir.filePath(QStringLiteral("Syntax.ini"))), kCatalogue);
 }
 
@@ -633,7 +668,8 @@ void TestShell::failedPostKeepsTheOldDocument()
     fixtures::refuseWrites(probe(form).session().store().database());
 
     // A click on the second document: the edit cannot be written, so nothing moves.
-    QTest::mouseClick(probe(form).TreeView1()->viewport(), Qt::LeftButton, {}, probe(form).TreeView1()->visualItemRect(two).center());
+    QTest::mouseClick(probe(form).TreeView1()->viewport(), Qt::LeftButton, {},
+                      probe(form).TreeView1()->visualItemRect(two).center());
     QCOMPARE(lib.prompts.asked.size(), 1);
     QVERIFY(lib.prompts.asked.at(0).english.startsWith(QStringLiteral("The last edit could not be written")));
     QCOMPARE(probe(form).TreeView1()->currentItem(), one);
@@ -642,7 +678,8 @@ void TestShell::failedPostKeepsTheOldDocument()
     QCOMPARE(probe(form).session().boundId(), 1);
 
     fixtures::allowWrites(probe(form).session().store().database());
-    QTest::mouseClick(probe(form).TreeView1()->viewport(), Qt::LeftButton, {}, probe(form).TreeView1()->visualItemRect(two).center());
+    QTest::mouseClick(probe(form).TreeView1()->viewport(), Qt::LeftButton, {},
+                      probe(form).TreeView1()->visualItemRect(two).center());
     QCOMPARE(probe(form).TreeView1()->currentItem(), two);
     QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("second"));
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("typed first"));
@@ -750,6 +787,69 @@ void TestShell::aRunThatDidNotCloseIsOfferedBack()
     QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("saved"));
 }
 
+void TestShell::aDamagedBackupIsNeverPutBack()
+{
+    Library lib({{"C", "Files", "One", "saved"}, {"C", "Files", "Two", "second"}});
+    const QString backup = lib.dir.filePath(QStringLiteral("lib.bak"));
+    const auto tear = [&] {
+        QByteArray bytes = fixtures::readAll(backup);
+        bytes.truncate(bytes.size() / 2);
+        fixtures::writeAll(backup, bytes);
+        return bytes;
+    };
+    // Killed after an edit, and the backup torn afterwards: the next start asks nothing, says that the
+    // backup was not put back, and shows the library as it is.
+    lib.start();
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("unsaved "));
+    lib.open(lib.node("C", "Files", 1));
+    lib.form.reset();
+    const QByteArray torn = tear();
+    lib.prompts.answers = {Answer::Yes};
+    lib.start();
+    QCOMPARE(lib.prompts.asked.size(), 0);
+    QCOMPARE(lib.prompts.errors.size(), 1);
+    QVERIFY2(lib.prompts.errors.at(0).contains(QStringLiteral("was not put back")),
+             qPrintable(lib.prompts.errors.at(0)));
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("unsaved saved"));
+    QVERIFY(lib.close());
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("unsaved saved"));
+    QCOMPARE(fixtures::readAll(backup), torn);
+
+    // Torn while the program runs: No at close keeps the library as it is and says why.
+    QVERIFY(QFile::remove(backup));
+    lib.prompts.errors.clear();
+    lib.start();
+    QVERIFY(lib.prompts.errors.isEmpty());
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("more "));
+    lib.open(lib.node("C", "Files", 1));
+    const QByteArray tornWhileOpen = tear();
+    lib.prompts.asked.clear();
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    QCOMPARE(lib.prompts.asked.size(), 2);
+    QVERIFY2(lib.prompts.asked.at(1).english.contains(QStringLiteral("was not put back")),
+             qPrintable(lib.prompts.asked.at(1).english));
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("more unsaved saved"));
+    QCOMPARE(fixtures::readAll(backup), tornWhileOpen);
+
+    // Deleted while the program runs: the message does not claim that a backup stays.
+    QVERIFY(QFile::remove(backup));
+    lib.start();
+    lib.open(lib.node("C", "Files", 0));
+    lib.type(QStringLiteral("last "));
+    lib.open(lib.node("C", "Files", 1));
+    QVERIFY(QFile::remove(backup));
+    lib.prompts.asked.clear();
+    lib.prompts.answers = {Answer::No};
+    QVERIFY(lib.close());
+    QCOMPARE(lib.prompts.asked.size(), 2);
+    QVERIFY2(lib.prompts.asked.at(1).english.contains(QStringLiteral("is gone")),
+             qPrintable(lib.prompts.asked.at(1).english));
+    QVERIFY(!lib.prompts.asked.at(1).english.contains(QStringLiteral("stays beside")));
+}
+
 void TestShell::windowFitsAnyScreen()
 {
     Library lib({{"C", "Files", "One", "x"}});
@@ -812,6 +912,76 @@ void TestShell::commandTableDeclaresEveryCommand()
     QVERIFY(lib.close());
 }
 
+namespace {
+
+// A shipped help page as a reader sees it: tags gone, entities decoded, blanks folded.
+QString helpText(const QString& name)
+{
+    QFile file(QStringLiteral(SHIPPED_DATA_DIR "/help/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QTextDocument page;
+    page.setHtml(QString::fromUtf8(file.readAll()));
+    return page.toPlainText().simplified();
+}
+
+// A caption as the reader sees it: without its mnemonic, "(&S)" in Chinese or "&" in English.
+QString withoutMnemonic(QString caption)
+{
+    caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    caption.remove(u'&');
+    return caption.simplified();
+}
+
+} // namespace
+
+void TestShell::helpPagesNameEveryCommand()
+{
+    const QString english = helpText(QStringLiteral("Codicarta.html"));
+    const QString chinese = helpText(QStringLiteral("CodicartaChn.html"));
+    QVERIFY(english.contains(QStringLiteral("Codicarta Help")));
+    QVERIFY(chinese.contains(QStringLiteral("Codicarta 帮助")));
+    // The main window's Chinese captions and hints, by object name.
+    QHash<QString, QString> chineseTexts;
+    QFile lng(QStringLiteral(SHIPPED_DATA_DIR "/lng/MainFormChn.lng"));
+    QVERIFY(lng.open(QIODevice::ReadOnly));
+    const QRegularExpression entry(QStringLiteral("^(\\w+)\\.(?:Caption|Hint)=(.*)$"));
+    for (const QString& line : QString::fromUtf8(lng.readAll()).split(u'\n')) {
+        const QRegularExpressionMatch match = entry.match(line.trimmed());
+        if (match.hasMatch())
+            chineseTexts.insert(match.captured(1), match.captured(2));
+    }
+    int checked = 0;
+    for (const ControlDef& def : CommandTable::definitions()) {
+        // The recent entries are captioned with the titles of the documents they open.
+        if (!def.text || def.command == Command::Recent)
+            continue;
+        const QString name = QString::fromLatin1(def.objectName);
+        const QString caption = withoutMnemonic(QString::fromUtf8(def.text));
+        QVERIFY2(english.contains(caption), qPrintable(name + QStringLiteral(": ") + caption));
+        QVERIFY2(chineseTexts.contains(name), qPrintable(name));
+        const QString translated = withoutMnemonic(chineseTexts.value(name));
+        QVERIFY2(chinese.contains(translated), qPrintable(name + QStringLiteral(": ") + translated));
+        ++checked;
+    }
+    QVERIFY(checked > 50);
+}
+
+void TestShell::helpOpensThePageOfTheLanguage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString english = dir.filePath(QStringLiteral("help/Codicarta.html"));
+    const QString chinese = dir.filePath(QStringLiteral("help/CodicartaChn.html"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("help"))));
+    QVERIFY(QFile::copy(QStringLiteral(SHIPPED_DATA_DIR "/help/Codicarta.html"), english));
+    // Without the Chinese page, Chinese falls back to the English one.
+    QCOMPARE(helplinks::helpPage(dir.path(), UiLanguage::Chinese), english);
+    QVERIFY(QFile::copy(QStringLiteral(SHIPPED_DATA_DIR "/help/CodicartaChn.html"), chinese));
+    QCOMPARE(helplinks::helpPage(dir.path(), UiLanguage::Chinese), chinese);
+    QCOMPARE(helplinks::helpPage(dir.path(), UiLanguage::English), english);
+}
+
 void TestShell::characterKeysOpenTheNode()
 {
     Library lib({{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
@@ -870,7 +1040,7 @@ void TestShell::messagesFollowTheLanguageMenu()
     QCOMPARE(lib.prompts.asked.at(0).language, UiLanguage::English);
     probe(form).commands().action(Command::UiLanguage, 0)->setChecked(true);
     QVERIFY(!probe(form).commands().action(Command::UiLanguage, 1)->isChecked());
-    probe(form).session().open(QStringLiteral("missing.dat"));
+    lib.prompts.report(probe(form).session().open(QStringLiteral("missing.dat")));
     QCOMPARE(lib.prompts.asked.at(1).language, UiLanguage::Chinese);
     lib.close();
 }

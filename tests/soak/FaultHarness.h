@@ -48,7 +48,7 @@ inline QByteArray libraryState(const QString& path)
         sqlite::Database db;
         db.open(path, sqlite::Database::Mode::ReadWrite);
         return libraryState(db);
-    } catch (const sqlite::StoreError& error) {
+    } catch (const ModelError& error) {
         return "unreadable: " + error.message().toUtf8();
     }
 }

@@ -5,6 +5,12 @@
 //                                            shutdowns through the program's own classes, until killed
 //   soak_driver check <folder>              opens the library as the program does after a kill (restoring
 //                                            the last save), and checks it and the files against the journal
+//   soak_driver refuse <folder>             opens the library whose backup was torn or replaced by another
+//                                            library's: the backup must be refused with a message, never
+//                                            offered, and the library must stay whole (the parent compares
+//                                            the bytes of both files before and after)
+//   soak_driver leave-backup <folder>       opens the library as the program does and ends without closing,
+//                                            leaving its backup and stamp (another library's, for refuse)
 //   soak_driver inspect <file>               prints SQLite's integrity check and a digest of every document
 //
 // The run writes a journal of what it did to <folder>/journal, synced before and after each save, so that
@@ -252,7 +258,15 @@ void openLibrary(DocumentSession& session, ScriptedPrompts& prompts, const QStri
 {
     // Whoever is asked about a leftover backup answers as a user would: restore the last save.
     prompts.answers = {Answer::Yes};
-    const bool opened = session.open(path) && session.verify();
+    const auto leftover = [&prompts](const QString& library) {
+        return prompts.show(Text::RestoreLeftover, library) == Answer::Yes ? DocumentStore::LeftoverBackup::Restore
+                                                                           : DocumentStore::LeftoverBackup::KeepChanges;
+    };
+    // A sound backup of this library is never refused.
+    const QMetaObject::Connection refused = QObject::connect(
+        &session, &DocumentSession::problem, [](const QString& reason) { fail(QStringLiteral("at open: ") + reason); });
+    const bool opened = prompts.report(session.open(path, leftover)) && prompts.report(session.verify());
+    QObject::disconnect(refused);
     if (!opened || !prompts.errors.isEmpty())
         fail(QStringLiteral("the library did not open: %1").arg(prompts.errors.join(u'|')));
     for (const auto& asked : prompts.asked) {
@@ -271,7 +285,7 @@ class Runner
 public:
     Runner(const QString& folder, quint64 seed)
         : folder_(folder), random_(seed), journal_(QDir(folder).filePath(QStringLiteral("journal"))),
-          session_(prompts_), files_(catalogue_, folder)
+          files_(catalogue_, folder)
     {
         const Model model = readModel(folder);
         version_ = std::max({model.settings, model.catalogue, model.colours});
@@ -306,7 +320,7 @@ public:
                     closeAndReopen();
                 else
                     endBySignalAndReopen();
-            } catch (const sqlite::StoreError& error) {
+            } catch (const ModelError& error) {
                 fail(QStringLiteral("step %1 (%2): %3").arg(step).arg(pick).arg(error.message()));
             }
             QCoreApplication::processEvents();
@@ -379,16 +393,18 @@ private:
     void save()
     {
         journal_.line("S", true);
-        QString error;
-        if (!session_.save(0, &error))
-            fail(QStringLiteral("save failed: %1").arg(error));
+        const Outcome saved = session_.save(0);
+        if (!saved)
+            fail(QStringLiteral("save failed: %1").arg(saved.systemReason));
         journal_.line("s", true);
     }
 
     void compact()
     {
         journal_.line("S", true);
-        session_.replaceFile(&libraryfiles::compactInto);
+        const Outcome compacted = session_.replaceFile(&libraryfiles::compactInto);
+        if (!compacted)
+            fail(QStringLiteral("compaction failed: %1").arg(compacted.systemReason));
         journal_.line("s", true);
     }
 
@@ -445,9 +461,9 @@ private:
 
     void closeAndReopen()
     {
-        const QStringList problems = session_.close();
-        if (!problems.isEmpty())
-            fail(QStringLiteral("close: %1").arg(problems.join(u'|')));
+        const Outcome closed = session_.close();
+        if (!closed)
+            fail(QStringLiteral("close: %1").arg(closed.systemReason));
         journal_.line("X");
         openLibrary(session_, prompts_, kLibrary);
     }
@@ -534,7 +550,7 @@ int check(const QString& folder)
     }
 
     ScriptedPrompts prompts;
-    DocumentSession session(prompts);
+    DocumentSession session;
     openLibrary(session, prompts, kLibrary);
     {
         auto integrity = session.store().database().prepare("PRAGMA integrity_check");
@@ -572,9 +588,9 @@ int check(const QString& folder)
                  .arg(underWay ? QStringLiteral(" nor the save under way") : QString(),
                       diff.join(QStringLiteral("; "))));
     }
-    const QStringList problems = session.close();
-    if (!problems.isEmpty())
-        fail(QStringLiteral("close after the check: %1").arg(problems.join(u'|')));
+    const Outcome closed = session.close();
+    if (!closed)
+        fail(QStringLiteral("close after the check: %1").arg(closed.systemReason));
 
     // Each settings file parses and is one version whole.
     const auto allowed = [&](int current) {
@@ -616,6 +632,41 @@ int inspect(const QString& path)
     return verdict == QStringLiteral("ok") ? 0 : 1;
 }
 
+// ---- refuse, leave-backup ----
+
+int refuse(const QString& folder)
+{
+    QDir::setCurrent(folder);
+    ScriptedPrompts prompts;
+    DocumentSession session;
+    QStringList problems;
+    QObject::connect(&session, &DocumentSession::problem, [&problems](const QString& reason) { problems << reason; });
+    const auto leftover = [](const QString&) -> DocumentStore::LeftoverBackup {
+        fail(QStringLiteral("a backup that is not whole or not this library's was offered back"));
+    };
+    if (!prompts.report(session.open(kLibrary, leftover)) || !prompts.report(session.verify()))
+        fail(QStringLiteral("the library did not open: %1").arg(prompts.errors.join(u'|')));
+    if (problems.isEmpty() || !problems.first().contains(QStringLiteral("was not put back")))
+        fail(QStringLiteral("the refused backup was not said: %1").arg(problems.join(u'|')));
+    {
+        auto integrity = session.store().database().prepare("PRAGMA integrity_check");
+        const QString verdict = integrity.step() ? integrity.text(0) : QStringLiteral("no answer");
+        if (verdict != QStringLiteral("ok"))
+            fail(QStringLiteral("integrity_check: %1").arg(verdict));
+    }
+    session.close();
+    return 0;
+}
+
+int leaveBackup(const QString& folder)
+{
+    QDir::setCurrent(folder);
+    ScriptedPrompts prompts;
+    DocumentSession session;
+    openLibrary(session, prompts, kLibrary);
+    std::_Exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -625,7 +676,8 @@ int main(int argc, char** argv)
     if (args.size() < 3) {
         std::fprintf(
             stderr,
-            "usage: soak_driver init <folder> <documents> | run <folder> <seed> | check <folder> | inspect <file>\n");
+            "usage: soak_driver init <folder> <documents> | run <folder> <seed> | check <folder> | refuse <folder> | "
+            "leave-backup <folder> | inspect <file>\n");
         return 2;
     }
     const QString folder = QDir(args[2]).absolutePath();
@@ -638,7 +690,11 @@ int main(int argc, char** argv)
             Runner(folder, args[3].toULongLong()).loop();
         if (args[1] == QStringLiteral("check"))
             return check(folder);
-    } catch (const sqlite::StoreError& error) {
+        if (args[1] == QStringLiteral("refuse"))
+            return refuse(folder);
+        if (args[1] == QStringLiteral("leave-backup"))
+            return leaveBackup(folder);
+    } catch (const ModelError& error) {
         fail(error.message());
     }
     std::fprintf(stderr, "unknown command\n");

@@ -90,7 +90,11 @@ public:
         lib.type(QStringLiteral("saved words "));
     }
     void run() override { probe(form()).documentView().SaveDocuments(); }
-    QStringList failureTexts() const override { return {QStringLiteral("The documents could not be saved")}; }
+    QStringList failureTexts() const override
+    {
+        return {QStringLiteral("The documents could not be saved"),
+                QStringLiteral("could not be saved: they stay changes")};
+    }
     bool reportedSuccess() override { return lib.panel(0) == QStringLiteral("Documents have been saved..."); }
     // The backup is the saved state.
     State targets() override { return {{"lib.bak", fileState(file("lib.bak"))}}; }
@@ -139,8 +143,10 @@ public:
         if (name_ == QStringLiteral("Codicarta.ini")) {
             probe(form()).commands().action(Command::WordWrap)->trigger();
         } else if (name_ == QStringLiteral("Syntax.ini")) {
+            // The catalogue is saved with the documents: the edit is a change, and closing saves it.
             probe(form()).catalogue().insertLanguage(probe(form()).catalogue().languageCount(), QStringLiteral("Added"),
                                                      QStringLiteral("Python"));
+            lib.prompts.answers = {Answer::Yes};
         } else {
             HighlighterTable& table = probe(form()).highlighters();
             HighlighterAttribute bold = table.at(0).attribute(TokenClass::Comment);
@@ -149,7 +155,11 @@ public:
         }
     }
     void run() override { lib.close(); }
-    QStringList failureTexts() const override { return {QStringLiteral("Some changes could not be written")}; }
+    QStringList failureTexts() const override
+    {
+        return {QStringLiteral("Some changes could not be written"),
+                QStringLiteral("The catalogue could not be saved")};
+    }
     bool reportedSuccess() override { return !lib.form->isVisible() && !failureSaid(); }
     State targets() override { return {{name_, fileState(file(name_))}}; }
 
@@ -294,7 +304,13 @@ public:
         lib.prompts.fileNames = {file("other.dat")};
         probe(form()).commands().button(Command::ImportDatabase)->click();
     }
-    QStringList failureTexts() const override { return {QStringLiteral("Can not open the file.")}; }
+    QStringList failureTexts() const override
+    {
+        return {QStringLiteral("Can not open the file."),
+                QStringLiteral("could not be added: the library is as it was"),
+                QStringLiteral("The documents could not be saved"),
+                QStringLiteral("could not be saved: they stay changes")};
+    }
     bool reportedSuccess() override { return askedAbout(QStringLiteral("Import 30 document(s) in all.")); }
     // All documents or none, as the open library sees them.
     State targets() override
@@ -303,9 +319,17 @@ public:
             return {{"open library", "closed"}};
         try {
             return {{"open library", libraryState(probe(form()).session().store().database())}};
-        } catch (const sqlite::StoreError& error) {
+        } catch (const ModelError& error) {
             return {{"open library", "unreadable: " + error.message().toUtf8()}};
         }
+    }
+    // The merge ends with a save: when that cannot open the library again, the library is closed with the
+    // merged documents in its file, and the failure to save is said.
+    bool sound(const State& before, const State& after, const State& complete) override
+    {
+        if (after.value(QStringLiteral("open library")) == "closed")
+            return failureSaid();
+        return WindowScenario::sound(before, after, complete);
     }
 };
 
@@ -365,8 +389,6 @@ const std::map<QString, Factory>& paths()
     return all;
 }
 
-// The backup taken at open is not synced: until the first save the library itself holds the same state.
-const QList<Step> openSteps{Step::Open, Step::Write, Step::ShortWrite, Step::Rename, Step::Close};
 // An append writes in place, and takes back what it added when it fails: it renames nothing.
 const QList<Step> appendSteps{Step::Open, Step::Write, Step::ShortWrite, Step::Sync, Step::Close};
 
@@ -391,9 +413,7 @@ void TestFaults::failureIsSaidAndLeavesNoHalfFile_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("step");
     for (const auto& [path, make] : paths())
-        addRows(qPrintable(path), path == QStringLiteral("export appended")  ? appendSteps
-                                  : path == QStringLiteral("backup at open") ? openSteps
-                                                                             : everyStep);
+        addRows(qPrintable(path), path == QStringLiteral("export appended") ? appendSteps : everyStep);
 }
 
 void TestFaults::failureIsSaidAndLeavesNoHalfFile()

@@ -5,6 +5,7 @@
 
 #include "common/Fixtures.h"
 #include "common/ScriptedPrompts.h"
+#include "common/Unprivileged.h"
 #include "exchange/TextFiles.h"
 #include "settings/SettingsFiles.h"
 #include "store/Catalogue.h"
@@ -13,6 +14,9 @@
 #include "store/DocumentStore.h"
 #include "store/Sqlite.h"
 
+#include <QLockFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -29,6 +33,8 @@ private slots:
     void nullAndEmptyContentIsEmptyTextToTheIndex();
     void lockOrLibraryThatIsNoFileIsNamedAndNeverWaitedOn_data();
     void lockOrLibraryThatIsNoFileIsNamedAndNeverWaitedOn();
+    void lockOfAnEndedCopyIsTakenOverOrNamed_data();
+    void lockOfAnEndedCopyIsTakenOverOrNamed();
     void settingsFilesNotReadWholeAreNeverWrittenOver_data();
     void settingsFilesNotReadWholeAreNeverWrittenOver();
     void readOnlySettingsFileIsReportedNotReplaced();
@@ -73,8 +79,7 @@ void TestHostile::textComesBackAndIsFoundExactly()
     const QString content = QStringLiteral("before ") + text + QStringLiteral(" after");
     qint64 id = 0;
     {
-        ScriptedPrompts prompts;
-        DocumentSession session(prompts);
+        DocumentSession session;
         QVERIFY(session.open(db) && session.verify());
         id = session.addDocument(QStringLiteral("C"), QStringLiteral("Files"));
         session.setField({id}, DocumentSession::Field::Title, text);
@@ -86,14 +91,12 @@ void TestHostile::textComesBackAndIsFoundExactly()
         session.resetDocuments();
         QVERIFY(session.bind(id));
         session.documents().setPendingContent(content);
-        QString error;
-        QVERIFY2(session.save(0, &error), qPrintable(error));
-        QVERIFY(session.close().isEmpty());
-        QVERIFY(prompts.errors.isEmpty());
+        const Outcome saved = session.save(0);
+        QVERIFY2(saved, qPrintable(saved.systemReason));
+        QVERIFY(session.close());
     }
 
-    ScriptedPrompts prompts;
-    DocumentSession session(prompts);
+    DocumentSession session;
     QVERIFY(session.open(db) && session.verify());
     {
         auto row = session.store().database().prepare("SELECT title, keywords, content FROM data WHERE id = ?1");
@@ -115,7 +118,7 @@ void TestHostile::textComesBackAndIsFoundExactly()
     QCOMPARE(found(DocumentDataSet::Filter::byContent(text, QString(), QString())), QList<qint64>{id});
     QCOMPARE(found(DocumentDataSet::Filter::byContent(text, QStringLiteral("C"), QStringLiteral("Files"))),
              QList<qint64>{id});
-    QVERIFY(session.close().isEmpty());
+    QVERIFY(session.close());
 
     // Out to a file and back in.
     const QString exported = QDir(folder).filePath(QStringLiteral("export 'ü' \"x\" 中.txt"));
@@ -159,8 +162,7 @@ void TestHostile::nullAndEmptyContentIsEmptyTextToTheIndex()
         raw.exec("UPDATE data SET content = NULL WHERE title = 'Null'");
         raw.close();
     }
-    ScriptedPrompts prompts;
-    DocumentSession session(prompts);
+    DocumentSession session;
     QVERIFY(session.open(db) && session.verify());
     ContentIndex& index = session.contentIndex();
     QCoreApplication::processEvents();
@@ -178,13 +180,12 @@ void TestHostile::nullAndEmptyContentIsEmptyTextToTheIndex()
     std::sort(all.begin(), all.end());
     QVERIFY(session.bind(empty));
     session.documents().setPendingContent(QString());
-    QString error;
-    QVERIFY2(session.save(0, &error), qPrintable(error));
+    const Outcome saved = session.save(0);
+    QVERIFY2(saved, qPrintable(saved.systemReason));
     QCOMPARE(index.status(), ContentIndex::Status::Ready);
     QCOMPARE(index.find(QStringLiteral("needle"), all, qint64(all.size())).size(), size_t(1));
     QVERIFY(index.find(QStringLiteral("nothing of it"), all, qint64(all.size())).empty());
-    QVERIFY(session.close().isEmpty());
-    QVERIFY(prompts.errors.isEmpty());
+    QVERIFY(session.close());
 }
 
 void TestHostile::lockOrLibraryThatIsNoFileIsNamedAndNeverWaitedOn_data()
@@ -223,13 +224,84 @@ void TestHostile::lockOrLibraryThatIsNoFileIsNamedAndNeverWaitedOn()
     // The same things as the library path: said as what they are, not "not found".
     const QString library = dir.filePath(QStringLiteral("other.dat"));
     QCOMPARE(std::system(qPrintable(make + QStringLiteral(" '") + library + u'\'')), 0);
-    ScriptedPrompts prompts;
-    DocumentSession session(prompts);
-    QVERIFY(!session.open(library));
-    QCOMPARE(prompts.errors.size(), 1);
-    QVERIFY2(prompts.errors.first().contains(library + QStringLiteral(" is ") + what),
-             qPrintable(prompts.errors.first()));
-    QVERIFY(prompts.asked.isEmpty());
+    DocumentSession session;
+    const Outcome opened = session.open(library);
+    QCOMPARE(opened.kind, Outcome::Kind::Refused);
+    const QString said = opened.shownMessage()->in(UiLanguage::English);
+    QVERIFY2(said.contains(library + QStringLiteral(" is ") + what), qPrintable(said));
+    QVERIFY(!session.isOpen());
+}
+
+void TestHostile::lockOfAnEndedCopyIsTakenOverOrNamed_data()
+{
+    QTest::addColumn<bool>("lockWritable");
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("lock of this user") << true << true << true;
+    QTest::newRow("lock of another user, folder writable") << false << true << true;
+    QTest::newRow("lock of another user, folder read-only") << false << false << false;
+}
+
+void TestHostile::lockOfAnEndedCopyIsTakenOverOrNamed()
+{
+    // A copy that ended without removing its lock (killed, or a copy run by root): as an ordinary user.
+    RUN_UNPRIVILEGED();
+    QFETCH(bool, lockWritable);
+    QFETCH(bool, folderWritable);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("codicarta.dat"));
+    fixtures::makeStore(db, {{"C", "Files", "One", "x"}});
+    const QString lockPath = db + QStringLiteral(".lock");
+
+    // A lock as a copy makes it, naming a process that has ended.
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForStarted());
+    const QByteArray deadPid = QByteArray::number(ended.processId());
+    QVERIFY(ended.waitForFinished());
+    QByteArray content;
+    {
+        QLockFile made(lockPath);
+        QVERIFY(made.tryLock(0));
+        content = fixtures::readAll(lockPath);
+        made.unlock();
+    }
+    content = deadPid + content.mid(content.indexOf('\n'));
+    fixtures::writeAll(lockPath, content);
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions folder = QFile::permissions(dir.path());
+    if (!lockWritable)
+        QVERIFY(QFile::setPermissions(lockPath, readable));
+    if (!folderWritable)
+        QVERIFY(QFile::setPermissions(dir.path(), readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                                      QFileDevice::ExeOther));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(dir.path(), folder); });
+
+    DocumentStore store;
+    QString message;
+    try {
+        store.open(db);
+    } catch (const sqlite::StoreError& error) {
+        message = error.message();
+    }
+    QCOMPARE(store.isOpen(), taken);
+    if (taken) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QVERIFY(!store.isReadOnly());
+        qint64 pid = 0;
+        QString host, app;
+        QVERIFY(QLockFile(lockPath).getLockInfo(&pid, &host, &app));
+        QCOMPARE(pid, QCoreApplication::applicationPid());
+        QVERIFY(store.closeAndRestore());
+        QVERIFY(!QFileInfo::exists(lockPath));
+    } else {
+        // Not "in use": the file is named, and what to do.
+        QVERIFY2(message.contains(lockPath) && message.contains(QStringLiteral("names no running copy")) &&
+                     message.contains(QStringLiteral("remove ") + lockPath),
+                 qPrintable(message));
+        QCOMPARE(fixtures::readAll(lockPath), content);
+    }
 }
 
 void TestHostile::settingsFilesNotReadWholeAreNeverWrittenOver_data()

@@ -266,6 +266,28 @@ void TestMutated::textTooLargeForTheEditorIsRefusedBeforeAnythingChanges()
     QVERIFY(lib.prompts.asked.last().english.startsWith(QStringLiteral("The dropped text is larger")));
     QCOMPARE(editor.text(), QStringLiteral("x"));
     QVERIFY(lib.close());
+
+    // A record holding one: not given to the editor, which takes nothing typed while it is bound, and the
+    // record stays as it is.
+    const QString huge = QString(int(CodeEditor::maxTextBytes), u'x') + QStringLiteral("end");
+    Library big({{"C", "Files", "Huge", huge}, {"C", "Files", "Small", "small"}});
+    TMainForm& bigForm = big.start();
+    CodeEditor& bigEditor = *probe(bigForm).SynEdit1();
+    QTreeWidgetItem* files = big.node("C", "Files");
+    QTreeWidgetItem* hugeNode = files->child(0)->text(0) == QStringLiteral("Huge") ? files->child(0) : files->child(1);
+    big.open(hugeNode);
+    QVERIFY2(big.prompts.asked.last().english.startsWith(QStringLiteral("The document Huge is larger than the 64 MB")),
+             qPrintable(big.prompts.asked.last().english));
+    QVERIFY(bigEditor.text().isEmpty());
+    QVERIFY(bigEditor.isReadOnly());
+    QCOMPARE(big.panel(5), QStringLiteral("ReadOnly"));
+    probe(bigForm).textExchange().dropOnEditor(QStringLiteral("dropped"));
+    big.open(files->child(0) == hugeNode ? files->child(1) : files->child(0));
+    QCOMPARE(bigEditor.text(), QStringLiteral("small"));
+    QVERIFY(!bigEditor.isReadOnly());
+    QVERIFY(!probe(bigForm).session().documentChanged());
+    QVERIFY(big.close());
+    QCOMPARE(fixtures::contentOf(big.dbPath(), 1), huge);
 }
 
 QTEST_MAIN(TestMutated)

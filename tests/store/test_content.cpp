@@ -1,5 +1,6 @@
 #include "common/Fixtures.h"
 #include "common/ScriptedPrompts.h"
+#include "common/Unprivileged.h"
 #include "exchange/LibraryFiles.h"
 #include "store/ContentIndex.h"
 #include "store/DocumentSession.h"
@@ -55,10 +56,17 @@ public:
     QString path() const { return dir.filePath(QStringLiteral("lib.dat")); }
     QString indexPath() const { return ContentIndex::indexPathFor(path()); }
     ContentIndex& index() { return session.contentIndex(); }
-    bool openReady()
+    // Opens as the window does: what came of it is told through prompts, which also answer the question
+    // about a backup left by a run that did not close.
+    bool open(const QString& file)
     {
-        return session.open(path()) && index().waitUntilSettled(kWait) && index().status() == Status::Ready;
+        return prompts.report(session.open(file, [this](const QString& library) {
+            return prompts.show(Text::RestoreLeftover, library) == Answer::Yes
+                       ? DocumentStore::LeftoverBackup::Restore
+                       : DocumentStore::LeftoverBackup::KeepChanges;
+        }));
     }
+    bool openReady() { return open(path()) && index().waitUntilSettled(kWait) && index().status() == Status::Ready; }
     Ids search(const QString& term, const QString& language = QString(), const QString& category = QString())
     {
         session.documents().setFilter(Filter::byContent(term, language, category));
@@ -77,7 +85,7 @@ public:
 
     QTemporaryDir dir;
     ScriptedPrompts prompts;
-    DocumentSession session{prompts};
+    DocumentSession session;
     QStringList notes;
 };
 
@@ -211,8 +219,7 @@ void TestContent::resultsFollowTheStore()
     lib.edit(1, QStringLiteral("delta words"));
     QCOMPARE(lib.search("alpha"), Ids{});
     QCOMPARE(lib.search("delta"), Ids{1});
-    QString error;
-    QVERIFY(lib.session.save(0, &error));
+    QVERIFY(lib.session.save(0));
     QCOMPARE(lib.search("delta"), Ids{1});
     QCOMPARE(lib.search("alpha"), Ids{});
 
@@ -236,7 +243,7 @@ void TestContent::resultsFollowTheStore()
     QCOMPARE(lib.search("eta merged"), Ids{merged});
 
     // Closing drops what was not saved; the index file follows at once, and is used without a rebuild.
-    QVERIFY(lib.session.close().isEmpty());
+    QVERIFY(lib.session.close());
     QCOMPARE(indexedText(lib.indexPath(), 2), QStringLiteral("beta text"));
     QCOMPARE(indexedText(lib.indexPath(), 3), QStringLiteral("gamma"));
     QCOMPARE(indexedText(lib.indexPath(), added), QStringLiteral("<none>"));
@@ -259,7 +266,7 @@ void TestContent::resultsFollowTheStore()
     QCOMPARE(lib.index().status(), Status::Ready);
     QCOMPARE(lib.search("theta"), Ids{unnamed});
     // Closing cannot be followed then: the next opening rebuilds, and the dropped document is gone.
-    QVERIFY(lib.session.close().isEmpty());
+    QVERIFY(lib.session.close());
     lib.notes.clear();
     QVERIFY(lib.openReady());
     QVERIFY(lib.rebuilt());
@@ -319,7 +326,7 @@ void TestContent::aCloseThatDidNotEndIsFollowed()
     QCOMPARE(lib.search(found == u"first" ? QStringLiteral("second") : QStringLiteral("first")), Ids{});
 
     // Closing now returns the file to the old saved state, and the index follows it too.
-    QVERIFY(lib.session.close().isEmpty());
+    QVERIFY(lib.session.close());
     QVERIFY(lib.openReady());
     QVERIFY(!lib.rebuilt());
     QCOMPARE(lib.search("first"), Ids{1});
@@ -342,7 +349,7 @@ void TestContent::lostIndexIsRebuiltAndSearchesStayRight()
     QFETCH(QString, loss);
     Library lib(scripts());
     QVERIFY(lib.openReady());
-    QVERIFY(lib.session.close().isEmpty());
+    QVERIFY(lib.session.close());
     QVERIFY(QFileInfo::exists(lib.indexPath()));
 
     QFile file(lib.indexPath());
@@ -360,7 +367,7 @@ void TestContent::lostIndexIsRebuiltAndSearchesStayRight()
     } else if (loss == u"another library's") {
         Library other({{"C", "Files", "Other", "xyzzy and hello"}});
         QVERIFY(other.openReady());
-        QVERIFY(other.session.close().isEmpty());
+        QVERIFY(other.session.close());
         QVERIFY(file.remove());
         QVERIFY(QFile::copy(other.indexPath(), lib.indexPath()));
     } else {
@@ -369,7 +376,7 @@ void TestContent::lostIndexIsRebuiltAndSearchesStayRight()
     const Ids xyzzy = loss == u"library changed" ? Ids{9, 11} : Ids{9};
 
     lib.notes.clear();
-    QVERIFY(lib.session.open(lib.path()));
+    QVERIFY(lib.open(lib.path()));
     // Until the index is in step the documents are read: the answers are right all along.
     QCOMPARE(lib.search("xyzzy"), xyzzy);
     QCOMPARE(lib.search("文搜索"), Ids{5});
@@ -388,7 +395,7 @@ void TestContent::lostIndexIsRebuiltAndSearchesStayRight()
 void TestContent::writesWhileRebuildingAreKept()
 {
     Library lib(scripts());
-    QVERIFY(lib.session.open(lib.path()));
+    QVERIFY(lib.open(lib.path()));
     QCOMPARE(lib.index().status(), Status::Preparing); // no index yet: built in the background
     lib.edit(1, QStringLiteral("rewritten while indexing"));
     lib.session.deleteDocuments({9});
@@ -402,11 +409,11 @@ void TestContent::writesWhileRebuildingAreKept()
 
 void TestContent::readOnlyFolderSearchesWithoutAnIndex()
 {
+    RUN_UNPRIVILEGED();
     Library lib(scripts());
     fixtures::ReadOnlyFolder readOnly(lib.dir.path());
-    if (!readOnly.applied())
-        QSKIP("this file system cannot make a folder read-only for this user");
-    QVERIFY(lib.session.open(lib.path()));
+    QVERIFY(readOnly.applied());
+    QVERIFY(lib.open(lib.path()));
     QVERIFY(lib.session.store().isReadOnly());
     QVERIFY(lib.index().waitUntilSettled(kWait));
     QCOMPARE(lib.index().status(), Status::Unavailable);
@@ -427,13 +434,13 @@ void TestContent::switchingLibrariesFollowsEach()
     lib.session.documents().setPendingContent(QStringLiteral("unsaved")); // written when the library switches
 
     // Opening the other library returns the first to its saved state, and its index with it.
-    QVERIFY(lib.session.open(other));
+    QVERIFY(lib.open(other));
     QCOMPARE(indexedText(lib.indexPath(), 1), QStringLiteral("first"));
     QVERIFY(lib.index().waitUntilSettled(kWait));
     QCOMPARE(lib.search("elsewhere"), Ids{1});
     QCOMPARE(lib.search("first"), Ids{});
     lib.notes.clear();
-    QVERIFY(lib.session.open(lib.path()));
+    QVERIFY(lib.open(lib.path()));
     QVERIFY(lib.index().waitUntilSettled(kWait));
     QCOMPARE(lib.index().status(), Status::Ready);
     QVERIFY(!lib.rebuilt());
@@ -462,9 +469,8 @@ void TestContent::mergeAndCompactionKeepTheIndexInStep()
     QCOMPARE(lib.search("gamma merged"), Ids{3});
     QCOMPARE(lib.search("not taken"), Ids{});
 
-    QString error;
-    QVERIFY(lib.session.save(0, &error));
-    lib.session.replaceFile(&libraryfiles::compactInto);
+    QVERIFY(lib.session.save(0));
+    QVERIFY(lib.session.replaceFile(&libraryfiles::compactInto));
     QCOMPARE(lib.index().status(), Status::Ready);
     QCOMPARE(lib.search("TEXT"), (Ids{1, 2}));
     QCOMPARE(lib.search("gamma"), Ids{3});
@@ -476,7 +482,7 @@ void TestContent::mergeAndCompactionKeepTheIndexInStep()
         return libraryfiles::mergeFrom(db, other.filePath(QStringLiteral("third.dat"))).imported;
     }) == 1);
     QCOMPARE(lib.search("delta merged"), Ids{4});
-    QVERIFY(lib.session.close().isEmpty());
+    QVERIFY(lib.session.close());
     QVERIFY(lib.openReady());
     QVERIFY2(!lib.rebuilt(), qPrintable(lib.notes.join(u'\n')));
     QCOMPARE(lib.search("delta merged"), Ids{});

@@ -1,15 +1,18 @@
 #include "common/Fixtures.h"
 #include "common/ScriptedPrompts.h"
+#include "common/Unprivileged.h"
 #include "exchange/LibraryFiles.h"
 #include "store/Catalogue.h"
 #include "store/DocumentDataSet.h"
 #include "store/DocumentSession.h"
 #include "store/DocumentStore.h"
+#include "store/FileCalls.h"
 #include "store/LibraryLocation.h"
 #include "store/LibrarySeeder.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -47,6 +50,12 @@ private slots:
     void saveMakesTheBackupEqual();
     void lockOnlyRefusesALiveCopy();
     void leftoverBackupIsOfferedAtTheNextOpen();
+    void aBackupThatFailsItsCheckIsNeverPutBack_data();
+    void aBackupThatFailsItsCheckIsNeverPutBack();
+    void aBackupGoneDuringTheRunIsSaidSo();
+    void aKilledCompactionLeavesNoUnsavedChanges();
+    void idsThatAreNotKeptUniqueOpenReadOnly_data();
+    void idsThatAreNotKeptUniqueOpenReadOnly();
     void whatAKilledRunLeftIsCleared_data();
     void whatAKilledRunLeftIsCleared();
     void anotherStoreOpensOnlyAfterTheFirstClosed();
@@ -463,7 +472,7 @@ void TestStore::aFailedBackupIsNeverRestored()
     QVERIFY(!store.hasValidBackup());
     QVERIFY(!store.backupError().isEmpty());
     store.database().exec("UPDATE data SET content = 'kept' WHERE id = 1");
-    QVERIFY_THROWS_EXCEPTION(StoreError, store.saveBackup());
+    QVERIFY_THROWS_EXCEPTION(FileError, store.saveBackup());
     QVERIFY(store.isOpen()); // the connection is back after the failed copy
     store.closeAndRestore();
     QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("kept"));
@@ -472,12 +481,12 @@ void TestStore::aFailedBackupIsNeverRestored()
 
 void TestStore::readOnlyFileOpensReadOnlyAndIsNotRestored()
 {
+    RUN_UNPRIVILEGED();
     const QString db = path(QStringLiteral("ro.dat"));
     fixtures::makeStore(db, {{"C", "Files", "One", "x"}});
     const QByteArray before = fixtures::readAll(db);
     fixtures::ReadOnlyFile readOnly(db);
-    if (!readOnly.applied())
-        QSKIP("this file system cannot make the file read-only for this user");
+    QVERIFY(readOnly.applied());
 
     DocumentStore store;
     QCOMPARE(store.open(db), DocumentStore::OpenResult::OpenedReadOnly);
@@ -510,6 +519,7 @@ void TestStore::secondCopyCannotOpenALockedStore()
 
 void TestStore::lockOnlyRefusesALiveCopy()
 {
+    RUN_UNPRIVILEGED();
     QTemporaryDir sub;
     const QString db = sub.filePath(QStringLiteral("lib.dat"));
     fixtures::makeStore(db, {{"C", "Files", "One", "x"}});
@@ -528,8 +538,7 @@ void TestStore::lockOnlyRefusesALiveCopy()
     // the reason, and nothing is written beside the file or into it.
     {
         fixtures::ReadOnlyFolder readOnly(sub.path());
-        if (!readOnly.applied())
-            QSKIP("this file system cannot make the folder read-only for this user");
+        QVERIFY(readOnly.applied());
         DocumentStore store;
         QCOMPARE(store.open(db), DocumentStore::OpenResult::OpenedReadOnly);
         QVERIFY(store.readOnlyReason().contains(QStringLiteral("no file can be made beside it")));
@@ -594,6 +603,254 @@ void TestStore::leftoverBackupIsOfferedAtTheNextOpen()
     });
     QCOMPARE(asked, 2);
     QVERIFY(store.closeAndRestore());
+}
+
+namespace {
+
+// What can become of a backup between the run that wrote it and the restore.
+enum class BackupDamage { Torn, ZeroedPage, Unstamped, Foreign };
+
+void damageBackup(BackupDamage damage, const QString& backup, const QString& scratch)
+{
+    QByteArray bytes = fixtures::readAll(backup);
+    switch (damage) {
+    case BackupDamage::Torn:
+        bytes.truncate(bytes.size() / 2);
+        fixtures::writeAll(backup, bytes);
+        break;
+    case BackupDamage::ZeroedPage:
+        bytes.replace(4096, 4096, QByteArray(4096, '\0'));
+        fixtures::writeAll(backup, bytes);
+        break;
+    case BackupDamage::Unstamped:
+        QVERIFY(QFile::remove(backup + QStringLiteral(".stamp")));
+        break;
+    case BackupDamage::Foreign: {
+        // A sound backup, with its stamp, that this program wrote for another library.
+        QDir().mkpath(scratch);
+        const QString other = QDir(scratch).filePath(QStringLiteral("crash.dat"));
+        fixtures::makeStore(other, {{"C", "Files", "One", "other library"}});
+        DocumentStore store;
+        store.open(other);
+        for (const QString& suffix : {QString(), QStringLiteral(".stamp")}) {
+            QFile::remove(backup + suffix);
+            QVERIFY(QFile::copy(store.backupPath() + suffix, backup + suffix));
+        }
+        QVERIFY(store.closeAndRestore());
+        break;
+    }
+    }
+}
+
+} // namespace
+
+void TestStore::aBackupThatFailsItsCheckIsNeverPutBack_data()
+{
+    QTest::addColumn<BackupDamage>("damage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("torn") << BackupDamage::Torn << "changed or cut short";
+    QTest::newRow("zeroed page") << BackupDamage::ZeroedPage << "changed or cut short";
+    QTest::newRow("no stamp") << BackupDamage::Unstamped << "stamp";
+    QTest::newRow("another library's") << BackupDamage::Foreign << "another library";
+}
+
+void TestStore::aBackupThatFailsItsCheckIsNeverPutBack()
+{
+    QFETCH(BackupDamage, damage);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    const QString db = folder.filePath(QStringLiteral("crash.dat"));
+    const QString backup = folder.filePath(QStringLiteral("crash.bak"));
+    fixtures::makeStore(db, {{"C", "Files", "One", "saved"}});
+    // Pages beyond the first, so that a zeroed page is one the documents use.
+    {
+        sqlite::Database fill;
+        fill.open(db, sqlite::Database::Mode::ReadWrite);
+        fill.exec("INSERT INTO data(keywords, syntax, kind, title, content) "
+                  "SELECT '', 'C', 'Files', 'Filler', hex(zeroblob(3000)) FROM data, data AS b, data AS c");
+        fill.exec("INSERT INTO data(keywords, syntax, kind, title, content) SELECT keywords, syntax, kind, title, "
+                  "content FROM data");
+        fill.close();
+    }
+
+    // At the next start: a run was killed after an edit, and its backup was then damaged.
+    {
+        DocumentStore store;
+        store.open(db);
+        store.database().exec("UPDATE data SET content = 'unsaved' WHERE id = 1");
+    }
+    damageBackup(damage, backup, folder.filePath(QStringLiteral("other")));
+    const QByteArray damaged = fixtures::readAll(backup);
+    {
+        int asked = 0;
+        DocumentStore store;
+        QCOMPARE(store.open(db,
+                            [&] {
+                                ++asked;
+                                return DocumentStore::LeftoverBackup::Restore;
+                            }),
+                 DocumentStore::OpenResult::Opened);
+        QCOMPARE(asked, 0);
+        QVERIFY2(store.rejectedBackup().contains(QStringLiteral("was not put back")),
+                 qPrintable(store.rejectedBackup()));
+        QVERIFY2(store.rejectedBackup().contains(reason), qPrintable(store.rejectedBackup()));
+        QVERIFY(!store.hasValidBackup());
+        QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("unsaved"));
+        QVERIFY(store.closeAndRestore());
+    }
+    QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("unsaved"));
+    QCOMPARE(fixtures::readAll(backup), damaged);
+
+    // At close: the backup of this run is damaged while it runs.
+    QVERIFY(QFile::remove(backup));
+    QFile::remove(backup + QStringLiteral(".stamp"));
+    sqlite::Database reset;
+    reset.open(db, sqlite::Database::Mode::ReadWrite);
+    reset.exec("UPDATE data SET content = 'saved' WHERE id = 1");
+    reset.close();
+    DocumentStore store;
+    store.open(db);
+    QVERIFY(store.hasValidBackup());
+    QVERIFY(store.backupProblem().isEmpty());
+    store.database().exec("UPDATE data SET content = 'unsaved' WHERE id = 1");
+    damageBackup(damage, backup, folder.filePath(QStringLiteral("other2")));
+    const QByteArray damagedWhileOpen = fixtures::readAll(backup);
+    QVERIFY(!store.closeAndRestore());
+    QVERIFY(!store.isOpen());
+    QVERIFY2(store.closeProblem().contains(QStringLiteral("was not put back")) &&
+                 store.closeProblem().contains(QStringLiteral("stays beside it")),
+             qPrintable(store.closeProblem()));
+    QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("unsaved"));
+    QCOMPARE(fixtures::readAll(backup), damagedWhileOpen);
+    QVERIFY(!QFileInfo::exists(db + QStringLiteral(".lock")));
+}
+
+void TestStore::aBackupGoneDuringTheRunIsSaidSo()
+{
+    const QString db = path(QStringLiteral("gone.dat"));
+    fixtures::makeStore(db, {{"C", "Files", "One", "saved"}});
+    DocumentStore store;
+    store.open(db);
+    store.database().exec("UPDATE data SET content = 'unsaved' WHERE id = 1");
+    QVERIFY(QFile::remove(store.backupPath()));
+    QVERIFY(!store.closeAndRestore());
+    QVERIFY2(store.closeProblem().contains(QStringLiteral("is gone")), qPrintable(store.closeProblem()));
+    QVERIFY(!store.closeProblem().contains(QStringLiteral("stays beside")));
+    QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("unsaved"));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("gone.bak.stamp"))));
+}
+
+namespace {
+
+// Fails the rename that puts a compacted file in place of the store file, as a kill right before it would.
+QByteArray compactedTarget;
+int renameUnlessStoreFile(const char* from, const char* to)
+{
+    if (compactedTarget == to) {
+        errno = EIO;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+int plainOpen(const char* path, int flags, mode_t mode)
+{
+    return ::open(path, flags, mode);
+}
+ssize_t plainCopy(int in, int out, size_t size)
+{
+    return ::copy_file_range(in, nullptr, out, nullptr, size, 0);
+}
+const filecalls::Table killedBeforeRename{
+    plainOpen, ::mkstemp, ::write, plainCopy, ::fsync, ::close, renameUnlessStoreFile};
+
+} // namespace
+
+void TestStore::aKilledCompactionLeavesNoUnsavedChanges()
+{
+    // Killed between writing the compacted backup and putting the compacted file in place: the bytes
+    // differ, the rows do not, and the next start asks nothing and finds nothing unsaved.
+    const QString db = path(QStringLiteral("vacuum.dat"));
+    fixtures::makeStore(db, {{"C", "Files", "One", "kept"}, {"C", "Files", "Two", QString(20000, u'x')}});
+    {
+        sqlite::Database edit;
+        edit.open(db, sqlite::Database::Mode::ReadWrite);
+        edit.exec("DELETE FROM data WHERE id = 2");
+        edit.close();
+    }
+    {
+        DocumentStore store;
+        store.open(db);
+        compactedTarget = QFile::encodeName(store.path());
+        filecalls::setTable(&killedBeforeRename);
+        const auto restore = qScopeGuard([] { filecalls::setTable(nullptr); });
+        QVERIFY_THROWS_EXCEPTION(ModelError, store.replaceFile([](sqlite::Database& connection, const QString& target) {
+            auto vacuum = connection.prepare("VACUUM INTO ?1");
+            vacuum.bind(1, target);
+            vacuum.run();
+        }));
+        QVERIFY(fixtures::readAll(db) != fixtures::readAll(store.backupPath()));
+        // The run ends here, without closing.
+    }
+    int asked = 0;
+    DocumentStore store;
+    store.open(db, [&] {
+        ++asked;
+        return DocumentStore::LeftoverBackup::KeepChanges;
+    });
+    QCOMPARE(asked, 0);
+    QVERIFY(!store.hasLeftoverChanges());
+    QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("kept"));
+    QVERIFY(store.closeAndRestore());
+}
+
+void TestStore::idsThatAreNotKeptUniqueOpenReadOnly_data()
+{
+    // New documents are written without an id: only the row's own key gives them one of their own.
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<bool>("unique");
+    QTest::newRow("no key") << QByteArray("CREATE TABLE data(id INTEGER, keywords, syntax, kind, title, content)")
+                            << false;
+    QTest::newRow("key of two columns")
+        << QByteArray("CREATE TABLE data(id INTEGER, keywords, syntax, kind, title, content, PRIMARY KEY(id, title))")
+        << false;
+    QTest::newRow("text key") << QByteArray("CREATE TABLE data(id TEXT PRIMARY KEY, keywords, syntax, kind, title, "
+                                            "content)")
+                              << false;
+    QTest::newRow("unique index, which lets ids be empty")
+        << QByteArray("CREATE TABLE data(id INTEGER, keywords, syntax, kind, title, content); "
+                      "CREATE UNIQUE INDEX data_id ON data(id)")
+        << false;
+    QTest::newRow("row key") << QByteArray("CREATE TABLE data(id INTEGER PRIMARY KEY, keywords, syntax, kind, title, "
+                                           "content)")
+                             << true;
+}
+
+void TestStore::idsThatAreNotKeptUniqueOpenReadOnly()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(bool, unique);
+    const QString db = path(QStringLiteral("keys.dat"));
+    QFile::remove(db);
+    {
+        sqlite::Database made;
+        made.open(db, sqlite::Database::Mode::Create);
+        made.exec(table.constData());
+        made.exec("INSERT INTO data VALUES(1, '', 'C', 'Files', 'One', 'first');"
+                  "INSERT INTO data VALUES(2, '', 'C', 'Files', 'Two', 'second')");
+        made.exec("INSERT OR IGNORE INTO data VALUES(1, '', 'C', 'Files', 'Twin', 'same id')");
+        made.close();
+    }
+    const QByteArray before = fixtures::readAll(db);
+    DocumentStore store;
+    QCOMPARE(store.open(db), unique ? DocumentStore::OpenResult::Opened : DocumentStore::OpenResult::OpenedReadOnly);
+    if (!unique) {
+        QVERIFY2(store.readOnlyReason().contains(QStringLiteral("ids")), qPrintable(store.readOnlyReason()));
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.database().exec("UPDATE data SET content = 'x' WHERE id = 1"));
+        QVERIFY(!QFileInfo::exists(store.backupPath()));
+    }
+    QVERIFY(store.closeAndRestore());
+    if (!unique)
+        QCOMPARE(fixtures::readAll(db), before);
 }
 
 void TestStore::whatAKilledRunLeftIsCleared_data()
@@ -728,23 +985,24 @@ void TestStore::sessionBindsOneRecordOrNone()
     fixtures::makeStore(db, {{"C", "Files", "One", "first"}, {"C", "Files", "Two", "second"}});
     fixtures::makeStore(other, {{"C", "Files", "Other", "o"}});
 
-    ScriptedPrompts prompts;
-    DocumentSession session(prompts);
+    DocumentSession session;
     QList<qint64> shown;
     connect(&session, &DocumentSession::boundRecordChanged, &session, [&](qint64 id) { shown << id; });
     QVERIFY(session.open(db));
     if (operation != QStringLiteral("open"))
         QVERIFY(session.bind(2));
-    QString error;
     if (operation == QStringLiteral("save")) {
         session.documents().setPendingContent(QStringLiteral("edited"));
-        QVERIFY(session.save(0, &error));
+        QVERIFY(session.save(0));
         QVERIFY(!session.documentChanged());
     } else if (operation == QStringLiteral("failed save")) {
         session.documents().setPendingContent(QStringLiteral("edited"));
         fixtures::refuseWrites(session.store().database());
-        QVERIFY(!session.save(0, &error));
-        QVERIFY(error.contains(QStringLiteral("disk I/O error")));
+        const Outcome saved = session.save(0);
+        QCOMPARE(saved.kind, Outcome::Kind::Failed);
+        QVERIFY(saved.systemReason.contains(QStringLiteral("disk I/O error")));
+        // The message the window shows carries the reason.
+        QVERIFY(saved.shownMessage()->in(UiLanguage::English).endsWith(saved.systemReason));
         QVERIFY(session.documents().isEditing()); // the edit waits
         fixtures::allowWrites(session.store().database());
     } else if (operation == QStringLiteral("switch")) {
@@ -757,7 +1015,7 @@ void TestStore::sessionBindsOneRecordOrNone()
         session.store().database().exec("DELETE FROM data WHERE id = 1");
         QVERIFY(!session.bind(1));
     } else if (operation == QStringLiteral("close")) {
-        QVERIFY(session.close().isEmpty());
+        QVERIFY(session.close());
     }
 
     // The invariant: one bound record, the data set's current one, or none; the editor was told.
@@ -765,7 +1023,6 @@ void TestStore::sessionBindsOneRecordOrNone()
     if (bound != 0)
         QCOMPARE(session.documents().currentId(), bound);
     QCOMPARE(shown.isEmpty() ? qint64(0) : shown.last(), bound);
-    QVERIFY(prompts.errors.isEmpty());
     session.close();
 }
 
