@@ -1,13 +1,15 @@
 // Benchmarks of Codicarta on generated libraries of 29 x 29 x K documents. Prints one line per figure.
 //
 //   codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR]
-//                   [--only start|select|search|content|editing|memory|save|language|big|databases|password|convert]
+//                   [--only
+//                   start|select|search|content|editing|memory|save|language|big|hugeline|databases|password|convert]
 //
 // --smoke runs once on the smallest library only (CI keeps the benchmark building and working).
 // --libs keeps the generated libraries in DIR (made there when missing); --only runs one group of figures.
 
 #include "access/LoginCheck.h"
 #include "access/PasswordHash.h"
+#include "common/MainFormProbe.h"
 #include "editor/CodeEditor.h"
 #include "exchange/DatabaseFiles.h"
 #include "exchange/JetReader.h"
@@ -17,7 +19,6 @@
 #include "settings/Settings.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
-#include "common/MainFormProbe.h"
 #include "store/CatalogueEditor.h"
 #include "store/CatalogueTree.h"
 #include "store/ContentIndex.h"
@@ -399,6 +400,74 @@ void benchBigDocument(const QString& dir, int runs)
                 static_cast<long long>(probe(form).SynEdit1()->text().size()), runs);
 }
 
+// A library whose first document is one line of 50 MB, beside a few small ones.
+QString ensureHugeLineLibrary(const QString& libs)
+{
+    const QString dir = QDir(libs).filePath(QStringLiteral("huge-line"));
+    if (QFileInfo::exists(dir + QStringLiteral("/codicarta.dat")))
+        return dir;
+    QDir().mkpath(dir);
+    if (QProcess::execute(QStringLiteral(MAKE_LIBRARY_PATH), {dir, QStringLiteral("1")}) != 0)
+        qFatal("make_library failed");
+    const QString piece = QStringLiteral("{\"key\":\"value\",\"n\":42,\"list\":[1,2,3]},");
+    QString content;
+    content.reserve(50 * 1024 * 1024 + piece.size());
+    while (content.size() < 50 * 1024 * 1024)
+        content += piece;
+    sqlite::Database db;
+    db.open(dir + QStringLiteral("/codicarta.dat"), sqlite::Database::Mode::ReadWrite);
+    {
+        auto update = db.prepare("UPDATE data SET content = ?1 WHERE id = 1");
+        update.bind(1, content);
+        update.run();
+    }
+    db.close();
+    return dir;
+}
+
+// Open, save and close of the one-line document of 50 MB; each run in a window of its own, so that closing
+// (which returns the library to its saved state) is timed too.
+void benchHugeLine(const QString& dir, int runs)
+{
+    std::vector<double> opens, saves, closes;
+    qsizetype characters = 0;
+    for (int run = 0; run < runs; ++run) {
+        Session session(dir);
+        TMainForm& form = *session.form;
+        form.FormCreate();
+        probe(form).session().contentIndex().waitUntilSettled(600000);
+        QTreeWidgetItem* huge = nullptr;
+        QTreeWidgetItem* small = nullptr;
+        for (QTreeWidgetItem* node : documentNodes(probe(form).TreeView1())) {
+            if (CatalogueTree::documentIdOf(node) == 1)
+                huge = node;
+            else if (!small)
+                small = node;
+        }
+        probe(form).documentView().OpenTreeNode(small);
+        QElapsedTimer timer;
+        timer.start();
+        probe(form).documentView().OpenTreeNode(huge);
+        QApplication::processEvents();
+        opens.push_back(ms(timer));
+        characters = probe(form).SynEdit1()->text().size();
+
+        probe(form).SynEdit1()->insert(QStringLiteral("x"));
+        timer.start();
+        probe(form).documentView().SaveDocuments();
+        saves.push_back(ms(timer));
+
+        // An edit not saved: closing drops it and returns the library to the save.
+        probe(form).SynEdit1()->insert(QStringLiteral("y"));
+        timer.start();
+        form.close();
+        closes.push_back(ms(timer));
+    }
+    std::printf("open 50MB line: open median %.0f ms, save median %.0f ms, close (unsaved edit dropped) median %.0f "
+                "ms (%lld characters on one line); peak memory %ld MB; %d runs\n",
+                median(opens), median(saves), median(closes), static_cast<long long>(characters), peakRssMb(), runs);
+}
+
 double copyAndSync(const QString& dir)
 {
     QElapsedTimer timer;
@@ -764,7 +833,8 @@ int main(int argc, char* argv[])
             std::fprintf(
                 stderr,
                 "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
-                "[--only start|select|search|content|editing|memory|save|language|big|databases|password|convert]\n");
+                "[--only "
+                "start|select|search|content|editing|memory|save|language|big|hugeline|databases|password|convert]\n");
             return 2;
         }
     }
@@ -801,6 +871,9 @@ int main(int argc, char* argv[])
         benchLanguage(ensureLibrary(libs, ks.first()), smoke ? 1 : 20);
     if (wanted("big"))
         benchBigDocument(ensureBigLibrary(libs), smoke ? 1 : 5);
+    // Minutes per run: only when asked for by name.
+    if (only == QLatin1String("hugeline"))
+        benchHugeLine(ensureHugeLineLibrary(libs), smoke ? 1 : 3);
     if (wanted("databases"))
         benchDatabases(libs, ks.last(), smoke ? 1 : 12, smoke ? 1 : 3);
     if (wanted("password")) {

@@ -131,9 +131,39 @@ void CodeEditor::loadText(const QString& text)
     const WrapMode wrap = wrapMode();
     if (wrap != WrapNone)
         setWrapMode(WrapNone);
-    setText(text); // also empties the undo history
+    // Set by length: a record may hold NUL, and setText() would end the text there.
+    const bool readOnly = isReadOnly();
+    if (readOnly)
+        setReadOnly(false);
+    const QByteArray bytes = text.toUtf8();
+    send(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, uintptr_t(bytes.size()), bytes.constData());
+    send(SCI_EMPTYUNDOBUFFER);
+    send(SCI_GOTOPOS, 0);
+    if (readOnly)
+        setReadOnly(true);
     if (wrap != WrapNone)
         setWrapMode(wrap);
+}
+
+void CodeEditor::insertText(const QString& text)
+{
+    if (isReadOnly())
+        return;
+    const QByteArray bytes = text.toUtf8();
+    const long caret = send(SCI_GETCURRENTPOS);
+    send(SCI_SETTARGETRANGE, caret, caret);
+    SendScintilla(SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
+}
+
+void CodeEditor::replaceSelection(const QString& text)
+{
+    if (isReadOnly())
+        return;
+    const QByteArray bytes = text.toUtf8();
+    send(SCI_TARGETFROMSELECTION);
+    SendScintilla(SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.constData());
+    send(SCI_GOTOPOS, send(SCI_GETTARGETEND));
 }
 
 void CodeEditor::setEditorFont(const QFont& font)

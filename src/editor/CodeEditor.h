@@ -34,6 +34,15 @@ public:
     static constexpr int maxScrollColumns = 2048;
     // Blank pixels between the line numbers and the text.
     static constexpr int textGap = 5;
+    // The largest text, in bytes of UTF-8, that the editor is given: beyond it Scintilla's positions and the
+    // window's memory and time are not served well. Larger texts are refused before anything changes.
+    static constexpr qint64 maxTextBytes = qint64(64) << 20;
+    // Whether text takes more than maxTextBytes as UTF-8 (counted exactly only near the limit: UTF-8 takes
+    // at most three bytes for each UTF-16 unit).
+    static bool tooLarge(const QString& text)
+    {
+        return text.size() * qint64(3) > maxTextBytes && text.toUtf8().size() > maxTextBytes;
+    }
 
     // Attaches a highlighter's lexer (nullptr for none), then puts back what attaching resets: the editor
     // font on every style, so that every highlighter has the same line height (each style keeps its
@@ -44,6 +53,12 @@ public:
     // after the text is in: wrapping while a large text is inserted costs seconds, afterwards only the
     // visible part.
     void loadText(const QString& text);
+    // Insert by length, so that every character arrives, NUL included (QsciScintilla's own insert() and
+    // replaceSelectedText() hand Scintilla a C string, which ends at the first NUL).
+    // Inserts text at the caret, which stays before it (as insert() does).
+    void insertText(const QString& text);
+    // Replaces the selection (or inserts at the caret) by text, the caret after it (as replaceSelectedText()).
+    void replaceSelection(const QString& text);
 
     // The font of the text. The lexers' own fonts follow HighlighterTable::setBaseFont; this one makes
     // the attached styles follow at once.

@@ -2,7 +2,11 @@
 
 #include "editor/HighlighterTable.h"
 #include "language/Prompts.h"
+#include "language/TextLines.h"
+#include "store/LibrarySeeder.h"
 #include "store/SafeFile.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
@@ -181,19 +185,24 @@ bool LoadSynColor(HighlighterTable& table, const QString& folder, const QString&
 {
     const QString path = QDir(folder).filePath(fileName);
     QFile file(path);
+    const QString fallback = QStringLiteral("default/SynColor.ini");
+    if (!file.exists() && fileName == fallback) {
+        // A library folder copied without its default colours: the copy shipped with the program serves,
+        // without a word.
+        const QString shipped = libraryseeder::findDataDir(QCoreApplication::applicationDirPath());
+        if (!shipped.isEmpty() && QFileInfo::exists(QDir(shipped).filePath(fallback)) && QDir(shipped) != QDir(folder))
+            return LoadSynColor(table, shipped, fallback, prompts);
+    }
     if (!file.exists()) {
         prompts.show(Text::ColourFileLost, fileName);
-        const QString fallback = QStringLiteral("default/SynColor.ini");
         if (fileName != fallback)
             LoadSynColor(table, folder, fallback, prompts);
         return true;
     }
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const textlines::FileBytes read = textlines::readBytes(path);
+    if (read.status != textlines::FileStatus::Read)
         return false;
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    parse(table, text);
+    parse(table, read.bytes);
     return true;
 }
 

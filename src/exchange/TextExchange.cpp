@@ -22,6 +22,14 @@ const QString kAllFiles = QStringLiteral("*.*");
 
 TextExchange::TextExchange(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps)) {}
 
+bool TextExchange::refuseHuge(const QString& text)
+{
+    if (!CodeEditor::tooLarge(text))
+        return false;
+    p_.prompts.show(Text::DroppedTextTooLarge, CodeEditor::maxTextBytes >> 20);
+    return true;
+}
+
 void TextExchange::ExportDocumentFile()
 {
     const QString file = p_.prompts.getSaveFileName(kAllFiles);
@@ -55,6 +63,11 @@ void TextExchange::ImportTextFile()
         return;
     if (!QFileInfo::exists(file)) {
         p_.prompts.show(Text::FileNotExistent);
+        return;
+    }
+    // Refused before a new document is made for it.
+    if (QFileInfo(file).size() > CodeEditor::maxTextBytes) {
+        p_.prompts.show(Text::FileTooLarge, file, CodeEditor::maxTextBytes >> 20);
         return;
     }
     const Answer answer = p_.prompts.show(Text::ImportIntoCurrent);
@@ -93,9 +106,9 @@ void TextExchange::ImportTextFile()
 
 void TextExchange::insertBlock(const QString& text)
 {
-    p_.editor.replaceSelectedText(p_.editor.selectedText() + u'\n');
-    p_.editor.replaceSelectedText(text);
-    p_.editor.replaceSelectedText(QStringLiteral("\n"));
+    p_.editor.replaceSelection(p_.editor.selectedText() + u'\n');
+    p_.editor.replaceSelection(text);
+    p_.editor.replaceSelection(QStringLiteral("\n"));
 }
 
 void TextExchange::collapseSelectionToStart()
@@ -111,6 +124,8 @@ void TextExchange::collapseSelectionToStart()
 
 void TextExchange::dropOnEditor(const QString& text)
 {
+    if (refuseHuge(text))
+        return;
     // Nothing typed or dropped can be kept while no document is open.
     if (p_.session.boundId() == 0)
         return;
@@ -118,12 +133,14 @@ void TextExchange::dropOnEditor(const QString& text)
     // A drop goes in even while the document is locked.
     const bool readOnly = p_.editor.isReadOnly();
     p_.editor.setReadOnly(false);
-    p_.editor.insert(text);
+    p_.editor.insertText(text);
     p_.editor.setReadOnly(readOnly);
 }
 
 void TextExchange::dropOnPopWindow(const QString& text)
 {
+    if (refuseHuge(text))
+        return;
     if (p_.locked())
         return;
     if (p_.dropDocument() == NewDocument) {
@@ -147,9 +164,9 @@ void TextExchange::dropOnPopWindow(const QString& text)
         collapseSelectionToStart();
         break;
     }
-    p_.editor.replaceSelectedText(QStringLiteral("\n"));
-    p_.editor.replaceSelectedText(text);
-    p_.editor.replaceSelectedText(QStringLiteral("\n"));
+    p_.editor.replaceSelection(QStringLiteral("\n"));
+    p_.editor.replaceSelection(text);
+    p_.editor.replaceSelection(QStringLiteral("\n"));
     // Written to the document's record at once; it joins the saved state with the next save.
     p_.session.post();
     p_.session.setDocumentChanged(true);

@@ -46,6 +46,8 @@ public:
     void dropOnPopWindow(const QString& text);
 
 private:
+    // Says so and returns true when text is too large for the editor.
+    bool refuseHuge(const QString& text);
     // Puts text in at the selection in three steps: the selection and LF, the text, LF.
     void insertBlock(const QString& text);
     // The caret goes to where the selection began (or stays), and nothing is selected.

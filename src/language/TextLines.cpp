@@ -26,26 +26,58 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-FileLines readFile(const QString& path)
+FileBytes readBytes(const QString& path)
 {
-    FileLines result;
+    FileBytes result;
     // A dangling link counts as missing, like a file that is not there.
-    if (!QFileInfo::exists(path))
+    const QFileInfo info(path);
+    if (!info.exists())
         return result;
+    result.status = FileStatus::Unreadable;
+    // Checked before opening: opening a FIFO waits for a writer, and a device may never end.
+    if (!info.isFile()) {
+        result.error = info.isDir() ? QStringLiteral("it is a folder") : QStringLiteral("it is no regular file");
+        return result;
+    }
+    if (info.size() > MaxFileSize) {
+        result.error = QStringLiteral("it is larger than %1 KB").arg(MaxFileSize / 1024);
+        return result;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.status = FileStatus::Unreadable;
         result.error = file.errorString();
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.read(MaxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
-        result.status = FileStatus::Unreadable;
         result.error = file.errorString();
+        return result;
+    }
+    if (bytes.size() > MaxFileSize) {
+        result.error = QStringLiteral("it is larger than %1 KB").arg(MaxFileSize / 1024);
+        return result;
+    }
+    // Saved as UTF-16 (a byte order mark), or no text at all (NUL already in the first line, where a header
+    // stands). A NUL further on may be part of a name, which the line reader keeps.
+    const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff");
+    const qsizetype firstLineEnd = bytes.indexOf('\n');
+    if (utf16 || bytes.left(firstLineEnd < 0 ? bytes.size() : firstLineEnd).contains('\0')) {
+        result.error = QStringLiteral("it holds NUL bytes: it is saved as UTF-16, or is no text file");
         return result;
     }
     result.status = FileStatus::Read;
-    result.lines = split(bytes);
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+FileLines readFile(const QString& path)
+{
+    FileBytes read = readBytes(path);
+    FileLines result;
+    result.status = read.status;
+    result.error = read.error;
+    if (read.status == FileStatus::Read)
+        result.lines = split(read.bytes);
     return result;
 }
 

@@ -25,8 +25,22 @@ QStringList split(const QByteArray& bytes);
 // The same for text already decoded.
 QStringList splitLines(const QString& text);
 
-// Reads and splits a whole file. Missing when nothing exists at path; Unreadable, with the reason, when
-// something exists but cannot be opened or read (a folder, no permission, an I/O error).
+// The largest of these files that is read: each holds a few kilobytes; anything larger is no such file.
+constexpr qint64 MaxFileSize = 1 << 20;
+
+// Reads the bytes of a small text file. Missing when nothing exists at path; Unreadable, with the reason,
+// when something exists that cannot be read whole as such a file: no regular file (a folder, a FIFO, a
+// device), no permission, an I/O error, larger than MaxFileSize, saved as UTF-16 or holding NUL in its first
+// line (no text at all). A file the program could not read whole is never written over.
+struct FileBytes
+{
+    FileStatus status = FileStatus::Missing;
+    QByteArray bytes;
+    QString error;
+};
+FileBytes readBytes(const QString& path);
+
+// Reads and splits a whole file, as readBytes() reads it.
 FileLines readFile(const QString& path);
 
 // The text of a line after a key of keyLength characters, at most maxLength characters of it; a negative

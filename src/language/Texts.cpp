@@ -19,6 +19,12 @@ constexpr TextEntry kTexts[] = {
 
     // The documents and the library file
     {Text::FileNotFound, u"File %1 not found.", u"文件 %1 不存在", Ok},
+    {Text::NotALibraryFile, u"%1 is %2, not a database file. Choose the database's .dat file.",
+     u"%1 是%2，不是数据库文件。请选择数据库的 .dat 文件。", Ok},
+    {Text::KindFolder, u"a folder", u"文件夹", Ok},
+    {Text::KindFifo, u"a FIFO (named pipe)", u"命名管道 (FIFO)", Ok},
+    {Text::KindSocket, u"a socket", u"套接字", Ok},
+    {Text::KindDevice, u"a device", u"设备文件", Ok},
     {Text::OpenedReadOnly,
      u"The database %1 is read-only. It has been opened for reading, and the documents are locked.\n\n%2",
      u"数据库 %1 是只读文件，已以只读方式打开，文档已锁定。\n\n%2", Ok},
@@ -143,6 +149,13 @@ constexpr TextEntry kTexts[] = {
     {Text::FileNotRead, u"The file %1 could not be read.\n\n%2", u"无法读取文件 %1。\n\n%2", Ok},
     {Text::NoDocumentForDrop, u"No document is open to take the dropped text.",
      u"没有打开的文档可以接收拖放的文本。", Ok},
+    {Text::FileTooLarge, u"The file %1 is larger than the %2 MB the editor holds: it was not taken in.",
+     u"文件 %1 超过编辑器可容纳的 %2 MB，未被接收。", Ok},
+    {Text::DroppedTextTooLarge, u"The dropped text is larger than the %1 MB the editor holds: it was not taken in.",
+     u"拖放的文本超过编辑器可容纳的 %1 MB，未被接收。", Ok},
+    {Text::DocumentTooLarge,
+     u"The document %1 is larger than the %2 MB the editor holds: it is not shown, and it is kept as it is.",
+     u"文档 %1 超过编辑器可容纳的 %2 MB，不予显示，原样保留。", Ok},
 
     // The Search tab: the boxes' greyed words and the list word that compares nothing
     {Text::SearchKeywords, u"Keywords", u"关键字", Ok},
@@ -156,6 +169,9 @@ constexpr TextEntry kTexts[] = {
     {Text::NoCategoryYet,
      u"The language %1 has no category yet. Add a category first: a document belongs to one.",
      u"语言 %1 还没有类别。请先添加类别：文档必须属于某个类别。", Ok},
+    {Text::SelectNodeForDocument,
+     u"Select a language, category or document in the tree first: the new document is added there.",
+     u"请先在目录树中选择语言、类别或文档：新文档将添加到那里。", Ok},
     {Text::EmptyName, u"A name cannot be empty; the old name stays.", u"名称不能为空，保留原来的名称。", Ok},
     {Text::DeleteHighlightedNodes, u"Delete the %1 highlighted nodes?", u"删除选中的 %1 个节点?", YesNo},
 
@@ -207,6 +223,9 @@ constexpr TextEntry kTexts[] = {
     {Text::ChooseLibraryFile, u"Type or choose the database file.", u"请输入或选择数据库文件。", Ok},
     {Text::NotMinutes, u"\"%1\" is not a number of minutes: type a whole number from 1 to %2.",
      u"“%1”不是有效的分钟数：请输入 1 到 %2 之间的整数。", Ok},
+    {Text::AutoSaveMinutesHint,
+     u"Minutes between automatic saves (1 to %1). 0, or Auto Save off: nothing is saved automatically.",
+     u"两次自动保存之间的分钟数（1 到 %1）。0 或关闭自动保存：不自动保存。", Ok},
     {Text::PasswordWithoutLibrary, u"No database is open, so no user name and password can be set.",
      u"没有打开的数据库,无法设置用户名和密码。", Ok},
     {Text::PasswordLibraryReadOnly,

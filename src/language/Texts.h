@@ -25,6 +25,11 @@ enum class Text {
 
     // The documents and the library file
     FileNotFound,
+    NotALibraryFile,
+    KindFolder,
+    KindFifo,
+    KindSocket,
+    KindDevice,
     OpenedReadOnly,
     RestoreLeftover,
     LastEditNotWritten,
@@ -87,6 +92,9 @@ enum class Text {
     NoDocumentForText,
     FileNotRead,
     NoDocumentForDrop,
+    FileTooLarge,
+    DroppedTextTooLarge,
+    DocumentTooLarge,
 
     // The Search tab: the boxes' greyed words and the list word that compares nothing
     SearchKeywords,
@@ -98,6 +106,7 @@ enum class Text {
     TooManyLanguages,
     TooManyCategories,
     NoCategoryYet,
+    SelectNodeForDocument,
     EmptyName,
     DeleteHighlightedNodes,
 
@@ -144,6 +153,7 @@ enum class Text {
     // Options and the login
     ChooseLibraryFile,
     NotMinutes,
+    AutoSaveMinutesHint,
     PasswordWithoutLibrary,
     PasswordLibraryReadOnly,
     PasswordWithoutLoginTable,

@@ -24,7 +24,7 @@ namespace {
 using viewstyle::colourOf;
 using viewstyle::fontOf;
 
-constexpr int kMaxMinutes = 1440;
+constexpr int kMaxMinutes = Settings::MaxSaveMinutes;
 
 } // namespace
 
@@ -208,6 +208,8 @@ void TOptionForm::FormShow()
     SnCheckBox8->setChecked(s.autoSave);
     SnComboBox1->setEnabled(s.autoSave);
     SnComboBox1->setEditText(QString::number(s.saveMinute));
+    // What the interval means, in the window's language: 0 (or Auto Save off) saves nothing by itself.
+    SnComboBox1->setToolTip(Message(Text::AutoSaveMinutesHint, {kMaxMinutes}).in(p_.language()));
     (p_.language() == UiLanguage::Chinese ? SnRadioButton6 : SnRadioButton7)->setChecked(true);
     const int skin = p_.skin();
     for (std::size_t i = 0; i < SkinButtons.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "store/SafeFile.h"
 
+#include <algorithm>
 #include <variant>
 #include <vector>
 
@@ -120,6 +121,12 @@ ReadResult read(const QString& path)
     result.linesRead = static_cast<int>(qMin(file.lines.size(), qsizetype(LineCount)));
     for (int i = 0; i < result.linesRead; ++i)
         readLine(lines[static_cast<size_t>(i)], file.lines.at(i));
+    // Values typed into the file by hand are held to what the dialogs offer: a huge interval would overflow
+    // the timer (or make it refuse to run), a huge font makes the views unusable.
+    Settings& s = result.settings;
+    s.saveMinute = std::clamp(s.saveMinute, 0, Settings::MaxSaveMinutes);
+    for (ViewStyle& view : s.views)
+        view.fontSize = std::clamp(view.fontSize, ViewStyle::MinFontSize, ViewStyle::MaxFontSize);
     return result;
 }
 

@@ -15,6 +15,9 @@ struct ViewStyle
     qint32 backColor = 16777215;
     qint32 fontColor = -2147483640;
     int fontSize = 8;
+    // The point sizes the font dialogs accept.
+    static constexpr int MinFontSize = 1;
+    static constexpr int MaxFontSize = 96;
     QString fontName = QStringLiteral("Courier New");
     bool bold = false;
     bool italic = false;
@@ -49,6 +52,8 @@ struct Settings
     bool autoOptimize = false;
     bool autoSave = false;
     int saveMinute = 0;
+    // The auto-save interval the Options dialog offers, in minutes (0: no automatic save).
+    static constexpr int MaxSaveMinutes = 1440;
     // "Drag text to": document 0 current, 1 new; position 0 selection, -1 front, 1 end.
     int document = 0;
     int position = 0;

@@ -26,7 +26,8 @@ QStringList SettingsFiles::readSettings(Settings& settings)
         read_ = read.settings;
     if (keepSettings_)
         return {
-            QStringLiteral("%1 could not be read (%2): the default settings are used.").arg(SettingsFile, read.error)};
+            QStringLiteral("%1 could not be read (%2): the default settings are used, and the file is left as it is.")
+                .arg(SettingsFile, read.error)};
     return {};
 }
 
@@ -71,19 +72,6 @@ void SettingsFiles::revertCatalogue()
         catalogue_.setSyntaxOfLanguage(it.key(), it.value());
 }
 
-namespace {
-
-// Writes content unless the file already holds it.
-void writeIfChanged(const QString& fileName, const QByteArray& content)
-{
-    QFile existing(fileName);
-    if (existing.open(QIODevice::ReadOnly) && existing.size() == content.size() && existing.readAll() == content)
-        return;
-    safefile::writeFile(fileName, content);
-}
-
-} // namespace
-
 QStringList SettingsFiles::writeAll(const Settings& settings, const QByteArray& colours)
 {
     QStringList problems;
@@ -100,12 +88,12 @@ QStringList SettingsFiles::writeAll(const Settings& settings, const QByteArray& 
         positionOnly.place = settings.place;
         positionOnly.xy = settings.xy;
         const qsizetype before = problems.size();
-        attempt([&] { writeIfChanged(path(SettingsFile), settingsfile::serialize(settings)); });
+        attempt([&] { safefile::writeIfChanged(path(SettingsFile), settingsfile::serialize(settings)); });
         if (read_ && positionOnly == settings && problems.size() > before)
             problems.removeLast();
     }
     attempt([&] { catalogue_.saveTo(path(CatalogueFile)); });
     if (!keepColours_)
-        attempt([&] { writeIfChanged(path(ColourFile), colours); });
+        attempt([&] { safefile::writeIfChanged(path(ColourFile), colours); });
     return problems;
 }

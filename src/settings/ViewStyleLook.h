@@ -13,7 +13,7 @@ namespace viewstyle {
 inline QFont fontOf(const ViewStyle& style)
 {
     QFont font(style.fontName);
-    font.setPointSize(std::clamp(style.fontSize, 1, 400));
+    font.setPointSize(std::clamp(style.fontSize, ViewStyle::MinFontSize, ViewStyle::MaxFontSize));
     font.setBold(style.bold);
     font.setItalic(style.italic);
     font.setUnderline(style.underline);

@@ -2,6 +2,7 @@
 
 #include "editor/CodeEditor.h"
 #include "language/Prompts.h"
+#include "settings/Settings.h"
 #include "store/CatalogueTree.h"
 #include "store/DocumentSession.h"
 
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 DocumentView::DocumentView(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps))
 {
@@ -116,12 +118,21 @@ void DocumentView::showBoundRecord(qint64 id)
         p_.editor.loadText(QString());
         p_.window.setWindowTitle(QStringLiteral("Codicarta"));
     } else {
-        p_.editor.loadText(p_.session.documents().content());
+        const QString content = p_.session.documents().content();
+        const DocumentRow* row = p_.session.documents().current();
+        // A text the editor cannot serve is not given to it; the record is kept as it is, and nothing typed
+        // or dropped while it is bound is taken into it.
+        tooLarge_ = CodeEditor::tooLarge(content);
+        p_.editor.loadText(tooLarge_ ? QString() : content);
         p_.editor.setCaretOffset(0);
+        if (tooLarge_)
+            p_.prompts.show(Text::DocumentTooLarge, row ? row->title : QString(), CodeEditor::maxTextBytes >> 20);
         // Whoever bound it (the tree, the search grid), the title bar names the document shown.
-        if (const DocumentRow* row = p_.session.documents().current())
+        if (row)
             p_.window.setWindowTitle(row->title + QStringLiteral(" - Codicarta"));
     }
+    if (id == 0)
+        tooLarge_ = false;
     loading_ = false;
     applyEditorLock();
     p_.chooseHighlighter();
@@ -130,7 +141,7 @@ void DocumentView::showBoundRecord(qint64 id)
 
 void DocumentView::SynEdit1Change()
 {
-    if (loading_ || p_.session.boundId() == 0)
+    if (loading_ || tooLarge_ || p_.session.boundId() == 0)
         return;
     autoSaveErrorShown_ = false;
     CodeEditor* editor = &p_.editor;
@@ -216,17 +227,17 @@ void DocumentView::applyEditorLock()
 {
     // Without a bound record nothing typed could be kept: the editor is locked and the panel says why.
     const bool unbound = p_.session.boundId() == 0;
-    p_.editor.setReadOnly(locked_ || unbound);
-    p_.setPanel(StatusPanel::Lock, locked_   ? QStringLiteral("ReadOnly")
-                                   : unbound ? QStringLiteral("No document")
-                                             : QStringLiteral("Writable"));
+    p_.editor.setReadOnly(locked_ || unbound || tooLarge_);
+    p_.setPanel(StatusPanel::Lock, locked_ || tooLarge_ ? QStringLiteral("ReadOnly")
+                                   : unbound            ? QStringLiteral("No document")
+                                                        : QStringLiteral("Writable"));
 }
 
 void DocumentView::setAutoSave(bool on, int minutes)
 {
     Timer2_->stop();
     if (on && minutes > 0) {
-        Timer2_->setInterval(minutes * 60000);
+        Timer2_->setInterval(std::min(minutes, Settings::MaxSaveMinutes) * 60000);
         Timer2_->start();
     }
 }

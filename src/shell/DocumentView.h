@@ -76,6 +76,8 @@ private:
     QTimer* Timer2_;
     bool locked_ = false;
     bool loading_ = false;
+    // The bound record's text is larger than the editor serves: not shown, and the editor takes no edits.
+    bool tooLarge_ = false;
     bool saving_ = false;
     // A Ctrl- or Shift-click is being handled: the selection is the tree's to change.
     bool extendingSelection_ = false;

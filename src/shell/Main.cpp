@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
@@ -415,6 +416,12 @@ void TMainForm::FormCreate()
         ApplyUiLanguage(UiLanguage::Chinese);
     if (!windowsLibrary)
         addShippedFiles(data);
+    // Without its language files every window keeps the texts it was built with (English).
+    const QFileInfo languageFolder(QDir(startDirectory_).filePath(QStringLiteral("lng")));
+    if (languageFolder.exists() &&
+        (!languageFolder.isDir() || !languageFolder.isReadable() || !languageFolder.isExecutable()))
+        notes_ << QStringLiteral("The language folder %1 cannot be read: the windows show their English texts.")
+                      .arg(QDir::toNativeSeparators(languageFolder.filePath()));
 
     const qsizetype readFrom = notes_.size();
     const auto readFiles = [this] {

@@ -147,6 +147,7 @@ void Catalogue::renameCategory(int language, int category, const QString& name)
 void Catalogue::clear()
 {
     languages_.clear();
+    beyondLimits_.clear();
     changed();
     emit reset();
 }
@@ -250,6 +251,7 @@ void Catalogue::parseLines(const QStringList& lines)
         std::map<int, QString> categories;
     };
     std::map<int, Found> found;
+    beyondLimits_.clear();
 
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
@@ -258,6 +260,8 @@ void Catalogue::parseLines(const QStringList& lines)
         const QChar kind = line.at(0);
         if (kind == u'L' || kind == u'S') {
             const int language = positionAt(line, 9);
+            if (language >= MaxLanguages)
+                beyondLimits_ << line;
             if (language < 0 || language >= MaxLanguages)
                 continue;
             if (kind == u'L')
@@ -267,6 +271,8 @@ void Catalogue::parseLines(const QStringList& lines)
         } else if (kind == u'K') {
             const int language = positionAt(line, 5);
             const int category = positionAt(line, 9);
+            if (language >= MaxLanguages || category >= MaxCategories)
+                beyondLimits_ << line;
             if (language < 0 || language >= MaxLanguages || category < 0 || category >= MaxCategories)
                 continue;
             found[language].categories[category] = valueOf(line);
@@ -304,6 +310,8 @@ QByteArray Catalogue::serialize() const
                 out += QStringLiteral("Kind[%1][%2]=%3\n").arg(twoDigits(k), twoDigits(i), category);
         }
     }
+    for (const QString& line : beyondLimits_)
+        out += line + u'\n';
     return out.toUtf8();
 }
 
@@ -316,10 +324,5 @@ Catalogue::WriteResult Catalogue::saveTo(const QString& fileName) const
 {
     if (readStatus_ == ReadStatus::Unreadable)
         return WriteResult::KeptUnreadable;
-    const QByteArray content = serialize();
-    QFile existing(fileName);
-    if (existing.open(QIODevice::ReadOnly) && existing.size() == content.size() && existing.readAll() == content)
-        return WriteResult::Unchanged;
-    safefile::writeFile(fileName, content);
-    return WriteResult::Written;
+    return safefile::writeIfChanged(fileName, serialize()) ? WriteResult::Written : WriteResult::Unchanged;
 }

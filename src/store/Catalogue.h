@@ -67,7 +67,8 @@ public:
     // place. Answers are remembered until the table changes.
     const std::vector<Place>& placesFor(const QString& syntax, const QString& kind) const;
 
-    // Loads the catalogue file. Lines that cannot be placed are skipped, and languages and categories
+    // Loads the catalogue file. Lines that cannot be placed are skipped (those of positions beyond the limits
+    // are kept to be written back after the rest), and languages and categories
     // are numbered from 0 without gaps. A file that exists but cannot be read, or that holds bytes but
     // neither the catalogue header nor any language (binary, or another encoding), is Unreadable: the
     // catalogue is then empty and the file is never written over (see saveTo).
@@ -106,6 +107,9 @@ private:
     void parseLines(const QStringList& lines);
 
     std::vector<LanguageEntry> languages_;
+    // The file's lines of languages and categories at positions beyond the limits: not shown, written back
+    // as they were, so that a file made elsewhere keeps them.
+    QStringList beyondLimits_;
     ReadStatus readStatus_ = ReadStatus::Missing;
     QString readError_;
 

@@ -105,8 +105,10 @@ void CatalogueEditor::addCategory()
 void CatalogueEditor::addDocument()
 {
     QTreeWidgetItem* focused = p_.tree.currentItem();
-    if (!focused)
+    if (!focused) {
+        p_.prompts.show(Text::SelectNodeForDocument);
         return;
+    }
     QTreeWidgetItem* category = nullptr;
     switch (levelOf(focused)) {
     case CatalogueTree::LanguageLevel:

@@ -46,8 +46,11 @@ Outcome DocumentSession::open(const QString& path, const LeftoverAnswer& leftove
     const Outcome notFound = Outcome::refused(Message(Text::FileNotFound, {path}));
     // A path without its folder names a file in the library folder; messages show it as given.
     const QString file = path.isEmpty() ? QString() : QDir(folder_).absoluteFilePath(path);
-    if (path.isEmpty() || !QFileInfo(file).isFile())
+    if (path.isEmpty() || !QFileInfo::exists(file))
         return notFound;
+    // Something that is there but is no file (a folder, a FIFO, a link to a device) is said as what it is.
+    if (const std::optional<Text> what = DocumentStore::notAFile(file))
+        return Outcome::refused(Message(Text::NotALibraryFile, {path, *what}));
 
     // Opening closes the library that was open, which returns it to its saved state: its index follows,
     // and the index of whichever library is open afterwards is taken up.

@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
 
 using sqlite::Database;
 using sqlite::StoreError;
@@ -83,6 +87,17 @@ DocumentStore::~DocumentStore()
     releaseLock();
 }
 
+std::optional<Text> DocumentStore::notAFile(const QString& path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return std::nullopt;
+    return S_ISDIR(status.st_mode)    ? Text::KindFolder
+           : S_ISFIFO(status.st_mode) ? Text::KindFifo
+           : S_ISSOCK(status.st_mode) ? Text::KindSocket
+                                      : Text::KindDevice;
+}
+
 QString DocumentStore::backupPathFor(const QString& path)
 {
     return path.left(std::max<qsizetype>(0, path.size() - 4)) + QStringLiteral(".bak");
@@ -91,8 +106,11 @@ QString DocumentStore::backupPathFor(const QString& path)
 DocumentStore::OpenResult DocumentStore::open(const QString& path, const LeftoverQuestion& leftover)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || info.isDir())
+    if (path.isEmpty() || !info.exists())
         return OpenResult::NotFound;
+    // Something that is there but is no file (a folder, a FIFO, a link to a device) is said as what it is.
+    if (const std::optional<Text> what = notAFile(path))
+        throw StoreError(Message(Text::NotALibraryFile, {native(path), *what}).in(UiLanguage::English));
 
     // The backup must sit beside the file under another name: a name of fewer than four characters
     // would put it outside the folder, and a file that is itself named *.bak would be its own backup.
@@ -108,7 +126,14 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
         throw StoreError(QStringLiteral("The database %1 could not be closed, so %2 was not opened.")
                              .arg(native(path_), native(path)));
 
-    auto lock = std::make_unique<QLockFile>(absolute + QStringLiteral(".lock"));
+    // Something else under the lock's name (a FIFO, whose opening would wait for a writer for ever, a
+    // folder, a device) is no lock of ours: said as what it is, and nothing is opened. stat() opens nothing.
+    const QString lockPath = absolute + QStringLiteral(".lock");
+    if (const std::optional<Text> what = notAFile(lockPath))
+        throw StoreError(QStringLiteral("%1 was not opened: its lock file %2 is %3, not a file. Remove or rename "
+                                        "%2 and open the library again.")
+                             .arg(native(path), native(lockPath), texts::in(UiLanguage::English, *what)));
+    auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(0);
     QString lockProblem;
     bool locked = lock->tryLock(0);
@@ -122,9 +147,26 @@ DocumentStore::OpenResult DocumentStore::open(const QString& path, const Leftove
         if (!lock->getLockInfo(&pid, &host, &app) && lock->removeStaleLockFile())
             locked = lock->tryLock(0);
     }
+    // A lock named by a copy on this machine that has ended, which the lock file could not take over
+    // because this user may not write the file (another user's, root's): where the folder lets this user
+    // remove it, it is removed and the lock taken.
+    const auto holderEnded = [&] {
+        return lock->getLockInfo(&pid, &host, &app) && pid > 0 && host == QSysInfo::machineHostName() &&
+               ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    };
+    if (!locked && lock->error() == QLockFile::LockFailedError && holderEnded() && QFile::remove(lockPath))
+        locked = lock->tryLock(0);
     if (!locked) {
         if (lock->error() == QLockFile::LockFailedError) {
-            lock->getLockInfo(&pid, &host, &app);
+            const bool named = lock->getLockInfo(&pid, &host, &app);
+            // A lock whose copy has ended, or that names none, and that could not be taken over (its folder lets
+            // only its owner remove it): the user is told what stands in the way, not "in use".
+            if (!named ||
+                (pid > 0 && host == QSysInfo::machineHostName() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+                throw StoreError(QStringLiteral("%1 was not opened: its lock file %2 names no running copy of "
+                                                "Codicarta, and this user cannot remove it. If no copy is running, "
+                                                "remove %2 (as its owner) and open the library again.")
+                                     .arg(native(path), native(lockPath)));
             throw StoreError(QStringLiteral("%1 is in use by another copy of Codicarta (process %2). It was not "
                                             "opened, so that the other copy's work is kept.")
                                  .arg(native(path))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language/Texts.h"
 #include "store/SafeFile.h"
 #include "store/Sqlite.h"
 
@@ -39,6 +40,9 @@ public:
     ~DocumentStore();
 
     // The database path without its last four characters, followed by ".bak".
+    // What is at path when it is there but no regular file (a folder, a FIFO, a socket, a device), links
+    // followed; none for a regular file or nothing. Opens nothing: opening a FIFO waits for a writer.
+    static std::optional<Text> notAFile(const QString& path);
     static QString backupPathFor(const QString& path);
 
     // Opens the file at path, closing the store that was open (restoring its backup). Throws StoreError

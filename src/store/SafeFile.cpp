@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -282,6 +283,24 @@ void moveOver(const QString& file, const QString& target)
     Fd dirFd(filecalls::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0)
         filecalls::fsync(dirFd.get());
+}
+
+bool writeIfChanged(const QString& target, const QByteArray& data)
+{
+    QFile existing(target);
+    const QFileInfo info(target);
+    if (info.isFile() && existing.open(QIODevice::ReadOnly) && existing.size() == data.size() &&
+        existing.readAll() == data)
+        return false;
+    const QFileDevice::Permissions anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (info.exists() && !(info.permissions() & anyWrite))
+        throw FileError(
+            QStringLiteral("%1 is read-only: it is left as it is, and what changed is not kept in it. Make it "
+                           "writable to keep the changes.")
+                .arg(native(target)));
+    writeFile(target, data);
+    return true;
 }
 
 } // namespace safefile

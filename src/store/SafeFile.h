@@ -20,6 +20,11 @@ void copyFile(const QString& source, const QString& target, Sync sync);
 // gets those the process's umask allows.
 void writeFile(const QString& target, const QByteArray& data);
 
+// Writes data as target's new content unless target already holds it (its content is left as it is then).
+// A file whose permissions grant no one writing (the user made it read-only) is not replaced, even where
+// this process could: throws FileError saying so. Returns true when the file was written.
+bool writeIfChanged(const QString& target, const QByteArray& data);
+
 // Why no new file can be made in folder (the system's reason); empty when one can.
 QString creationProblem(const QString& folder);
 

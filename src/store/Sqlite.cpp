@@ -156,7 +156,9 @@ Statement& Statement::bind(int index, qint64 value)
 
 Statement& Statement::bindUtf8(int index, QByteArrayView utf8)
 {
-    if (sqlite3_bind_text(stmt_, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    // An empty view of a null array has no data pointer, which SQLite would bind as NULL: bind empty text.
+    if (sqlite3_bind_text(stmt_, index, utf8.data() ? utf8.data() : "", static_cast<int>(utf8.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK)
         throw StoreError(db_->errorMessage());
     return *this;
 }

@@ -144,18 +144,30 @@ void TestPersistence::missingColourFileFallsBackToTheDefault()
     HighlighterTable table;
     const int java = table.indexOfObjectName(QStringLiteral("Java"));
     table.setAttribute(java, TokenClass::Key, {1, 2, true, true, true, true});
+    // No shipped data folder to fall back on.
+    QTemporaryDir noData;
+    const QByteArray dataDir = qgetenv("CODICARTA_DATA_DIR");
+    qputenv("CODICARTA_DATA_DIR", QFile::encodeName(noData.path()));
     QVERIFY(syncolorfile::LoadSynColor(table, dir.path(), QStringLiteral("SynColor.ini"), prompts));
     QCOMPARE(prompts.asked.size(), 2); // the file and the default file are both lost
     QCOMPARE(prompts.asked.at(0).english, QStringLiteral("Configuration file SynColor.ini lost."));
     QCOMPARE(prompts.asked.at(0).chinese, QStringLiteral("配置文件SynColor.ini 丢失"));
     QCOMPARE(table.at(java).attribute(TokenClass::Key).foreground, 2); // kept what it had
 
+    // A folder copied without default/: the shipped copy serves, and the one lost file is the only word.
+    qputenv("CODICARTA_DATA_DIR", SHIPPED_DATA_DIR);
+    QVERIFY(syncolorfile::LoadSynColor(table, dir.path(), QStringLiteral("SynColor.ini"), prompts));
+    qputenv("CODICARTA_DATA_DIR", dataDir);
+    QCOMPARE(prompts.asked.size(), 3);
+    QCOMPARE(table.at(java).attribute(TokenClass::Key), HighlighterTable().at(java).attribute(TokenClass::Key));
+    table.setAttribute(java, TokenClass::Key, {1, 2, true, true, true, true});
+
     // The folder given is read, wherever the process happens to be.
     QDir(dir.path()).mkdir(QStringLiteral("default"));
     QFile::copy(QStringLiteral(SHIPPED_DATA_DIR "/default/SynColor.ini"),
                 dir.filePath(QStringLiteral("default/SynColor.ini")));
     QVERIFY(syncolorfile::LoadSynColor(table, dir.path(), QStringLiteral("SynColor.ini"), prompts));
-    QCOMPARE(prompts.asked.size(), 3);
+    QCOMPARE(prompts.asked.size(), 4);
     QCOMPARE(table.at(java).attribute(TokenClass::Key), HighlighterTable().at(java).attribute(TokenClass::Key));
     // A colour file that exists but cannot be read is not loaded, so that it is never written over.
     QDir(dir.path()).mkdir(QStringLiteral("SynColor.ini"));

@@ -271,6 +271,25 @@ void TestSettings::readsByLinePosition_data()
                                                  {36, "BackColor=2147483647"}})
                              << 61 << expected;
 
+    // Hand-typed values beyond what the dialogs offer are held to their range.
+    expected = Settings();
+    expected.saveMinute = Settings::MaxSaveMinutes;
+    expected.views[0].fontSize = ViewStyle::MaxFontSize;
+    expected.views[1].fontSize = ViewStyle::MinFontSize;
+    expected.views[2].fontSize = ViewStyle::MaxFontSize;
+    QTest::newRow("out of range") << defaultFileWith({{15, "saveMinute=71583"},
+                                                      {30, "FontSize=999999999"},
+                                                      {38, "FontSize=-3"},
+                                                      {46, "FontSize=97"}})
+                                  << 61 << expected;
+    expected = Settings();
+    QTest::newRow("interval too large for the timer") << defaultFileWith({{15, "saveMinute=999999999"}}) << 61 << [] {
+        Settings s;
+        s.saveMinute = Settings::MaxSaveMinutes;
+        return s;
+    }();
+    QTest::newRow("negative interval") << defaultFileWith({{15, "saveMinute=-5"}}) << 61 << Settings();
+
     expected = Settings();
     expected.autoOptimize = true;
     expected.toolBar = false;

@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
@@ -77,6 +78,7 @@ private slots:
     void readOnlyDatabaseOpensLocked();
     void closingWhenTheEditCannotBeWritten();
     void unreadableCatalogueIsKeptAndSaid();
+    void unreadableLanguageFolderIsSaidOnce();
     void shortSettingsOpenTheDefaultLibrary();
     void readOnlyFolderOpensForReading();
     void failedPostKeepsTheOldDocument();
@@ -582,6 +584,27 @@ void TestShell::unreadableCatalogueIsKeptAndSaid()
     QCOMPARE(probe(form).TreeView1()->topLevelItemCount(), 0);
     QVERIFY(lib.close());
     QCOMPARE(fixtures::readAll(lib.dir.filePath(QStringLiteral("Syntax.ini"))), utf16);
+}
+
+void TestShell::unreadableLanguageFolderIsSaidOnce()
+{
+    RUN_UNPRIVILEGED();
+    Library lib({{"C", "Files", "One", "x"}});
+    const QString folder = lib.dir.filePath(QStringLiteral("lng"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::WriteOwner));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, QFile::permissions(lib.dir.path())); });
+    TMainForm& form = lib.start();
+    const QString note = QStringLiteral("The language folder ") + QDir::toNativeSeparators(folder);
+    QCOMPARE(lib.panel(0).count(note), 1);
+    // Switching to Chinese finds nothing to read and says nothing more.
+    const qsizetype asked = lib.prompts.asked.size();
+    const qsizetype errors = lib.prompts.errors.size();
+    probe(form).commands().actionFor(Command::UiLanguage, static_cast<int>(UiLanguage::Chinese))->trigger();
+    QCOMPARE(lib.prompts.asked.size(), asked);
+    QCOMPARE(lib.prompts.errors.size(), errors);
+    QCOMPARE(lib.panel(0).count(note), 1);
+    QVERIFY(lib.close());
 }
 
 void TestShell::shortSettingsOpenTheDefaultLibrary()

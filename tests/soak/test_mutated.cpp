@@ -8,8 +8,12 @@
 
 #include "common/LibraryFixture.h"
 #include "common/MainFormProbe.h"
+#include "editor/CodeEditor.h"
+#include "exchange/TextExchange.h"
+#include "shell/Commands.h"
 #include "store/DocumentSession.h"
 
+#include <QAction>
 #include <QCryptographicHash>
 #include <QTest>
 #include <random>
@@ -23,6 +27,9 @@ private slots:
     void mutatedLibrariesOpenOrAreRefusedUntouched_data();
     void mutatedLibrariesOpenOrAreRefusedUntouched();
     void cleanupTestCase();
+    void nulBytesReachTheEditorWhole();
+    void importIntoANewDocumentWithNothingSelectedSaysWhy();
+    void textTooLargeForTheEditorIsRefusedBeforeAnythingChanges();
 
 private:
     QByteArray library_;
@@ -177,6 +184,110 @@ void TestMutated::mutatedLibrariesOpenOrAreRefusedUntouched()
 void TestMutated::cleanupTestCase()
 {
     qInfo("%d mutated libraries: %d opened, %d refused with a message", opened_ + refused_, opened_, refused_);
+}
+
+void TestMutated::nulBytesReachTheEditorWhole()
+{
+    // A record, an imported file and dropped text holding NUL: every character after it arrives as well.
+    const QString stored = QString::fromUtf8("stored\0kept\nend", 15);
+    Library lib({{"C", "Files", "One", stored}});
+    TMainForm& form = lib.start();
+    CodeEditor& editor = *probe(form).SynEdit1();
+    // What the editor holds, read by length.
+    const auto held = [&editor] {
+        const long length = editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        QByteArray bytes(length + 1, '\0');
+        editor.SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(length + 1), bytes.data());
+        bytes.chop(1);
+        return QString::fromUtf8(bytes);
+    };
+    lib.open(lib.node("C", "Files", 0));
+    QCOMPARE(held(), stored);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("nul.txt"));
+    fixtures::writeAll(file, QByteArray("before\0after\nline 2\n", 20));
+    editor.setCaretOffset(0);
+    lib.prompts.fileNames = {file};
+    lib.prompts.answers = {Answer::Yes};
+    probe(form).commands().action(Command::ImportText)->trigger();
+    QCOMPARE(held(),
+             QStringLiteral("\n") + QString::fromUtf8("before\0after\nline 2\n", 20) + QStringLiteral("\n") + stored);
+
+    editor.setCaretOffset(0);
+    probe(form).textExchange().dropOnEditor(QString::fromUtf8("x\0y", 3));
+    QVERIFY(held().startsWith(QString::fromUtf8("x\0y\nbefore\0after", 16)));
+    lib.prompts.answers = {Answer::No}; // the changes are not saved
+    QVERIFY(lib.close());
+}
+
+void TestMutated::importIntoANewDocumentWithNothingSelectedSaysWhy()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("in.txt"));
+    fixtures::writeAll(file, "text\n");
+    Library lib({{"C", "Files", "One", "x"}});
+    TMainForm& form = lib.start();
+    probe(form).TreeView1()->setCurrentItem(nullptr);
+    lib.prompts.fileNames = {file};
+    lib.prompts.answers = {Answer::No};
+    probe(form).commands().action(Command::ImportText)->trigger();
+    QVERIFY2(lib.prompts.asked.last().english.startsWith(QStringLiteral("Select a language, category or document")),
+             qPrintable(lib.prompts.asked.last().english));
+    QVERIFY(!probe(form).SynEdit1()->text().contains(QStringLiteral("text")));
+    QVERIFY(lib.close());
+}
+
+void TestMutated::textTooLargeForTheEditorIsRefusedBeforeAnythingChanges()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("huge.txt"));
+    {
+        QFile huge(file);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(CodeEditor::maxTextBytes + 1)); // sparse
+    }
+    Library lib({{"C", "Files", "One", "x"}});
+    TMainForm& form = lib.start();
+    CodeEditor& editor = *probe(form).SynEdit1();
+    lib.open(lib.node("C", "Files", 0));
+    lib.prompts.fileNames = {file};
+    lib.prompts.answers = {Answer::No}; // would make a new document, were it asked
+    const qsizetype asked = lib.prompts.asked.size();
+    probe(form).commands().action(Command::ImportText)->trigger();
+    QCOMPARE(lib.prompts.asked.size(), asked + 1);
+    QVERIFY2(lib.prompts.asked.last().english.startsWith(QStringLiteral("The file ") + file +
+                                                         QStringLiteral(" is larger than the 64 MB")),
+             qPrintable(lib.prompts.asked.last().english));
+    QCOMPARE(editor.text(), QStringLiteral("x"));
+    QVERIFY(!probe(form).session().documentChanged());
+
+    // Dropped: three bytes of UTF-8 for each character, just over the limit.
+    probe(form).textExchange().dropOnEditor(QString(int(CodeEditor::maxTextBytes / 3 + 1), QChar(0x4e2d)));
+    QVERIFY(lib.prompts.asked.last().english.startsWith(QStringLiteral("The dropped text is larger")));
+    QCOMPARE(editor.text(), QStringLiteral("x"));
+    QVERIFY(lib.close());
+
+    // A record holding one: not given to the editor, which takes nothing typed while it is bound, and the
+    // record stays as it is.
+    const QString huge = QString(int(CodeEditor::maxTextBytes), u'x') + QStringLiteral("end");
+    Library big({{"C", "Files", "Huge", huge}, {"C", "Files", "Small", "small"}});
+    TMainForm& bigForm = big.start();
+    CodeEditor& bigEditor = *probe(bigForm).SynEdit1();
+    QTreeWidgetItem* files = big.node("C", "Files");
+    QTreeWidgetItem* hugeNode = files->child(0)->text(0) == QStringLiteral("Huge") ? files->child(0) : files->child(1);
+    big.open(hugeNode);
+    QVERIFY2(big.prompts.asked.last().english.startsWith(QStringLiteral("The document Huge is larger than the 64 MB")),
+             qPrintable(big.prompts.asked.last().english));
+    QVERIFY(bigEditor.text().isEmpty());
+    QVERIFY(bigEditor.isReadOnly());
+    QCOMPARE(big.panel(5), QStringLiteral("ReadOnly"));
+    probe(bigForm).textExchange().dropOnEditor(QStringLiteral("dropped"));
+    big.open(files->child(0) == hugeNode ? files->child(1) : files->child(0));
+    QCOMPARE(bigEditor.text(), QStringLiteral("small"));
+    QVERIFY(!bigEditor.isReadOnly());
+    QVERIFY(!probe(bigForm).session().documentChanged());
+    QVERIFY(big.close());
+    QCOMPARE(fixtures::contentOf(big.dbPath(), 1), huge);
 }
 
 QTEST_MAIN(TestMutated)
