@@ -223,6 +223,10 @@ struct Timed
     }
     void print(const char* what, int k, int rows) const
     {
+        if (handled.empty()) {
+            std::printf("search %s K=%d: no samples (nothing to choose)\n", what, k);
+            return;
+        }
         std::printf("search %s K=%d: median %.1f ms, 90th percentile %.1f ms, max %.1f ms (drawn: median %.1f ms); "
                     "%zu samples, last list %d rows\n",
                     what, k, median(handled), percentile(handled, 0.9),

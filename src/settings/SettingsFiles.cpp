@@ -60,14 +60,14 @@ QString SettingsFiles::saveCatalogue()
 
 void SettingsFiles::revertCatalogue()
 {
-    if (catalogue_.serialize() == savedCatalogue_)
+    if (!savedCatalogue_ || catalogue_.serialize() == *savedCatalogue_)
         return;
     // The highlighter given to a language (Syntax Color) is a setting, not an edit of the tree: it is kept
     // for every language that is still there after the return.
     QHash<QString, QString> syntaxOf;
     for (int language = 0; language < catalogue_.languageCount(); ++language)
         syntaxOf.insert(catalogue_.languageName(language), catalogue_.language(language).synColor);
-    catalogue_.parse(savedCatalogue_);
+    catalogue_.parse(*savedCatalogue_);
     for (auto it = syntaxOf.cbegin(); it != syntaxOf.cend(); ++it)
         catalogue_.setSyntaxOfLanguage(it.key(), it.value());
 }

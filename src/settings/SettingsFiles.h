@@ -47,7 +47,7 @@ private:
     bool keepSettings_ = false;
     // The values the settings file held when it was read: unchanged values are not written again.
     std::optional<Settings> read_;
-    // The catalogue as last read or saved.
-    QByteArray savedCatalogue_;
+    // The catalogue as last read or saved; none before it was read (then nothing is put back).
+    std::optional<QByteArray> savedCatalogue_;
     bool keepColours_ = false;
 };
