@@ -105,6 +105,7 @@ enum class Text {
     LineSpacing,
     FontNotInstalled,
     FontSample,
+    ColourDefault,
     ColourBlack,
     ColourMaroon,
     ColourGreen,
@@ -127,6 +128,7 @@ enum class Text {
     ColourHighlight,
     ColourMenuHighlight,
     ColourMore,
+    AllFilesFilter,
 
     // Options and the login
     ChooseLibraryFile,
