@@ -15,6 +15,8 @@ struct NamedColour
 };
 
 const NamedColour kColours[] = {
+    // No colour of its own: the editor's (or the window's) own colour shows.
+    {Text::ColourDefault, syncolor::None},
     {Text::ColourBlack, syncolor::rgb(0, 0, 0)},
     {Text::ColourMaroon, syncolor::rgb(128, 0, 0)},
     {Text::ColourGreen, syncolor::rgb(0, 128, 0)},
@@ -44,7 +46,8 @@ QIcon swatch(qint32 value)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setPen(Qt::black);
-    painter.setBrush(syncolor::toQColor(value));
+    const QColor colour = syncolor::toQColor(value);
+    painter.setBrush(colour.isValid() ? QBrush(colour) : QBrush(Qt::gray, Qt::BDiagPattern));
     painter.drawRect(0, 0, 15, 11);
     return QIcon(pixmap);
 }

@@ -35,20 +35,22 @@ constexpr qint32 clMenuHighlight = syncolor::system(syncolor::MenuHighlight);
 
 QFont styleFont(const QFont& base, bool bold, bool italic, bool underline, bool strikeOut)
 {
+    // An underlined or struck-out editor font stays so in every class.
     QFont font(base);
     font.setBold(bold);
     font.setItalic(italic);
-    font.setUnderline(underline);
-    font.setStrikeOut(strikeOut);
+    font.setUnderline(underline || base.underline());
+    font.setStrikeOut(strikeOut || base.strikeOut());
     return font;
 }
 
 void applyToStyle(QsciLexer& lexer, int style, const HighlighterAttribute& a, const QFont& base)
 {
+    // A class without a colour of its own shows the editor's text and paper colours, not the lexer's.
     const QColor fore = syncolor::toQColor(a.foreground);
     const QColor back = syncolor::toQColor(a.background);
-    lexer.setColor(fore.isValid() ? fore : lexer.defaultColor(style), style);
-    lexer.setPaper(back.isValid() ? back : lexer.defaultPaper(style), style);
+    lexer.setColor(fore.isValid() ? fore : lexer.defaultColor(), style);
+    lexer.setPaper(back.isValid() ? back : lexer.defaultPaper(), style);
     lexer.setFont(styleFont(base, a.bold, a.italic, a.underline, a.strikeOut), style);
 }
 
@@ -338,6 +340,7 @@ void HighlighterTable::setPaperAndText(const QColor& paper, const QColor& text)
         lexer.setDefaultPaper(paper);
         lexer.setDefaultColor(text);
         lexer.setColor(text, QsciScintillaBase::STYLE_DEFAULT);
+        applyAttributes(i); // the classes without colours of their own take the new ones
         // Every style takes the paper, except those of a class with a background of its own.
         QSet<int> own;
         for (int c = 0; c < TokenClassCount; ++c) {

@@ -293,7 +293,7 @@ void TSynColorForm::ShowClassColours()
     if (!hasClass(library, *tokenClass)) {
         prompts_.showMessage(QStringLiteral("The class is not existed in this library."));
         ComboBox3->setCurrentIndex(-1);
-        ComboBox4->setColour(0);
+        ComboBox4->setColour(syncolor::None);
         return;
     }
     const std::optional<Target> chosen = target();
@@ -301,9 +301,7 @@ void TSynColorForm::ShowClassColours()
         return;
     const HighlighterAttribute& attribute = highlighters_.at(chosen->highlighter).attribute(chosen->tokenClass);
     const qint32 colour = RadioButton1->isChecked() ? attribute.foreground : attribute.background;
-    if (colour == syncolor::None)
-        ComboBox4->setColour(0);
-    ComboBox4->setColour(colour);
+    ComboBox4->setColour(colour); // "Default" for a class without a colour of its own
     CheckBox1->setChecked(attribute.bold);
     CheckBox2->setChecked(attribute.italic);
     CheckBox3->setChecked(attribute.underline);

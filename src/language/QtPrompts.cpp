@@ -140,14 +140,20 @@ void QtPrompts::showError(const QString& text)
     show(Text::ErrorOccurred, text);
 }
 
+QString QtPrompts::shownFilter(const QString& filter, UiLanguage language)
+{
+    // "*.*" means every file, as it does on Windows; on Linux that pattern would hide Makefile or README.
+    return filter == QStringLiteral("*.*") ? texts::in(language, Text::AllFilesFilter) : filter;
+}
+
 QString QtPrompts::getOpenFileName(const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent_, QString(), QString(), filter);
+    return QFileDialog::getOpenFileName(parent_, QString(), QString(), shownFilter(filter, language()));
 }
 
 QString QtPrompts::getSaveFileName(const QString& filter, const QString& caption, const QString& suggested)
 {
-    return QFileDialog::getSaveFileName(parent_, caption, suggested, filter, nullptr,
+    return QFileDialog::getSaveFileName(parent_, caption, suggested, shownFilter(filter, language()), nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 

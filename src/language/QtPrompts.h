@@ -47,6 +47,8 @@ public:
     bool getColor(QColor& colour) override;
     bool getFont(QFont& font) override;
     void showMessage(const QString& text) override;
+    // The filter a file dialog is given for a filter as the program names it ("*.*": every file).
+    static QString shownFilter(const QString& filter, UiLanguage language);
     using Prompts::showProgress;
     std::unique_ptr<ProgressWindow> showProgress(const QString& english, const QString& chinese) override;
 

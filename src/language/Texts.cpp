@@ -196,6 +196,7 @@ constexpr TextEntry kTexts[] = {
     {Text::FontNotInstalled, u"The font \"%1\" is not installed. The editor keeps the font \"%2\".",
      u"字体“%1”没有安装，编辑器仍使用字体“%2”。", Ok},
     {Text::FontSample, u"Example:AaBbYyZz Codicarta", u"例子：AaBbYyZz Codicarta", Ok},
+    {Text::ColourDefault, u"Default", u"默认", Ok},
     {Text::ColourBlack, u"Black", u"黑色", Ok},
     {Text::ColourMaroon, u"Maroon", u"褐红色", Ok},
     {Text::ColourGreen, u"Green", u"绿色", Ok},
@@ -218,6 +219,7 @@ constexpr TextEntry kTexts[] = {
     {Text::ColourHighlight, u"Highlight", u"高亮", Ok},
     {Text::ColourMenuHighlight, u"Menu Highlight", u"菜单高亮", Ok},
     {Text::ColourMore, u"More...", u"更多...", Ok},
+    {Text::AllFilesFilter, u"All files (*)", u"所有文件 (*)", Ok},
 
     // Options and the login
     {Text::ChooseLibraryFile, u"Type or choose the database file.", u"请输入或选择数据库文件。", Ok},

@@ -127,6 +127,7 @@ enum class Text {
     LineSpacing,
     FontNotInstalled,
     FontSample,
+    ColourDefault,
     ColourBlack,
     ColourMaroon,
     ColourGreen,
@@ -149,6 +150,7 @@ enum class Text {
     ColourHighlight,
     ColourMenuHighlight,
     ColourMore,
+    AllFilesFilter,
 
     // Options and the login
     ChooseLibraryFile,

@@ -93,6 +93,14 @@ void SettingsBinding::applyViews(const Settings& settings)
     palette.setColor(QPalette::Base, colourOf(tree.backColor, palette.color(QPalette::Base)));
     palette.setColor(QPalette::Text, colourOf(tree.fontColor, palette.color(QPalette::Text)));
     d_.tree.setPalette(palette);
+    // The skin's style sheet would paint over the palette: the tree's own colours go in a sheet of its own,
+    // which wins over the skin's for these two properties only.
+    QStringList own;
+    if (const QColor back = syncolor::toQColor(tree.backColor); back.isValid())
+        own << QStringLiteral("background-color: %1;").arg(back.name());
+    if (const QColor fore = syncolor::toQColor(tree.fontColor); fore.isValid())
+        own << QStringLiteral("color: %1;").arg(fore.name());
+    d_.tree.setStyleSheet(own.isEmpty() ? QString() : QStringLiteral("QTreeWidget { %1 }").arg(own.join(u' ')));
     const ViewStyle& gutter = settings.views[Settings::GutterStyle];
     CodeEditor& editor = d_.editor;
     editor.setGutterFont(fontOf(gutter));

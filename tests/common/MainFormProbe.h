@@ -32,6 +32,7 @@ struct MainFormProbe
     DocumentView& documentView() const { return *f.view_; }
     SyntaxSelection& syntaxSelection() const { return *f.syntax_; }
     HighlighterTable& highlighters() const { return *f.highlighters_; }
+    SettingsBinding& binding() const { return *f.binding_; }
     CommandTable& commands() const { return *f.commands_; }
     EditorCommands& editing() const { return *f.editing_; }
     Skins& skins() const { return *f.skins_; }

@@ -244,8 +244,9 @@ void TestEditor::builtInSettings_data()
     QTest::newRow("Php key") << "Php" << 121 << navy << true;
     QTest::newRow("Php string") << "Php" << 119 << menuHighlight << false;
     QTest::newRow("Pascal comment") << "Pascal" << 2 << green << false;
-    QTest::newRow("Python comment, lexer's own") << "Python" << int(QsciLexerPython::Comment) << QColor() << false;
-    QTest::newRow("Css comment, lexer's own") << "Css" << 9 << QColor() << false;
+    QTest::newRow("Python comment, the editor's text colour")
+        << "Python" << int(QsciLexerPython::Comment) << QColor() << false;
+    QTest::newRow("Css comment, the editor's text colour") << "Css" << 9 << QColor() << false;
 }
 
 void TestEditor::builtInSettings()
@@ -261,7 +262,8 @@ void TestEditor::builtInSettings()
     QsciLexer& lexer = *table.lexer(index);
     QVERIFY(!lexer.description(style).isEmpty());
 
-    const QColor expected = foreground.isValid() ? foreground : lexer.defaultColor(style);
+    // A class without a colour of its own shows the editor's text colour.
+    const QColor expected = foreground.isValid() ? foreground : lexer.defaultColor();
     QCOMPARE(lexer.color(style).rgb(), expected.rgb());
     QCOMPARE(lexer.font(style).bold(), bold);
 
@@ -339,14 +341,14 @@ void TestEditor::attributeReachesItsStylesOnly()
         QCOMPARE(styleLong(editor, QsciScintillaBase::SCI_STYLEGETITALIC, it.key()) != 0, otherItalic[it.key()]);
     }
 
-    // Back to "none": the lexer's own colours return; the flags are kept, strike-out included.
+    // Back to "none": the editor's text and paper colours show; the flags are kept, strike-out included.
     attribute.foreground = syncolor::None;
     attribute.background = syncolor::None;
     table.at(index).setAttribute(cls, attribute);
     table.applyAttributes(index);
     for (int style : covered) {
-        QCOMPARE(styleFore(editor, style).rgb(), lexer.defaultColor(style).rgb());
-        QCOMPARE(styleBack(editor, style).rgb(), lexer.defaultPaper(style).rgb());
+        QCOMPARE(styleFore(editor, style).rgb(), lexer.defaultColor().rgb());
+        QCOMPARE(styleBack(editor, style).rgb(), lexer.defaultPaper().rgb());
     }
     QVERIFY(table.at(index).attribute(cls).strikeOut);
 }

@@ -1,5 +1,6 @@
 #include "common/Fixtures.h"
 #include "common/LibraryFixture.h"
+#include "common/MainFormProbe.h"
 #include "common/ScriptedPrompts.h"
 #include "editor/CodeEditor.h"
 #include "editor/ColorComboBox.h"
@@ -8,13 +9,13 @@
 #include "editor/SynColor.h"
 #include "editor/SynColorValue.h"
 #include "editor/SyntaxSelection.h"
+#include "language/QtPrompts.h"
 #include "settings/Option.h"
 #include "settings/Skins.h"
 #include "settings/ViewToggles.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
 #include "shell/Main.h"
-#include "common/MainFormProbe.h"
 #include "shell/SettingsBinding.h"
 #include "shell/SettingsDialogs.h"
 #include "store/DocumentSession.h"
@@ -111,6 +112,8 @@ private slots:
     void fontOnlyOkLeavesLanguageAndSkin();
     void chineseAndOkSwitchesTheInterface();
     void backgroundColourDialog();
+    void ownColoursShowUnderEverySkin();
+    void noColourAndEveryFileHaveTheirNames();
     void okOpensAnotherLibraryOnlyWhenThePathChanged();
     void okRefusesAPathThatIsNoLibrary_data();
     void okRefusesAPathThatIsNoLibrary();
@@ -175,14 +178,12 @@ void TestDialogs::colourClassesFollowTheLibrary()
     QCOMPARE(lib.prompts.messages, absent ? QStringList{kNotInLibrary} : QStringList{});
     if (absent) {
         QCOMPARE(dialog.ComboBox3->currentText(), QString());
-        QCOMPARE(dialog.ComboBox4->colour(), 0);
+        QCOMPARE(dialog.ComboBox4->colour(), syncolor::None);
     }
     const int index = table.indexOfObjectName(edits);
     const TokenClass cls = *tokenClassFromName(tokenClass);
-    if (index >= 0) { // the picker shows the class's colour; black for none of its own
-        const qint32 foreground = table.at(index).attribute(cls).foreground;
-        QCOMPARE(dialog.ComboBox4->colour(), foreground == syncolor::None ? 0 : foreground);
-    }
+    if (index >= 0) // the picker shows the class's colour; "Default" for none of its own
+        QCOMPARE(dialog.ComboBox4->colour(), table.at(index).attribute(cls).foreground);
 
     const qint32 red = syncolor::rgb(255, 0, 0);
     chooseColour(dialog, red);
@@ -217,9 +218,10 @@ void TestDialogs::foregroundAndBackgroundAreShownApart()
     dialog.RadioButton2->click();
     QCOMPARE(dialog.ComboBox4->colour(), syncolor::rgb(255, 255, 0));
     QCOMPARE(table.at(cpp).attribute(TokenClass::Comment), comment);
-    // A class without a background of its own shows black, never a colour left from before.
+    // A class without a background of its own shows "Default", never a colour left from before.
     chooseClass(dialog, QStringLiteral("Key"));
-    QCOMPARE(dialog.ComboBox4->colour(), 0);
+    QCOMPARE(dialog.ComboBox4->colour(), syncolor::None);
+    QCOMPARE(dialog.ComboBox4->currentText(), QStringLiteral("Default"));
     chooseColour(dialog, syncolor::rgb(0, 128, 0));
     QCOMPARE(table.at(cpp).attribute(TokenClass::Key).background, syncolor::rgb(0, 128, 0));
 }
@@ -271,7 +273,8 @@ void TestDialogs::libraryAssignmentOutlivesCancel()
     dialog.Button2->click();
     QCOMPARE(probe(form).catalogue().syntaxOfLanguage(QStringLiteral("C")), QStringLiteral("C#"));
     lib.open(lib.node(QStringLiteral("C"), QStringLiteral("Files"), 0));
-    QCOMPARE(probe(form).syntaxSelection().attachedIndex(), probe(form).highlighters().indexOfObjectName(QStringLiteral("Csharp")));
+    QCOMPARE(probe(form).syntaxSelection().attachedIndex(),
+             probe(form).highlighters().indexOfObjectName(QStringLiteral("Csharp")));
 
     // The boxes follow the library a language change names: no style of another library is carried over.
     chooseLanguage(dialog, QStringLiteral("Query"));
@@ -285,7 +288,7 @@ void TestDialogs::libraryAssignmentOutlivesCancel()
     const HighlighterAttribute csKey =
         table.at(table.indexOfObjectName(QStringLiteral("Csharp"))).attribute(TokenClass::Key);
     QCOMPARE(dialog.CheckBox3->isChecked(), csKey.underline);
-    QCOMPARE(dialog.ComboBox4->colour(), csKey.foreground == syncolor::None ? 0 : csKey.foreground);
+    QCOMPARE(dialog.ComboBox4->colour(), csKey.foreground);
 
     // A name that is no language shows "Wrong"; a typed name that is no library is refused and said.
     chooseLanguage(dialog, QStringLiteral("Fortran"));
@@ -622,7 +625,8 @@ void TestDialogs::chineseAndOkSwitchesTheInterface()
     QCOMPARE(probe(form).dialogs().SynColorForm()->windowTitle(), QStringLiteral("语法颜色设置"));
     QCOMPARE(probe(form).dialogs().FontForm()->windowTitle(), QStringLiteral("字体"));
     probe(form).dialogs().SynColorForm()->FormShow();
-    QCOMPARE(probe(form).dialogs().SynColorForm()->ComboBox4->itemText(0), QStringLiteral("黑色"));
+    QCOMPARE(probe(form).dialogs().SynColorForm()->ComboBox4->itemText(0), QStringLiteral("默认"));
+    QCOMPARE(probe(form).dialogs().SynColorForm()->ComboBox4->itemText(1), QStringLiteral("黑色"));
     QCOMPARE(probe(form).skins().current(), skins::DeepBlue);
     lib.prompts.report(probe(form).session().open(QStringLiteral("missing.dat")));
     QCOMPARE(lib.prompts.asked.last().language, UiLanguage::Chinese);
@@ -651,6 +655,52 @@ void TestDialogs::backgroundColourDialog()
     dialog.SnButton2->click();
     QCOMPARE(probe(form).settings().views[Settings::EditorStyle].backColor, 0);
     QCOMPARE(lib.prompts.colourDialogs, 2);
+}
+
+void TestDialogs::ownColoursShowUnderEverySkin()
+{
+    Library lib(kDocs);
+    TMainForm& form = lib.start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Settings settings = probe(form).settings();
+    settings.views[Settings::TitleViewStyle].backColor = syncolor::rgb(255, 255, 0);
+    ViewStyle& text = settings.views[Settings::EditorStyle];
+    text.fontColor = syncolor::rgb(200, 0, 0);
+    text.underline = true;
+    // A class without a colour of its own shows the editor's text colour, not the lexer's built-in one.
+    HighlighterTable& table = probe(form).highlighters();
+    HighlighterAttribute plain = table.at(0).attribute(TokenClass::Comment);
+    plain.foreground = syncolor::None;
+    table.setAttribute(0, TokenClass::Comment, plain);
+    const int commentStyle = table.at(0).styles(TokenClass::Comment).first();
+    for (const int skin : {skins::MacOS, skins::WinXP, skins::DeepBlue, skins::Protein, skins::BlueGlass}) {
+        probe(form).skins().ApplySkin(skin);
+        probe(form).binding().applyViews(settings);
+        QTreeWidget* tree = probe(form).TreeView1();
+        const QImage shot = tree->viewport()->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(shot.width() - 3, shot.height() - 3)), QColor(255, 255, 0));
+        QsciLexer& lexer = *table.at(0).lexer();
+        QCOMPARE(lexer.color(commentStyle), QColor(200, 0, 0));
+        QVERIFY(lexer.font(commentStyle).underline());
+    }
+}
+
+void TestDialogs::noColourAndEveryFileHaveTheirNames()
+{
+    // A class without a colour of its own says so, instead of showing the first colour of the list.
+    ColorComboBox box;
+    QVERIFY(box.setColour(syncolor::None));
+    QCOMPARE(box.currentText(), QStringLiteral("Default"));
+    box.setChineseNames(true);
+    QCOMPARE(box.currentText(), QStringLiteral("默认"));
+    // "*.*" is every file, also those without a dot in the name.
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Chinese}) {
+        const QString filter = QtPrompts::shownFilter(QStringLiteral("*.*"), language);
+        QVERIFY2(filter.endsWith(QStringLiteral("(*)")), qPrintable(filter));
+    }
+    QCOMPARE(QtPrompts::shownFilter(QStringLiteral("Text files (*.txt)"), UiLanguage::English),
+             QStringLiteral("Text files (*.txt)"));
 }
 
 void TestDialogs::okOpensAnotherLibraryOnlyWhenThePathChanged()
