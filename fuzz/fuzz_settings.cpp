@@ -7,7 +7,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = fuzzFileWith(data, size, "-Codicarta.ini");
     const settingsfile::ReadResult result = settingsfile::read(path);
-    FUZZ_CHECK(result.status == textlines::FileStatus::Read);
+    // A file that cannot be read whole (UTF-16, NUL in its first line) is refused, never half read.
+    if (result.status != textlines::FileStatus::Read) {
+        FUZZ_CHECK(result.status == textlines::FileStatus::Unreadable);
+        return 0;
+    }
     FUZZ_CHECK(result.linesRead >= 0 && result.linesRead <= settingsfile::LineCount);
     FUZZ_CHECK(settingsfile::readDatabasePath(path) == result.settings.database);
     (void)settingsfile::readSyntaxSelection(path);
