@@ -107,19 +107,21 @@ QString ensureLibrary(const QString& libs, int k)
     return dir;
 }
 
-// A library with one document of about 5 MB, beside a few small ones.
-QString ensureBigLibrary(const QString& libs)
+// A library in libs/name whose first document is piece repeated to at least size characters, beside a few
+// small ones (made once, kept for later runs).
+QString ensureLibraryWithOneLargeDocument(const QString& libs, const QString& name, const QString& piece,
+                                          qsizetype size)
 {
-    const QString dir = QDir(libs).filePath(QStringLiteral("big"));
+    const QString dir = QDir(libs).filePath(name);
     if (QFileInfo::exists(dir + QStringLiteral("/codicarta.dat")))
         return dir;
     QDir().mkpath(dir);
     if (QProcess::execute(QStringLiteral(MAKE_LIBRARY_PATH), {dir, QStringLiteral("1")}) != 0)
         qFatal("make_library failed");
     QString content;
-    const QString line = QStringLiteral("    result = compute_value(index, \"some text\") + offset * 42  # comment\n");
-    while (content.size() < 5 * 1024 * 1024)
-        content += line;
+    content.reserve(size + piece.size());
+    while (content.size() < size)
+        content += piece;
     sqlite::Database db;
     db.open(dir + QStringLiteral("/codicarta.dat"), sqlite::Database::Mode::ReadWrite);
     {
@@ -129,6 +131,14 @@ QString ensureBigLibrary(const QString& libs)
     }
     db.close();
     return dir;
+}
+
+// A library with one document of about 5 MB.
+QString ensureBigLibrary(const QString& libs)
+{
+    return ensureLibraryWithOneLargeDocument(
+        libs, QStringLiteral("big"),
+        QStringLiteral("    result = compute_value(index, \"some text\") + offset * 42  # comment\n"), 5 * 1024 * 1024);
 }
 
 struct Session
@@ -404,29 +414,12 @@ void benchBigDocument(const QString& dir, int runs)
                 static_cast<long long>(probe(form).SynEdit1()->text().size()), runs);
 }
 
-// A library whose first document is one line of 50 MB, beside a few small ones.
+// A library whose first document is one line of 50 MB.
 QString ensureHugeLineLibrary(const QString& libs)
 {
-    const QString dir = QDir(libs).filePath(QStringLiteral("huge-line"));
-    if (QFileInfo::exists(dir + QStringLiteral("/codicarta.dat")))
-        return dir;
-    QDir().mkpath(dir);
-    if (QProcess::execute(QStringLiteral(MAKE_LIBRARY_PATH), {dir, QStringLiteral("1")}) != 0)
-        qFatal("make_library failed");
-    const QString piece = QStringLiteral("{\"key\":\"value\",\"n\":42,\"list\":[1,2,3]},");
-    QString content;
-    content.reserve(50 * 1024 * 1024 + piece.size());
-    while (content.size() < 50 * 1024 * 1024)
-        content += piece;
-    sqlite::Database db;
-    db.open(dir + QStringLiteral("/codicarta.dat"), sqlite::Database::Mode::ReadWrite);
-    {
-        auto update = db.prepare("UPDATE data SET content = ?1 WHERE id = 1");
-        update.bind(1, content);
-        update.run();
-    }
-    db.close();
-    return dir;
+    return ensureLibraryWithOneLargeDocument(libs, QStringLiteral("huge-line"),
+                                             QStringLiteral("{\"key\":\"value\",\"n\":42,\"list\":[1,2,3]},"),
+                                             50 * 1024 * 1024);
 }
 
 // Open, save and close of the one-line document of 50 MB; each run in a window of its own, so that closing
