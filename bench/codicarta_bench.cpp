@@ -2,7 +2,7 @@
 //
 //   codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR]
 //                   [--only
-//                   start|select|search|content|editing|memory|save|language|big|hugeline|databases|password|convert]
+//                   start|select|search|content|editing|memory|save|language|big|typing|hugeline|databases|password|convert]
 //
 // --smoke runs once on the smallest library only (CI keeps the benchmark building and working).
 // --libs keeps the generated libraries in DIR (made there when missing); --only runs one group of figures.
@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -39,6 +40,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 #include <vector>
 
@@ -87,6 +89,14 @@ double percentile(std::vector<double> values, double fraction)
 double ms(const QElapsedTimer& timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// CPU time of the calling thread, which other busy programs on the machine do not inflate.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 long peakRssMb()
@@ -412,6 +422,60 @@ void benchBigDocument(const QString& dir, int runs)
     }
     std::printf("open 5 MB document: median %.1f ms (%lld characters), %d runs\n", median(times),
                 static_cast<long long>(probe(form).SynEdit1()->text().size()), runs);
+}
+
+// Typing into a document: the main thread's time from a key press until the window has drawn it, in the
+// 5 MB document (id 1) and in a small one.
+void benchTyping(const QString& dir, int keys)
+{
+    Session session(dir);
+    TMainForm& form = *session.form;
+    form.FormCreate();
+    form.resize(1000, 700);
+    form.show();
+    probe(form).session().contentIndex().waitUntilSettled(600000);
+    QTreeWidgetItem* big = nullptr;
+    QTreeWidgetItem* small = nullptr;
+    for (QTreeWidgetItem* node : documentNodes(probe(form).TreeView1())) {
+        if (CatalogueTree::documentIdOf(node) == 1)
+            big = node;
+        else if (!small)
+            small = node;
+    }
+    CodeEditor* editor = probe(form).SynEdit1();
+    const auto type = [&](QTreeWidgetItem* node, const char* what) {
+        probe(form).documentView().OpenTreeNode(node);
+        editor->setFocus();
+        const qsizetype size = editor->text().size();
+        // In the middle of the document, as a user editing it would be.
+        editor->setCaretOffset(int(size / 2));
+        QApplication::processEvents();
+        std::vector<double> times, cpu;
+        const QString word = QStringLiteral("value = 42;\n");
+        for (int i = 0; i < keys; ++i) {
+            const QChar c = word[i % word.size()];
+            const int key = c == u'\n' ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+            QElapsedTimer timer;
+            timer.start();
+            const double cpuBefore = threadCpuMs();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == u'\n' ? QStringLiteral("\r") : QString(c));
+            QApplication::sendEvent(editor, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &release);
+            // The key drawn (at once, as a screen's next frame would), then the rest of its posted work.
+            editor->viewport()->repaint();
+            QApplication::processEvents();
+            times.push_back(ms(timer));
+            cpu.push_back(threadCpuMs() - cpuBefore);
+        }
+        std::printf("typing %s: main-thread time per typed key, until drawn: median %.2f ms, 90th percentile %.2f ms "
+                    "(main-thread CPU: median %.2f ms, 90th percentile %.2f ms; %lld characters, %d keys)\n",
+                    what, median(times), percentile(times, 0.9), median(cpu), percentile(cpu, 0.9),
+                    static_cast<long long>(size), keys);
+        probe(form).session().setDocumentChanged(false);
+    };
+    type(big, "5MB");
+    type(small, "2KB");
 }
 
 // A library whose first document is one line of 50 MB.
@@ -827,11 +891,10 @@ int main(int argc, char* argv[])
         } else if (args[i] == QStringLiteral("--only") && i + 1 < args.size()) {
             only = args[++i];
         } else {
-            std::fprintf(
-                stderr,
-                "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
-                "[--only "
-                "start|select|search|content|editing|memory|save|language|big|hugeline|databases|password|convert]\n");
+            std::fprintf(stderr, "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
+                                 "[--only "
+                                 "start|select|search|content|editing|memory|save|language|big|typing|hugeline|"
+                                 "databases|password|convert]\n");
             return 2;
         }
     }
@@ -868,6 +931,8 @@ int main(int argc, char* argv[])
         benchLanguage(ensureLibrary(libs, ks.first()), smoke ? 1 : 20);
     if (wanted("big"))
         benchBigDocument(ensureBigLibrary(libs), smoke ? 1 : 5);
+    if (wanted("typing"))
+        benchTyping(ensureBigLibrary(libs), smoke ? 20 : 300);
     // Minutes per run: only when asked for by name.
     if (only == QLatin1String("hugeline"))
         benchHugeLine(ensureHugeLineLibrary(libs), smoke ? 1 : 3);

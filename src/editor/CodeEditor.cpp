@@ -1,11 +1,13 @@
 #include "editor/CodeEditor.h"
 
+#include "editor/EditorAccessible.h"
 #include "editor/SynColorValue.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QMenu>
@@ -75,7 +77,47 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent), font_(defaultFo
     send(SCI_SETSCROLLWIDTHTRACKING, 1);
     updateScrollWidth();
 
-    connect(this, &QsciScintilla::linesChanged, this, &CodeEditor::updateGutterWidth);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int modificationType) { textModified(modificationType); });
+    watchChanges();
+    EditorAccessible::install();
+    connect(this, &QsciScintilla::cursorPositionChanged, this, [this] {
+        if (QAccessible::isActive()) {
+            QAccessibleTextCursorEvent moved(this, caretOffset());
+            QAccessible::updateAccessibility(&moved);
+        }
+    });
+}
+
+void CodeEditor::watchChanges()
+{
+    // Changes are followed by the notices Scintilla sends before them. The notices after an insertion or
+    // deletion make QScintilla's accessibility layer count the characters from the start of the text up to
+    // the change: tens of milliseconds per key in a document of megabytes. A notice passes when any of its
+    // flags is in the mask, so the flags telling who made the change (which those notices carry too) stay
+    // out of it as well.
+    constexpr int afterChange = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_PERFORMED_USER | SC_PERFORMED_UNDO |
+                                SC_PERFORMED_REDO | SC_MULTISTEPUNDOREDO | SC_LASTSTEPINUNDOREDO | SC_STARTACTION |
+                                SC_MULTILINEUNDOREDO;
+    send(SCI_SETMODEVENTMASK, int(SC_MODEVENTMASKALL) & ~afterChange);
+}
+
+void CodeEditor::textModified(int modificationType)
+{
+    if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
+        return;
+    emit edited();
+    // The gutter follows the number of lines once the change is in.
+    if (!gutterCheckQueued_) {
+        gutterCheckQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                gutterCheckQueued_ = false;
+                updateGutterWidth();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 QFont CodeEditor::defaultFont()
@@ -139,6 +181,7 @@ void CodeEditor::loadText(const QString& text)
     send(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, uintptr_t(bytes.size()), bytes.constData());
     send(SCI_EMPTYUNDOBUFFER);
+    updateGutterWidth();
     send(SCI_GOTOPOS, 0);
     if (readOnly)
         setReadOnly(true);
@@ -237,9 +280,14 @@ void CodeEditor::updateScrollWidth()
     send(SCI_SETSCROLLWIDTH, std::max(1L, charWidth * maxScrollColumns));
 }
 
+// Both directions start from the line's entry in the UTF-16 index, so that only the part of one line is
+// counted, never the text before it.
 int CodeEditor::offsetFromPosition(int position) const
 {
-    return int(send(SCI_COUNTCODEUNITS, 0, position));
+    const long line = send(SCI_LINEFROMPOSITION, position);
+    const long lineStart = send(SCI_POSITIONFROMLINE, line);
+    return int(send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16) +
+               send(SCI_COUNTCODEUNITS, lineStart, position));
 }
 
 int CodeEditor::positionFromOffset(int offset) const
@@ -247,7 +295,12 @@ int CodeEditor::positionFromOffset(int offset) const
     if (offset <= 0) {
         return 0;
     }
-    const long position = send(SCI_POSITIONRELATIVECODEUNITS, 0, offset);
+    const long line = send(SCI_LINEFROMINDEXPOSITION, offset, SC_LINECHARACTERINDEX_UTF16);
+    const long lineStart = send(SCI_POSITIONFROMLINE, line);
+    const long within = offset - send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16);
+    if (within <= 0)
+        return int(lineStart);
+    const long position = send(SCI_POSITIONRELATIVECODEUNITS, lineStart, within);
     // Scintilla answers 0 for an offset past the end.
     return position > 0 ? int(position) : int(send(SCI_GETLENGTH));
 }
@@ -312,6 +365,37 @@ int CodeEditor::caretColumn() const
     const long position = send(SCI_GETCURRENTPOS);
     const long lineStart = send(SCI_POSITIONFROMLINE, send(SCI_LINEFROMPOSITION, position));
     return int(send(SCI_COUNTCODEUNITS, lineStart, position)) + 1;
+}
+
+QVariant CodeEditor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query != Qt::ImCursorPosition && query != Qt::ImAnchorPosition && query != Qt::ImSurroundingText &&
+        query != Qt::ImTextBeforeCursor && query != Qt::ImTextAfterCursor)
+        return QsciScintilla::inputMethodQuery(query);
+    const long caret = send(SCI_GETCURRENTPOS);
+    const long line = send(SCI_LINEFROMPOSITION, caret);
+    const long lineStart = send(SCI_POSITIONFROMLINE, line);
+    const long lineEnd = send(SCI_GETLINEENDPOSITION, line);
+    // Scintilla answers 0 for a position moved outside the text.
+    const long back = send(SCI_POSITIONRELATIVE, caret, -surroundingReach);
+    const long ahead = send(SCI_POSITIONRELATIVE, caret, surroundingReach);
+    const long start = std::max(lineStart, back);
+    const long end = ahead > caret ? std::min(lineEnd, ahead) : lineEnd;
+    const auto units = [this](long from, long to) { return int(send(SCI_COUNTCODEUNITS, from, to)); };
+    switch (query) {
+    case Qt::ImCursorPosition:
+        return units(start, caret);
+    case Qt::ImAnchorPosition: {
+        const long anchor = std::clamp(long(send(SCI_GETANCHOR)), start, end);
+        return units(start, anchor);
+    }
+    case Qt::ImSurroundingText:
+        return text(int(start), int(end));
+    case Qt::ImTextBeforeCursor:
+        return text(int(start), int(caret));
+    default:
+        return text(int(caret), int(end));
+    }
 }
 
 int CodeEditor::caretOffset() const

@@ -101,6 +101,18 @@ public:
     // Removes spaces and tabs before every line end (LF, CR LF or CR) and at the end of the text.
     static QString trimTrailingBlanks(const QString& text);
 
+    // What input methods are told about the text around the caret: the caret's line, at most
+    // surroundingReach characters each side. Scintilla's own answer is the whole paragraph, found by
+    // scanning for blank lines and copied at every key, which in a large document without blank lines is
+    // the whole text.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    static constexpr int surroundingReach = 512;
+
+signals:
+    // Before every change of the text: typing, paste, undo and redo, commands, loading. (QsciScintilla's
+    // textChanged is not emitted: see watchChanges().)
+    void edited();
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -110,9 +122,12 @@ private:
     void applyGutter();
     void updateGutterWidth();
     void updateScrollWidth();
+    void watchChanges();
+    void textModified(int modificationType);
 
     QFont font_;
     QFont gutterFont_;
     bool lineNumbersVisible_ = true;
+    bool gutterCheckQueued_ = false;
     QMenu* contextMenu_ = nullptr; // the window owns it
 };

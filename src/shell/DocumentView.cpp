@@ -28,7 +28,7 @@ DocumentView::DocumentView(Deps deps, QObject* parent) : QObject(parent), p_(std
             setLocked(true);
     });
     connect(&session.documents(), &DocumentDataSet::aboutToPost, this, [this] { p_.chooseHighlighter(); });
-    connect(&p_.editor, &CodeEditor::textChanged, this, &DocumentView::SynEdit1Change);
+    connect(&p_.editor, &CodeEditor::edited, this, &DocumentView::SynEdit1Change);
     p_.tree.viewport()->installEventFilter(this);
     p_.tree.installEventFilter(this);
     applyEditorLock();

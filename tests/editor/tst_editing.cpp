@@ -184,7 +184,7 @@ void TestEditing::insertRulerLine()
     e.syntax = syntax;
     e.load(text, from, to);
     e.editor.setReadOnly(locked);
-    QSignalSpy changed(&e.editor, &QsciScintilla::textChanged);
+    QSignalSpy changed(&e.editor, &CodeEditor::edited);
     e.commands.InsertRulerLine();
     QCOMPARE(e.editor.text(), expected);
     if (locked) {

@@ -9,6 +9,7 @@
 #include <Qsci/qscilexerpython.h>
 #include <Qsci/qscilexersql.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPalette>
 #include <QtTest>
@@ -481,7 +482,7 @@ void TestEditor::editorSettings()
     const int narrow = editor.marginWidth(0);
     QVERIFY(narrow >= 25);
     editor.setText(QString(12345, u'\n'));
-    QVERIFY(editor.marginWidth(0) > narrow);
+    QTRY_VERIFY(editor.marginWidth(0) > narrow);
     editor.setLineNumbersVisible(false);
     QCOMPARE(editor.marginWidth(0), 0);
     editor.setLineNumbersVisible(true);
@@ -511,6 +512,10 @@ void TestEditor::caretInCharacters_data()
     QTest::newRow("negative") << mixed << -3 << 1 << 1 << 0;
     QTest::newRow("CR LF line end") << QStringLiteral("ab\r\ncd") << 5 << 2 << 2 << 5;
     QTest::newRow("after a surrogate pair") << QStringLiteral("x😀y") << 3 << 1 << 4 << 3;
+    const QString lines = QStringLiteral("ab\n😀😀\r\ncd");
+    QTest::newRow("surrogate pairs on a later line") << lines << 5 << 2 << 3 << 5;
+    QTest::newRow("third line after CR LF") << lines << 10 << 3 << 2 << 10;
+    QTest::newRow("past the end of a later line") << lines << 50 << 3 << 3 << 11;
 }
 
 void TestEditor::caretInCharacters()
@@ -530,6 +535,14 @@ void TestEditor::caretInCharacters()
     // The offset indexes the same character in text().
     QCOMPARE(editor.text().left(offsetAfter), text.left(offsetAfter));
     QCOMPARE(editor.offsetFromPosition(editor.positionFromOffset(offsetAfter)), offsetAfter);
+    // Screen readers are given the same offsets.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&editor);
+    QVERIFY(accessible && accessible->textInterface());
+    QAccessibleTextInterface* readable = accessible->textInterface();
+    QCOMPARE(readable->characterCount(), text.size());
+    QCOMPARE(readable->cursorPosition(), offsetAfter);
+    QCOMPARE(readable->text(0, offsetAfter), text.left(offsetAfter));
+    QCOMPARE(readable->text(offsetAfter, -1), text.mid(offsetAfter));
 }
 
 void TestEditor::highlighterSwitchKeepsEditorFont()
