@@ -236,7 +236,11 @@ void DatabaseFiles::OptimizeDatabase()
     Outcome compacted;
     {
         BusyCursor busy;
-        compacted = session.replaceFile(&libraryfiles::compactInto);
+        const auto progress = p_.prompts.showProgress(Message(Text::Optimizing, {native(path)}));
+        compacted = session.replaceFile([&progress](sqlite::Database& db, const QString& target) {
+            libraryfiles::compactInto(db, target,
+                                      [&progress](qint64 done, qint64 total) { return progress->step(done, total); });
+        });
     }
     // A library that could not be reopened was taken out of the tree; otherwise the nodes are the same.
     if (session.isOpen()) {
@@ -327,8 +331,10 @@ QStringList DatabaseFiles::closeLibrary(bool autoOptimize)
         problems << closed.systemReason;
     if (compact && problems.isEmpty() && !p_.session.isOpen()) {
         BusyCursor busy;
+        const auto progress = p_.prompts.showProgress(Message(Text::Optimizing, {native(path)}));
         try {
-            libraryfiles::compactFile(path);
+            libraryfiles::compactFile(path,
+                                      [&progress](qint64 done, qint64 total) { return progress->step(done, total); });
         } catch (const ModelError& error) {
             problems << QStringLiteral("%1 could not be optimized: %2").arg(native(path), error.message());
         }

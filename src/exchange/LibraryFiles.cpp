@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QThread>
 #include <initializer_list>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace libraryfiles {
@@ -122,7 +123,40 @@ void copyTemplate(const QString& templatePath, const QString& target)
     safefile::copyFile(templatePath, target, safefile::Sync::Yes);
 }
 
-void compactInto(Database& db, const QString& target)
+namespace {
+
+// Reports the growth of the compacted copy from inside SQLite's work, and stops it when asked to.
+struct CompactionWatch
+{
+    const Progress& progress;
+    QByteArray target;
+    qint64 total = 0;
+    bool stopped = false;
+
+    static int onProgress(void* data)
+    {
+        auto* watch = static_cast<CompactionWatch*>(data);
+        struct stat written
+        {
+        };
+        const qint64 done = ::stat(watch->target.constData(), &written) == 0 ? qint64(written.st_size) : 0;
+        if (!watch->progress(std::min(done, watch->total), watch->total)) {
+            watch->stopped = true;
+            return 1;
+        }
+        return 0;
+    }
+};
+
+qint64 pragmaValue(Database& db, const char* pragma)
+{
+    auto value = db.prepare(pragma);
+    return value.step() ? value.integer(0) : 0;
+}
+
+} // namespace
+
+void compactInto(Database& db, const QString& target, const Progress& progress)
 {
     // The copy is synced once, when it is put in place; syncing it here as well only doubles the wait.
     qint64 synchronous = 2;
@@ -132,15 +166,27 @@ void compactInto(Database& db, const QString& target)
             synchronous = current.integer(0);
     }
     const QByteArray restore = "PRAGMA synchronous = " + QByteArray::number(synchronous);
+    // The copy holds every page in use, and no free one.
+    CompactionWatch watch{progress, QFile::encodeName(target)};
+    if (progress) {
+        watch.total =
+            std::max<qint64>(1, (pragmaValue(db, "PRAGMA page_count") - pragmaValue(db, "PRAGMA freelist_count")) *
+                                    pragmaValue(db, "PRAGMA page_size"));
+        sqlite3_progress_handler(db.handle(), 20000, &CompactionWatch::onProgress, &watch);
+    }
     db.exec("PRAGMA synchronous = OFF");
     try {
         auto vacuum = db.prepare("VACUUM INTO ?1");
         vacuum.bind(1, target);
         vacuum.run();
     } catch (...) {
+        sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
         db.exec(restore.constData());
+        if (watch.stopped)
+            throw StoreError(QStringLiteral("Stopped before the end: the library is as it was."));
         throw;
     }
+    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
     db.exec(restore.constData());
     checkCopy(db, target);
 }
@@ -168,7 +214,7 @@ void checkCopy(Database& db, const QString& copy)
     }
 }
 
-void compactFile(const QString& path)
+void compactFile(const QString& path, const Progress& progress)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QLockFile lock(absolute + QStringLiteral(".lock"));
@@ -182,7 +228,7 @@ void compactFile(const QString& path)
         {
             Database db;
             db.open(absolute, Database::Mode::ReadOnly);
-            compactInto(db, made);
+            compactInto(db, made, progress);
             if (!db.close())
                 throw StoreError(QStringLiteral("The database %1 is still busy.").arg(native(path)));
         }

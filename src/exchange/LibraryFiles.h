@@ -29,18 +29,20 @@ QString problemOf(const QString& path);
 // whole or not at all. Throws sqlite::StoreError with the reason.
 void copyTemplate(const QString& templatePath, const QString& target);
 
+// Told how far a long operation has come (documents looked at, or bytes written), of how many; returns false
+// to stop.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+
 // Writes a compacted copy of the library open on db into target (missing or empty) and checks it
-// (checkCopy). Throws sqlite::StoreError.
-void compactInto(sqlite::Database& db, const QString& target);
+// (checkCopy). Progress counts the bytes of the copy written, of about how many it will take; a stop leaves
+// no copy. Throws sqlite::StoreError.
+void compactInto(sqlite::Database& db, const QString& target, const Progress& progress = {});
 // Throws sqlite::StoreError unless copy passes SQLite's integrity check and holds as many documents as the
 // library open on db.
 void checkCopy(sqlite::Database& db, const QString& copy);
 // Compacts a library file that no connection has open, holding its lock meanwhile: a checked, compacted copy
 // replaces it. Throws sqlite::StoreError; the file is then as it was.
-void compactFile(const QString& path);
-
-// Told how many source documents were looked at, of how many; returns false to stop.
-using Progress = std::function<bool(qint64 done, qint64 total)>;
+void compactFile(const QString& path, const Progress& progress = {});
 
 struct MergeResult
 {

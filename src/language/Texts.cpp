@@ -98,6 +98,7 @@ constexpr TextEntry kTexts[] = {
     {Text::FileNotExistent, u"The file is not existent.", u"指定的文件不存在", Ok},
     {Text::NoLibraryForImport, u"No database is open to take the documents.", u"没有打开的数据库可以接收文档。", Ok},
     {Text::ImportingDocuments, u"Importing the documents of %1...", u"正在导入 %1 中的文档...", Ok},
+    {Text::Optimizing, u"Optimizing %1...", u"正在优化 %1...", Ok},
     {Text::CannotOpenFile, u"Can not open the file.\n\n%1", u"文件无法打开\n\n%1", Ok},
     {Text::ImportStopped, u"The import was stopped: no document has been added.",
      u"导入已停止，没有添加任何文档。", Ok},

@@ -65,6 +65,7 @@ enum class Text {
     FileNotExistent,
     NoLibraryForImport,
     ImportingDocuments,
+    Optimizing,
     CannotOpenFile,
     ImportStopped,
     MergeFailed,

@@ -339,7 +339,9 @@ void ContentIndex::saved()
 {
     if (status_ == Status::Closed)
         return;
-    saved_ = fileStamp(databasePath_);
+    // What closing returns to: the backup (a compaction may leave the one of the last save, holding the same
+    // documents in other bytes), or the file itself.
+    saved_ = fileStamp(store_.hasValidBackup() ? store_.backupPath() : databasePath_);
     unsaved_.clear();
     if (status_ != Status::Ready)
         return;

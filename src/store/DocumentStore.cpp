@@ -429,13 +429,31 @@ void DocumentStore::writeBackup()
     backupError_.clear();
 }
 
+namespace {
+
+QByteArray fileSignature(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return QByteArray::number(qulonglong(info.st_dev)) + ':' + QByteArray::number(qulonglong(info.st_ino)) + ':' +
+           QByteArray::number(qlonglong(info.st_size)) + ':' + QByteArray::number(qlonglong(info.st_mtim.tv_sec)) +
+           '.' + QByteArray::number(qlonglong(info.st_mtim.tv_nsec));
+}
+
+} // namespace
+
 void DocumentStore::copyToBackup(const QString& source)
 {
     // Synced, file and folder, so that a power cut cannot leave a torn backup that looks whole. The old stamp
     // stays until the new backup is in place: until then it still vouches for the old backup, and a new
     // backup never matches it (its checksum differs), while the library file equals the new one.
+    backupSignature_.clear();
     safefile::copyFile(source, backupPath_, safefile::Sync::Yes);
     safefile::writeFile(stampPathFor(backupPath_), stampOf(path_, backupPath_));
+    backupSignature_ = fileSignature(backupPath_);
 }
 
 void DocumentStore::saveBackup()
@@ -465,6 +483,10 @@ void DocumentStore::replaceFile(const FileWriter& writer)
     if (readOnly_)
         throw StoreError(QStringLiteral("%1 is read-only.").arg(native(path_)));
     verify();
+    // Nothing written since the backup was taken, and the backup as it was written: it holds the documents
+    // the new file will hold, and stays (copying and checksumming it again took most of the time).
+    const bool backupCurrent = savedStamp_ && db_.changeStamp() == *savedStamp_ && !backupSignature_.isEmpty() &&
+                               fileSignature(backupPath_) == backupSignature_;
     const QString made = safefile::makeFileBeside(path_);
     std::exception_ptr failure;
     try {
@@ -479,9 +501,11 @@ void DocumentStore::replaceFile(const FileWriter& writer)
             throw StoreError(QStringLiteral("%1 has an unfinished journal.").arg(native(path_)));
         // The backup first: up to the rename below the store file stays as it was, and a backup of the same
         // documents serves either file.
-        copyToBackup(made);
-        backupValid_ = true;
-        backupError_.clear();
+        if (!backupCurrent) {
+            copyToBackup(made);
+            backupValid_ = true;
+            backupError_.clear();
+        }
         safefile::moveOver(made, path_);
     } catch (...) {
         failure = std::current_exception();

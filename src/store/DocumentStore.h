@@ -149,4 +149,7 @@ private:
     QString damage_;
     // The file's stamp when it last equalled the backup; none when that is not known.
     std::optional<sqlite::Database::ChangeStamp> savedStamp_;
+    // The backup file as this run last wrote it (device, inode, size, modification time): a backup changed
+    // since by anything else is never taken for current.
+    QByteArray backupSignature_;
 };

@@ -232,7 +232,7 @@ void TestDatabases::compactionKeepsEveryDocumentAndSavesIt()
     QCOMPARE(store.open(db), DocumentStore::OpenResult::Opened);
     // A backup that holds something else (left by an earlier run) does not stand in the way.
     fixtures::writeAll(store.backupPath(), "stale");
-    store.replaceFile(&libraryfiles::compactInto);
+    store.replaceFile([](sqlite::Database& db, const QString& target) { libraryfiles::compactInto(db, target); });
     QVERIFY(store.isOpen());
     QVERIFY(QFileInfo(db).size() < before / 3);
     QCOMPARE(tableOf(db), table); // ids, texts and order kept
@@ -275,7 +275,9 @@ void TestDatabases::failedCompactionLeavesTheFileByteIdentical()
     store.open(db);
     const QByteArray before = fixtures::readAll(db);
     const QByteArray backup = fixtures::readAll(store.backupPath());
-    DocumentStore::FileWriter writer = &libraryfiles::compactInto;
+    DocumentStore::FileWriter writer = [](sqlite::Database& db, const QString& target) {
+        libraryfiles::compactInto(db, target);
+    };
     if (failure == QStringLiteral("writer")) {
         writer = [](sqlite::Database& library, const QString& target) {
             libraryfiles::compactInto(library, target);
@@ -330,8 +332,8 @@ void TestDatabases::optimizeAsksFirstAndKeepsThePlace()
     QCOMPARE(probe(form).session().store().database().changeStamp().connection, connection);
     QVERIFY(fixtures::readAll(backup) != fixtures::readAll(db));
 
-    // Yes saves, then compacts: the file and its backup hold the compacted, saved state, and the node,
-    // the record and the caret are where they were.
+    // Yes saves, then compacts: the file holds the compacted, saved state, the backup taken by the save (the
+    // same documents) stays as it is, and the node, the record and the caret are where they were.
     const qint64 before = QFileInfo(db).size();
     probe(form).SynEdit1()->setCaretOffset(4);
     lib.prompts.answers = {Answer::Yes, Answer::Yes};
@@ -342,14 +344,15 @@ void TestDatabases::optimizeAsksFirstAndKeepsThePlace()
     QVERIFY(lib.prompts.errors.isEmpty());
     QVERIFY(!probe(form).session().documentChanged());
     QVERIFY(QFileInfo(db).size() < before / 3);
-    QCOMPARE(fixtures::readAll(backup), fixtures::readAll(db));
+    QCOMPARE(tableOf(backup), tableOf(db));
+    QVERIFY(QFileInfo(backup).size() > QFileInfo(db).size());
     QCOMPARE(probe(form).TreeView1()->currentItem(), node);
     QCOMPARE(probe(form).session().boundId(), CatalogueTree::documentIdOf(node));
     QCOMPARE(probe(form).SynEdit1()->caretOffset(), 4);
     QVERIFY(probe(form).SynEdit1()->text().startsWith(QStringLiteral("typed ")));
     QCOMPARE(probe(form).session().xy(), 4);
 
-    // Nothing unsaved, and a stale backup: no question, and the same result.
+    // Nothing unsaved, and a backup changed by something else: no question, and it is written anew.
     fixtures::writeAll(backup, "stale");
     optimize->trigger();
     QCOMPARE(lib.prompts.asked.size(), 4);

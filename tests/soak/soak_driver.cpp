@@ -402,7 +402,8 @@ private:
     void compact()
     {
         journal_.line("S", true);
-        const Outcome compacted = session_.replaceFile(&libraryfiles::compactInto);
+        const Outcome compacted = session_.replaceFile(
+            [](sqlite::Database& db, const QString& target) { libraryfiles::compactInto(db, target); });
         if (!compacted)
             fail(QStringLiteral("compaction failed: %1").arg(compacted.systemReason));
         journal_.line("s", true);

@@ -470,7 +470,8 @@ void TestContent::mergeAndCompactionKeepTheIndexInStep()
     QCOMPARE(lib.search("not taken"), Ids{});
 
     QVERIFY(lib.session.save(0));
-    QVERIFY(lib.session.replaceFile(&libraryfiles::compactInto));
+    QVERIFY(lib.session.replaceFile(
+        [](sqlite::Database& db, const QString& target) { libraryfiles::compactInto(db, target); }));
     QCOMPARE(lib.index().status(), Status::Ready);
     QCOMPARE(lib.search("TEXT"), (Ids{1, 2}));
     QCOMPARE(lib.search("gamma"), Ids{3});

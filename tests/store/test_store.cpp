@@ -780,6 +780,8 @@ void TestStore::aKilledCompactionLeavesNoUnsavedChanges()
     {
         DocumentStore store;
         store.open(db);
+        // A change since the backup was taken, which keeps the rows: the compacted copy becomes the backup.
+        store.database().exec("UPDATE data SET title = title WHERE id = 1");
         compactedTarget = QFile::encodeName(store.path());
         filecalls::setTable(&killedBeforeRename);
         const auto restore = qScopeGuard([] { filecalls::setTable(nullptr); });
