@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The picture gallery: scripts/gallery.sh [folder]. Builds the gallery program and writes a PNG of every
+# window in each of the five skins (English) and of each window in Chinese, into docs/gallery/ by default.
+# The windows are drawn off screen (QT_QPA_PLATFORM=offscreen), so no display is needed.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${BUILD:-$ROOT/build}"
+OUT="${1:-$ROOT/docs/gallery}"
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j2 --target codicarta_gallery >/dev/null
+rm -f "$OUT"/*.png
+QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" CODICARTA_DATA_DIR="$BUILD/data" \
+    "$BUILD/tests/gallery/codicarta_gallery" "$OUT"
+# Smaller files, the same pictures, where optipng is installed.
+if command -v optipng >/dev/null; then
+    optipng -quiet -o2 "$OUT"/*.png
+fi
