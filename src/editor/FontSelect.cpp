@@ -154,11 +154,8 @@ TFontForm::TFontForm(CodeEditor& editor, Prompts& prompts, QWidget* parent)
     layout->addWidget(ListBox2, 2, 1);
     layout->addWidget(Memo1, 3, 0, 1, 3);
     layout->addWidget(FieldHint, 4, 0, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(CheckBox1);
-    buttons->addStretch();
-    buttons->addWidget(SnButton1);
-    buttons->addWidget(SnButton2);
+    auto* buttons = dialogwidgets::buttonRow(*this, {SnButton1, SnButton2});
+    buttons->insertWidget(0, CheckBox1);
     layout->addLayout(buttons, 5, 0, 1, 3);
     layout->setColumnStretch(0, 1);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -187,6 +187,7 @@ TSynColorForm::TSynColorForm(HighlighterTable& highlighters, Catalogue& catalogu
     middle->addWidget(GroupBox2, 1);
     middle->addWidget(GroupBox3, 1);
     auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(dialogwidgets::buttonSpacing(*this));
     bottom->addWidget(CheckBox5);
     bottom->addStretch();
     bottom->addWidget(Button1);

@@ -162,6 +162,7 @@ TOptionForm::TOptionForm(Deps deps, QWidget* parent) : QDialog(parent), p_(std::
     columns->addLayout(left);
     columns->addLayout(right, 1);
     auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(dialogwidgets::buttonSpacing(*this));
     bottom->addWidget(SnCheckBox7);
     bottom->addStretch();
     bottom->addWidget(SnButton2);
