@@ -176,6 +176,11 @@ void everyWindow(Gallery& gallery, Library& lib, TMainForm& form, const QString&
     QtPrompts importerPrompts;
     importer::TImporterForm importer(lib.dir.path(), importerPrompts);
     importer.FormCreate();
+    // The same words in every run, not the temporary folder's name.
+    for (QLineEdit* edit : importer.findChildren<QLineEdit*>()) {
+        if (edit->text().startsWith(lib.dir.path()))
+            edit->setText(QStringLiteral("/home/user/Codicarta/lib.dat"));
+    }
     gallery.shot(&importer, QStringLiteral("importer") + suffix);
     form.hide();
 }
