@@ -4,8 +4,11 @@
 #include "common/ScriptedPrompts.h"
 #include "editor/CodeEditor.h"
 #include "editor/ColorComboBox.h"
+#include "editor/EditorCommands.h"
 #include "editor/FontSelect.h"
 #include "editor/HighlighterTable.h"
+#include "editor/ReplaceText.h"
+#include "editor/SearchText.h"
 #include "editor/SynColor.h"
 #include "editor/SynColorValue.h"
 #include "editor/SyntaxSelection.h"
@@ -26,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,6 +127,7 @@ private slots:
     void storedZeroIntervalIsCheckedOnlyWhenTouched();
     void toolBarButtonAndMenusOpenTheDialogs();
     void endingWithDialogsOpenKeepsOnlyWhatWasConfirmed();
+    void dialogButtonsNeverTouchInAnySkin();
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -944,4 +949,34 @@ void TestDialogs::endingWithDialogsOpenKeepsOnlyWhatWasConfirmed()
 }
 
 QTEST_MAIN(TestDialogs)
+void TestDialogs::dialogButtonsNeverTouchInAnySkin()
+{
+    Library lib(kDocs);
+    TMainForm& form = lib.start();
+    TReplaceForm& replace = *probe(form).editing().ReplaceForm();
+    TSearchForm& find = *probe(form).editing().SearchForm();
+    TFontForm& font = *probe(form).dialogs().FontForm();
+    const QList<QList<QWidget*>> rows = {{replace.SnButton1, replace.SnButton3, replace.SnButton2},
+                                         {find.Button1, find.Button2},
+                                         {font.SnButton1, font.SnButton2}};
+    for (int skin = skins::MacOS; skin <= skins::BlueGlass; ++skin) {
+        probe(form).skins().ApplySkin(skin);
+        for (QDialog* dialog : QList<QDialog*>{&replace, &find, &font})
+            dialog->show();
+        for (const QList<QWidget*>& row : rows) {
+            for (int i = 1; i < row.size(); ++i) {
+                const int gap = row[i]->geometry().left() - row[i - 1]->geometry().right() - 1;
+                QVERIFY2(gap >= 4, qPrintable(skins::name(skin) + u' ' + row[i]->objectName()));
+            }
+        }
+        // The three two-way choices of Replace Text stand side by side, equally high: none half empty.
+        QCOMPARE(replace.SnGroupBox2->height(), replace.SnGroupBox3->height());
+        QCOMPARE(replace.SnGroupBox3->height(), replace.SnGroupBox4->height());
+        QCOMPARE(replace.SnGroupBox2->y(), replace.SnGroupBox4->y());
+        for (QDialog* dialog : QList<QDialog*>{&replace, &find, &font})
+            dialog->hide();
+    }
+    lib.close();
+}
+
 #include "test_dialogs.moc"
