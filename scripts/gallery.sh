@@ -28,6 +28,8 @@ QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" CODICARTA_DATA_DIR="$BUILD/data"
         done
         echo "$row"
     done
+    echo
+    echo "The start-up picture: [<img src=\"splash.png\" width=\"240\">](splash.png)"
 } >"$OUT/README.md"
 # Smaller files, the same pictures, where optipng is installed.
 if command -v optipng >/dev/null; then

@@ -18,6 +18,7 @@
 #include "settings/Skins.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
+#include "shell/Logo.h"
 #include "shell/PopBtn.h"
 #include "shell/SettingsDialogs.h"
 
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -201,6 +203,11 @@ int main(int argc, char** argv)
         probe(form).skins().ApplySkin(skin);
         everyWindow(gallery, lib, form, skins::name(skin), UiLanguage::English);
     }
+    // The start-up picture has one look and one language.
+    TLogoForm splash;
+    splash.timer()->stop();
+    gallery.shot(&splash, QStringLiteral("splash"));
+
     probe(form).skins().ApplySkin(skins::WinXP);
     probe(form).ApplyUiLanguage(UiLanguage::Chinese);
     everyWindow(gallery, lib, form, skins::name(skins::WinXP), UiLanguage::Chinese);
