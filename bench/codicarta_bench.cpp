@@ -55,7 +55,7 @@ public:
     bool showPrintDialog(QPrinter&) override { return false; }
 
 protected:
-    Answer ask(UiLanguage, const QString& english, const QString&, MessageLayout) override
+    Answer ask(UiLanguage, const QString& english, const QString&, MessageLayout, MessageKind) override
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(english));
         return Answer::No;

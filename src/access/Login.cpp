@@ -13,8 +13,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
 {
@@ -66,6 +69,9 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
     entries->setColumnMinimumWidth(1, 180);
     layout->addLayout(entries);
     auto* buttons = new QHBoxLayout;
+    // The platform's gap between push buttons (a skin's style sheet may leave none).
+    buttons->setSpacing(
+        std::max(6, style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal)));
     buttons->addStretch();
     buttons->addWidget(SnButton1);
     buttons->addWidget(SnButton2);

@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <optional>
 
 TSetPasswordForm::TSetPasswordForm(DocumentStore& store, Prompts& prompts, QWidget* parent)
@@ -71,6 +74,9 @@ TSetPasswordForm::TSetPasswordForm(DocumentStore& store, Prompts& prompts, QWidg
     layout->setSpacing(14);
     layout->addLayout(entries);
     auto* buttons = new QHBoxLayout;
+    // The platform's gap between push buttons (a skin's style sheet may leave none).
+    buttons->setSpacing(
+        std::max(6, style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal)));
     buttons->addStretch();
     buttons->addWidget(SnButton1);
     buttons->addWidget(SnButton3);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QList>
 #include <QString>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -23,17 +25,37 @@ template <class Widget> Widget* make(QWidget* parent, const char* name, const QS
     return widget;
 }
 
-// A titled group with the given controls one below the other.
-inline QGroupBox* group(QWidget* parent, const char* name, const QString& title, const QList<QWidget*>& members)
+// A titled group with the given controls one below the other (or side by side).
+inline QGroupBox* group(QWidget* parent, const char* name, const QString& title, const QList<QWidget*>& members,
+                        Qt::Orientation orientation = Qt::Vertical)
 {
     auto* box = make<QGroupBox>(parent, name, title);
-    auto* layout = new QVBoxLayout(box);
+    QBoxLayout* layout = orientation == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(box))
+                                                     : static_cast<QBoxLayout*>(new QHBoxLayout(box));
     for (QWidget* member : members) {
         member->setParent(box);
         layout->addWidget(member);
     }
     layout->addStretch();
     return box;
+}
+
+// The platform's gap between two push buttons side by side (a style sheet may leave the style without one).
+inline int buttonSpacing(const QWidget& dialog)
+{
+    const int spacing = dialog.style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal);
+    return spacing > 0 ? spacing : 6;
+}
+
+// A row of buttons at the right, the platform's gap between them.
+inline QHBoxLayout* buttonRow(const QWidget& dialog, const QList<QWidget*>& buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(buttonSpacing(dialog));
+    row->addStretch();
+    for (QWidget* button : buttons)
+        row->addWidget(button);
+    return row;
 }
 
 // The title bar of a dialog: a title and a close button, nothing else.

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -47,6 +48,23 @@ bool usable(const QString& name)
         return true;
     const QString drawnWith = QFontInfo(QFont(name)).family();
     return drawnWith != fallbackFamily();
+}
+
+// The installed families, each once: where several foundries make a family, the system lists it once per
+// foundry ("C059 [UKWN]", "C059 [urw]"); the plain name draws with the best of them.
+QStringList familiesOnce()
+{
+    static const QRegularExpression foundry(QStringLiteral("^(.*\\S)\\s+\\[[^\\]]*\\]$"));
+    QStringList names;
+    for (const QString& family : QFontDatabase::families()) {
+        const QRegularExpressionMatch match = foundry.match(family);
+        const QString name = match.hasMatch() ? match.captured(1) : family;
+        if (names.isEmpty() || names.constLast() != name) {
+            if (!names.contains(name))
+                names << name;
+        }
+    }
+    return names;
 }
 
 void selectEqual(QListWidget& list, const QString& text)
@@ -94,6 +112,10 @@ TFontForm::TFontForm(CodeEditor& editor, Prompts& prompts, QWidget* parent)
     Memo1 = make<QPlainTextEdit>(this, "Memo1");
     Memo1->setReadOnly(true);
     Memo1->setFixedHeight(64);
+    // What is wrong with a typed size or spacing, said as it is typed (OK says it again and stays open).
+    FieldHint = make<QLabel>(this, "FieldHint");
+    FieldHint->setWordWrap(true);
+    FieldHint->setMinimumHeight(FieldHint->fontMetrics().lineSpacing());
     CheckBox1 = make<QCheckBox>(this, "CheckBox1", QStringLiteral("Default"));
     SnButton1 = make<QPushButton>(this, "SnButton1", QStringLiteral("OK"));
     SnButton2 = make<QPushButton>(this, "SnButton2", QStringLiteral("Cancel"));
@@ -106,12 +128,14 @@ TFontForm::TFontForm(CodeEditor& editor, Prompts& prompts, QWidget* parent)
     connect(ListBox2, &QListWidget::itemClicked, this, guarded(&TFontForm::ListBox2Click));
     connect(SnComboBox1, &QComboBox::activated, this, guarded(&TFontForm::SnComboBox1Change));
     connect(SnComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Typed spacing shows once it is a usable number; what is wrong with it is said at OK.
+        // Typed spacing shows once it is a usable number; until then the window says what is wrong with it.
+        showFieldHint();
         bool number = false;
         const int spacing = text.trimmed().toInt(&number);
         if (number && spacing >= 0 && spacing <= MaximumSpacing)
             runGuarded(prompts_, [this] { SnComboBox1Change(); });
     });
+    connect(Edit2, &QLineEdit::textEdited, this, [this] { showFieldHint(); });
     connect(CheckBox1, &QCheckBox::clicked, this, guarded(&TFontForm::CheckBox1Click));
     connect(SnButton1, &QPushButton::clicked, this, guarded(&TFontForm::SnButton1Click));
     connect(SnButton2, &QPushButton::clicked, this, guarded(&TFontForm::SnButton2Click));
@@ -129,12 +153,10 @@ TFontForm::TFontForm(CodeEditor& editor, Prompts& prompts, QWidget* parent)
     layout->addWidget(ListBox1, 2, 0);
     layout->addWidget(ListBox2, 2, 1);
     layout->addWidget(Memo1, 3, 0, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(CheckBox1);
-    buttons->addStretch();
-    buttons->addWidget(SnButton1);
-    buttons->addWidget(SnButton2);
-    layout->addLayout(buttons, 4, 0, 1, 3);
+    layout->addWidget(FieldHint, 4, 0, 1, 3);
+    auto* buttons = dialogwidgets::buttonRow(*this, {SnButton1, SnButton2});
+    buttons->insertWidget(0, CheckBox1);
+    layout->addLayout(buttons, 5, 0, 1, 3);
     layout->setColumnStretch(0, 1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -155,7 +177,7 @@ void TFontForm::FormShow()
 
     // The installed families, and the names this system draws with one of them (such as the default
     // "Courier New"), each once.
-    QStringList names = QFontDatabase::families();
+    QStringList names = familiesOnce();
     for (const QString& name : {rememberedName_, DefaultName}) {
         if (!names.contains(name) && usable(name)) {
             const auto at = std::lower_bound(names.begin(), names.end(), name, [](const QString& a, const QString& b) {
@@ -172,6 +194,29 @@ void TFontForm::FormShow()
     selectEqual(*ListBox2, Edit2->text());
 
     Memo1->setPlainText(texts::in(prompts_.language(), Text::FontSample));
+    showFieldHint();
+}
+
+namespace {
+
+// What is wrong with a typed whole number, in the window's language; empty when it can be used.
+QString problemWith(const QString& text, Text name, int minimum, int maximum, UiLanguage language)
+{
+    bool number = false;
+    const int value = text.trimmed().toInt(&number);
+    if (number && value >= minimum && value <= maximum)
+        return QString();
+    return Message(Text::NotWholeNumber, {text, name, minimum, maximum}).in(language);
+}
+
+} // namespace
+
+void TFontForm::showFieldHint()
+{
+    QString problem = problemWith(Edit2->text(), Text::FontSize, MinimumSize, MaximumSize, prompts_.language());
+    if (problem.isEmpty())
+        problem = problemWith(SnComboBox1->currentText(), Text::LineSpacing, 0, MaximumSpacing, prompts_.language());
+    FieldHint->setText(problem);
 }
 
 std::optional<int> TFontForm::wholeNumber(const QString& text, Text name, int minimum, int maximum)
@@ -252,6 +297,9 @@ void TFontForm::CheckBox1Click()
         return;
     Edit1->setText(DefaultName);
     Edit2->setText(DefaultSize);
+    selectEqual(*ListBox1, DefaultName);
+    selectEqual(*ListBox2, DefaultSize);
+    showFieldHint();
     setSampleFont();
 }
 

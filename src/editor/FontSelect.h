@@ -53,6 +53,7 @@ public:
     QLabel* Label3;
     QComboBox* SnComboBox1;
     QPlainTextEdit* Memo1;
+    QLabel* FieldHint; // what is wrong with a typed size or spacing
     QCheckBox* CheckBox1;
     QPushButton* SnButton1;
     QPushButton* SnButton2;
@@ -70,6 +71,7 @@ private:
     // name is what the number is (a font size, a line spacing).
     std::optional<int> wholeNumber(const QString& text, Text name, int minimum, int maximum);
     void setSampleFont();
+    void showFieldHint();
     void setEditorFont(const QString& name, int size, int spacing);
 
     CodeEditor& editor_;

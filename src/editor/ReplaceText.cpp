@@ -33,7 +33,8 @@ TReplaceForm::TReplaceForm(EditorSearch& search, Prompts& prompts, QWidget* pare
     SnCheckBox2 = make<QCheckBox>(this, "SnCheckBox2", QStringLiteral("&Whole words only"));
     SnCheckBox4 = make<QCheckBox>(this, "SnCheckBox4", QStringLiteral("&Prompt on replace"));
     SnCheckBox4->setChecked(true);
-    SnGroupBox1 = group(this, "SnGroupBox1", QStringLiteral("Options:"), {SnCheckBox1, SnCheckBox2, SnCheckBox4});
+    SnGroupBox1 =
+        group(this, "SnGroupBox1", QStringLiteral("Options:"), {SnCheckBox1, SnCheckBox2, SnCheckBox4}, Qt::Horizontal);
 
     SnRadioButton1 = make<QRadioButton>(this, "SnRadioButton1", QStringLiteral("&Global"));
     SnRadioButton2 = make<QRadioButton>(this, "SnRadioButton2", QStringLiteral("&Selected text"));
@@ -65,17 +66,13 @@ TReplaceForm::TReplaceForm(EditorSearch& search, Prompts& prompts, QWidget* pare
     texts->addWidget(SnEdit1, 0, 1);
     texts->addWidget(SnLabel2, 1, 0);
     texts->addWidget(SnEdit2, 1, 1);
-    layout->addLayout(texts, 0, 0, 1, 2);
-    layout->addWidget(SnGroupBox1, 1, 0);
-    layout->addWidget(SnGroupBox2, 1, 1);
-    layout->addWidget(SnGroupBox3, 2, 0);
-    layout->addWidget(SnGroupBox4, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(SnButton1);
-    buttons->addWidget(SnButton3);
-    buttons->addWidget(SnButton2);
-    layout->addLayout(buttons, 3, 0, 1, 2);
+    layout->addLayout(texts, 0, 0, 1, 3);
+    // The three choices of two each side by side under the options, so that no group stands half empty.
+    layout->addWidget(SnGroupBox1, 1, 0, 1, 3);
+    layout->addWidget(SnGroupBox2, 2, 0);
+    layout->addWidget(SnGroupBox3, 2, 1);
+    layout->addWidget(SnGroupBox4, 2, 2);
+    layout->addLayout(dialogwidgets::buttonRow(*this, {SnButton1, SnButton3, SnButton2}), 3, 0, 1, 3);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -50,11 +50,7 @@ TSearchForm::TSearchForm(EditorSearch& search, Prompts& prompts, QWidget* parent
     layout->addLayout(findRow, 0, 0, 1, 2);
     layout->addWidget(GroupBox1, 1, 0);
     layout->addWidget(GroupBox2, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    layout->addLayout(buttons, 2, 0, 1, 2);
+    layout->addLayout(dialogwidgets::buttonRow(*this, {Button1, Button2}), 2, 0, 1, 2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

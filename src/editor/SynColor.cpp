@@ -148,8 +148,15 @@ TSynColorForm::TSynColorForm(HighlighterTable& highlighters, Catalogue& catalogu
     CheckBox2 = make<QCheckBox>(this, "CheckBox2", QStringLiteral("Italic"));
     CheckBox3 = make<QCheckBox>(this, "CheckBox3", QStringLiteral("Underline"));
     CheckBox4 = make<QCheckBox>(this, "CheckBox4", QStringLiteral("StrikeOut"));
-    GroupBox3 =
-        dialogwidgets::group(this, "GroupBox3", QStringLiteral("Style"), {CheckBox1, CheckBox2, CheckBox3, CheckBox4});
+    // The four styles in two rows, as high as the two choices beside them: no group stands half empty.
+    GroupBox3 = dialogwidgets::make<QGroupBox>(this, "GroupBox3", QStringLiteral("Style"));
+    auto* styles = new QGridLayout(GroupBox3);
+    const QList<QCheckBox*> styleBoxes = {CheckBox1, CheckBox2, CheckBox3, CheckBox4};
+    for (int i = 0; i < styleBoxes.size(); ++i) {
+        styleBoxes[i]->setParent(GroupBox3);
+        styles->addWidget(styleBoxes[i], i / 2, i % 2);
+    }
+    styles->setRowStretch(2, 1);
 
     CheckBox5 = make<QCheckBox>(this, "CheckBox5", QStringLiteral("Default"));
     Button1 = make<QPushButton>(this, "Button1", QStringLiteral("OK"));
@@ -187,6 +194,7 @@ TSynColorForm::TSynColorForm(HighlighterTable& highlighters, Catalogue& catalogu
     middle->addWidget(GroupBox2, 1);
     middle->addWidget(GroupBox3, 1);
     auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(dialogwidgets::buttonSpacing(*this));
     bottom->addWidget(CheckBox5);
     bottom->addStretch();
     bottom->addWidget(Button1);

@@ -25,6 +25,9 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
 #include <memory>
 
 namespace importer {
@@ -104,6 +107,9 @@ TImporterForm::TImporterForm(const QString& startDirectory, Prompts& prompts, QW
     grid->addWidget(SnEdit2, 1, 1);
     grid->addWidget(SnButton4, 1, 2);
     auto* buttons = new QHBoxLayout;
+    // The platform's gap between push buttons (a skin's style sheet may leave none).
+    buttons->setSpacing(
+        std::max(6, style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal)));
     buttons->addWidget(SnCheckBox1);
     buttons->addStretch();
     buttons->addWidget(SnButton1);

@@ -35,12 +35,13 @@ public:
     // Shows the bilingual message box in the current interface language and returns the answer.
     Answer ShowBilingualMessage(const QString& english, const QString& chinese, MessageLayout layout)
     {
-        return ask(language(), english, chinese, layout);
+        return ask(language(), english, chinese, layout, texts::kindOf(layout, MessageKind::ByLayout));
     }
     // Shows a text of the table in its box, its values filled in for each language.
     Answer show(const Message& message)
     {
-        return ask(language(), message.in(UiLanguage::English), message.in(UiLanguage::Chinese), message.layout());
+        return ask(language(), message.in(UiLanguage::English), message.in(UiLanguage::Chinese), message.layout(),
+                   message.kind());
     }
     template <class... Values> Answer show(Text text, const Values&... values)
     {
@@ -80,7 +81,10 @@ public:
         return false;
     }
     // A plain message with one OK button, in the words given whatever the interface language.
-    virtual void showMessage(const QString& text) { ask(language(), text, text, MessageLayout::Ok); }
+    virtual void showMessage(const QString& text)
+    {
+        ask(language(), text, text, MessageLayout::Ok, MessageKind::Information);
+    }
     // The progress of the operation the texts name; without a window of its own it never stops.
     virtual std::unique_ptr<ProgressWindow> showProgress(const QString& english, const QString& chinese)
     {
@@ -106,7 +110,8 @@ public:
     const QString& messageStyleSheet() const { return messageStyleSheet_; }
 
 protected:
-    virtual Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) = 0;
+    virtual Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout,
+                       MessageKind kind) = 0;
 
 private:
     std::function<UiLanguage()> languageSource_;

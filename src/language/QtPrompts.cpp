@@ -8,11 +8,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 BilingualMessageBox::BilingualMessageBox(QWidget* parent) : QDialog(parent)
 {
@@ -25,11 +27,16 @@ BilingualMessageBox::BilingualMessageBox(QWidget* parent) : QDialog(parent)
     font.setPixelSize(12);
     setFont(font);
 
+    icon_ = new QLabel(this);
+    icon_->setObjectName(QStringLiteral("Icon"));
+    icon_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("Text"));
     text_->setWordWrap(true);
     text_->setTextFormat(Qt::PlainText);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text_->setMinimumWidth(260);
+    text_->setMaximumWidth(MaximumTextWidth);
 
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
@@ -47,16 +54,76 @@ BilingualMessageBox::BilingualMessageBox(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 12, 12);
     layout->setSpacing(14);
-    layout->addWidget(text_);
+    auto* textRow = new QHBoxLayout;
+    textRow->setSpacing(14);
+    textRow->addWidget(icon_, 0, Qt::AlignTop);
+    textRow->addWidget(text_, 1);
+    layout->addLayout(textRow);
     layout->addLayout(buttonRow);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+QString BilingualMessageBox::keepPathsWhole(const QString& text, const QFontMetrics& metrics, int width)
+{
+    // A path is a word with a slash in it: it is never broken at a slash or a dot, and a path wider than the
+    // box loses its middle, so that its start and its file name stay readable.
+    static const QRegularExpression word(QStringLiteral("\\S*/\\S*"));
+    QString shown;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator words = word.globalMatch(text);
+    while (words.hasNext()) {
+        const QRegularExpressionMatch match = words.next();
+        shown += text.mid(from, match.capturedStart() - from);
+        QString path = match.captured();
+        if (metrics.horizontalAdvance(path) > width)
+            path = metrics.elidedText(path, Qt::ElideMiddle, width);
+        // Word joiners between the characters keep the line from breaking inside the path.
+        QString joined;
+        for (qsizetype i = 0; i < path.size(); ++i) {
+            joined += path.at(i);
+            if (i + 1 < path.size() && !path.at(i).isHighSurrogate())
+                joined += QChar(0x2060);
+        }
+        shown += joined;
+        from = match.capturedEnd();
+    }
+    shown += text.mid(from);
+    return shown;
+}
+
 void BilingualMessageBox::prepare(UiLanguage language, const QString& english, const QString& chinese,
-                                  MessageLayout layout)
+                                  MessageLayout layout, MessageKind kind)
 {
     setWindowTitle(texts::in(language, Text::MessageCaption));
-    text_->setText(language == UiLanguage::Chinese ? chinese : english);
+    fullText_ = language == UiLanguage::Chinese ? chinese : english;
+    ensurePolished();
+    const int width = MaximumTextWidth - 8;
+    const QString shown = keepPathsWhole(fullText_, text_->fontMetrics(), width);
+    text_->setText(shown);
+    // A box with a long path is as wide as the path needs, up to the widest box.
+    int widest = 260;
+    for (const QString& line : shown.split(QLatin1Char('\n')))
+        widest = std::max(widest, std::min(text_->fontMetrics().horizontalAdvance(line) + 8, MaximumTextWidth));
+    text_->setMinimumWidth(widest);
+
+    kind_ = texts::kindOf(layout, kind);
+    QStyle::StandardPixmap pixmap = QStyle::SP_MessageBoxInformation;
+    switch (kind_) {
+    case MessageKind::Question:
+        pixmap = QStyle::SP_MessageBoxQuestion;
+        break;
+    case MessageKind::Warning:
+        pixmap = QStyle::SP_MessageBoxWarning;
+        break;
+    case MessageKind::Error:
+        pixmap = QStyle::SP_MessageBoxCritical;
+        break;
+    case MessageKind::ByLayout:
+    case MessageKind::Information:
+        break;
+    }
+    const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon_->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(side, side));
 
     QList<Text> captions;
     switch (layout) {
@@ -83,7 +150,7 @@ void BilingualMessageBox::prepare(UiLanguage language, const QString& english, c
 
 QString BilingualMessageBox::text() const
 {
-    return text_->text();
+    return fullText_;
 }
 
 QList<QPushButton*> BilingualMessageBox::visibleButtons() const
@@ -124,11 +191,12 @@ void BilingualMessageBox::finishWith(Answer answer)
     done(static_cast<int>(answer));
 }
 
-Answer QtPrompts::ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout)
+Answer QtPrompts::ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout,
+                      MessageKind kind)
 {
     BilingualMessageBox box(parent_);
     box.setStyleSheet(messageStyleSheet());
-    box.prepare(language, english, chinese, layout);
+    box.prepare(language, english, chinese, layout, kind);
     box.exec();
     return box.answer();
 }
@@ -182,11 +250,6 @@ bool QtPrompts::getFont(QFont& font)
         return false;
     font = dialog.selectedFont();
     return true;
-}
-
-void QtPrompts::showMessage(const QString& text)
-{
-    QMessageBox::information(parent_, QApplication::applicationName(), text);
 }
 
 namespace {

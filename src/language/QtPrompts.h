@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QKeyEvent;
+class QFontMetrics;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -18,9 +19,16 @@ class BilingualMessageBox : public QDialog
 public:
     explicit BilingualMessageBox(QWidget* parent = nullptr);
 
-    void prepare(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout);
+    void prepare(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout,
+                 MessageKind kind = MessageKind::ByLayout);
     Answer answer() const { return answer_; }
     QString text() const;
+    // The kind the box shows by its icon.
+    MessageKind kind() const { return kind_; }
+    const QLabel* icon() const { return icon_; }
+    // The text as shown: each path kept on one line, elided in the middle where it is wider than the box.
+    static QString keepPathsWhole(const QString& text, const QFontMetrics& metrics, int width);
+    static constexpr int MaximumTextWidth = 520;
     QList<QPushButton*> visibleButtons() const;
 
 protected:
@@ -30,7 +38,10 @@ protected:
 private:
     void finishWith(Answer answer);
 
+    QLabel* icon_;
     QLabel* text_;
+    QString fullText_;
+    MessageKind kind_ = MessageKind::Information;
     QPushButton* buttons_[3];
     Answer answer_ = Answer::Cancel;
 };
@@ -46,14 +57,14 @@ public:
     bool showPrintDialog(QPrinter& printer) override;
     bool getColor(QColor& colour) override;
     bool getFont(QFont& font) override;
-    void showMessage(const QString& text) override;
     // The filter a file dialog is given for a filter as the program names it ("*.*": every file).
     static QString shownFilter(const QString& filter, UiLanguage language);
     using Prompts::showProgress;
     std::unique_ptr<ProgressWindow> showProgress(const QString& english, const QString& chinese) override;
 
 protected:
-    Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) override;
+    Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout,
+               MessageKind kind) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -10,6 +10,9 @@ enum class UiLanguage { English, Chinese };
 
 // The buttons of the message box a text is shown in.
 enum class MessageLayout { Ok, YesNo, YesNoCancel };
+// What a message box tells, shown by its icon: a question (every Yes/No box), a result, a warning that
+// something was refused or left as it was, or an error (something failed).
+enum class MessageKind { ByLayout, Information, Question, Warning, Error };
 
 // Every text the two programs show in both languages: messages, questions, progress and status texts,
 // captions chosen by the interface language. Each has one row in the table in Texts.cpp, in this order.
@@ -174,11 +177,16 @@ struct TextEntry
     const char16_t* english;
     const char16_t* chinese;
     MessageLayout layout;
+    // ByLayout: a question for Yes/No boxes, information for the others.
+    MessageKind kind = MessageKind::ByLayout;
 };
 
 namespace texts {
 
 const TextEntry& entry(Text id);
+// The kind of box a text is shown in (never ByLayout).
+MessageKind kindOf(Text id);
+MessageKind kindOf(MessageLayout layout, MessageKind kind);
 QString in(UiLanguage language, Text id);
 // Puts values[n - 1] in place of each %n (n from 1 to 99) in one pass: a value that holds "%2" stays as it
 // is. A placeholder without a value stays too.
@@ -212,6 +220,7 @@ struct Message
 
     QString in(UiLanguage language) const;
     MessageLayout layout() const { return texts::entry(id).layout; }
+    MessageKind kind() const { return texts::kindOf(id); }
 
     Text id;
     QList<TextArg> args;

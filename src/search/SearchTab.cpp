@@ -6,17 +6,20 @@
 #include "store/Catalogue.h"
 #include "store/DocumentSession.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTableView>
 #include <QTimer>
 #include <QWheelEvent>
+
 #include <algorithm>
 #include <utility>
 
@@ -36,17 +39,6 @@ constexpr int kBoxGap = 4;
 constexpr int kLineHeight = 22;
 // No drag makes a control narrower than this.
 constexpr int kMinimumWidth = 16;
-
-// The grid's own look, whatever the window's skin: a light grey sheet, black text, the focused cell
-// green and the selected row in the system's highlight colour.
-const char* const kGridStyle = "QTableView#suiDBGrid1 {"
-                               " background-color: #FBFBFB; alternate-background-color: #FBFBFB; color: black;"
-                               " gridline-color: #C6CDD5; border: 1px solid #8D9AA8;"
-                               " selection-background-color: palette(highlight);"
-                               " selection-color: palette(highlighted-text); }"
-                               "QTableView#suiDBGrid1::item:selected { background-color: palette(highlight);"
-                               " color: palette(highlighted-text); }"
-                               "QTableView#suiDBGrid1::item:selected:focus { background-color: green; color: white; }";
 
 // The result grid: each notch of the mouse wheel moves the current row ten rows, down for a wheel
 // turned towards the user, as ten clicks on the scroll arrow of a grid bound to a data set.
@@ -116,6 +108,18 @@ SearchTab::SearchTab(const Catalogue& catalogue, DocumentSession& session, Promp
     };
     ComboBox1_ = makeBox("ComboBox1", kLeft);
     ComboBox2_ = makeBox("ComboBox2", kLeft + kBoxWidth + kBoxGap);
+    // A box's list opens as wide as its longest entry, however narrow the box.
+    for (QComboBox* box : {ComboBox1_, ComboBox2_}) {
+        const auto fit = [box] {
+            QAbstractItemView* list = box->view();
+            const int entries = list->sizeHintForColumn(0);
+            const int frame = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width() + 8;
+            list->setMinimumWidth(std::max(box->width(), entries + frame));
+        };
+        connect(box->model(), &QAbstractItemModel::rowsInserted, box, fit);
+        connect(box->model(), &QAbstractItemModel::rowsRemoved, box, fit);
+        connect(box->model(), &QAbstractItemModel::modelReset, box, fit);
+    }
 
     setUiLanguage(UiLanguage::English);
 
@@ -130,13 +134,11 @@ SearchTab::SearchTab(const Catalogue& catalogue, DocumentSession& session, Promp
     QFont font(QStringLiteral("Microsoft Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     grid->setFont(font);
-    grid->setStyleSheet(QString::fromLatin1(kGridStyle));
     grid->setModel(model_);
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(false);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->horizontalHeader()->setDefaultSectionSize(TitleColumnWidth);
+    // The title column fills the grid, so that a selected row is marked from edge to edge.
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 5);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -358,10 +360,6 @@ void SearchTab::Splitter1Moved(int d)
     ComboBox2_->move(ComboBox2_->x() + quarter, ComboBox2_->y());
     widen(ComboBox2_, quarter);
     widen(suiDBGrid1_, half);
-    QHeaderView* columns = suiDBGrid1_->horizontalHeader();
-    const int column = std::max(kMinimumWidth, columns->sectionSize(0) + half);
-    columns->setDefaultSectionSize(column);
-    columns->resizeSection(0, column);
 }
 
 void SearchTab::followSplitter(QSplitter& splitter)

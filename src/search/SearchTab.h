@@ -29,9 +29,6 @@ class SearchTab : public QWidget
 {
     Q_OBJECT
 public:
-    // The grid's title column and its place, before any drag of the splitter.
-    static constexpr int TitleColumnWidth = 185;
-
     SearchTab(const Catalogue& catalogue, DocumentSession& session, Prompts& prompts, QWidget* parent = nullptr);
 
     // A tab of the left pane became active: the Search tab (index 1) fills its lists and keeps its texts.

@@ -162,6 +162,7 @@ TOptionForm::TOptionForm(Deps deps, QWidget* parent) : QDialog(parent), p_(std::
     columns->addLayout(left);
     columns->addLayout(right, 1);
     auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(dialogwidgets::buttonSpacing(*this));
     bottom->addWidget(SnCheckBox7);
     bottom->addStretch();
     bottom->addWidget(SnButton2);
@@ -208,6 +209,8 @@ void TOptionForm::FormShow()
     SnCheckBox8->setChecked(s.autoSave);
     SnComboBox1->setEnabled(s.autoSave);
     SnComboBox1->setEditText(QString::number(s.saveMinute));
+    autoSaveAtOpening_ = s.autoSave;
+    minutesAtOpening_ = SnComboBox1->currentText();
     // What the interval means, in the window's language: 0 (or Auto Save off) saves nothing by itself.
     SnComboBox1->setToolTip(Message(Text::AutoSaveMinutesHint, {kMaxMinutes}).in(p_.language()));
     (p_.language() == UiLanguage::Chinese ? SnRadioButton6 : SnRadioButton7)->setChecked(true);
@@ -305,10 +308,14 @@ void TOptionForm::SnButton2Click()
         p_.prompts.show(Text::ChooseLibraryFile);
         return;
     }
+    // Only what the user changed here is checked: a stored interval of 0 with Auto Save on is a state the
+    // program accepts (the timer does not start), and an untouched box keeps it as it is.
+    const bool autoSaveTouched =
+        SnCheckBox8->isChecked() != autoSaveAtOpening_ || SnComboBox1->currentText() != minutesAtOpening_;
     bool number = false;
     const int minutes = SnComboBox1->currentText().trimmed().toInt(&number);
-    const bool minutesValid = number && minutes >= 0 && minutes <= kMaxMinutes;
-    if (SnCheckBox8->isChecked() && (!minutesValid || minutes == 0)) {
+    const bool minutesValid = autoSaveTouched && number && minutes >= 0 && minutes <= kMaxMinutes;
+    if (autoSaveTouched && SnCheckBox8->isChecked() && (!minutesValid || minutes == 0)) {
         p_.prompts.show(Text::NotMinutes, SnComboBox1->currentText(), kMaxMinutes);
         return;
     }

@@ -106,6 +106,8 @@ private:
     std::array<bool, ViewToggles::Count> shownAtOpening_{};
     std::array<ViewStyle, 3> views_;
     QString pathAtOpening_;
+    bool autoSaveAtOpening_ = false;
+    QString minutesAtOpening_;
     std::optional<UiLanguage> chosenLanguage_;
     int chosenSkin_ = 0;
 };

@@ -3,7 +3,6 @@
 #include "language/Prompts.h"
 
 #include <QFile>
-#include <QMenu>
 #include <QWidget>
 #include <array>
 
@@ -45,26 +44,16 @@ QString styleSheet(int number)
         return QString();
     QString& sheet = sheets[number - 1];
     if (sheet.isEmpty())
-        sheet = readResource(QStringLiteral(":/skins/%1.qss").arg(name(number))) +
-                readResource(QStringLiteral(":/skins/SearchGrid.qss"));
-    return sheet;
-}
-
-QString newDropDownStyleSheet()
-{
-    static const QString sheet = readResource(QStringLiteral(":/skins/NewDropDown.qss"));
+        sheet = readResource(QStringLiteral(":/skins/%1.qss").arg(name(number)));
     return sheet;
 }
 
 } // namespace skins
 
-Skins::Skins(Prompts& prompts, QMenu* newDropDown, std::function<void(int number)> checkItem, QObject* parent)
-    : QObject(parent), prompts_(prompts), newDropDown_(newDropDown), checkItem_(std::move(checkItem)),
-      sheet_(skins::styleSheet(current_))
+Skins::Skins(Prompts& prompts, std::function<void(int number)> checkItem, QObject* parent)
+    : QObject(parent), prompts_(prompts), checkItem_(std::move(checkItem)), sheet_(skins::styleSheet(current_))
 {
     prompts_.setMessageStyleSheet(sheet_);
-    if (newDropDown_)
-        newDropDown_->setStyleSheet(skins::newDropDownStyleSheet());
 }
 
 void Skins::addWindow(QWidget* window)
@@ -93,8 +82,6 @@ void Skins::ApplySkin(int number)
     for (const QPointer<QWidget>& window : std::as_const(windows_))
         style(window);
     prompts_.setMessageStyleSheet(sheet_);
-    if (newDropDown_ && newDropDown_->styleSheet() != skins::newDropDownStyleSheet())
-        newDropDown_->setStyleSheet(skins::newDropDownStyleSheet());
     if (checkItem_)
         checkItem_(number);
 }

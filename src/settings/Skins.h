@@ -7,7 +7,6 @@
 #include <functional>
 
 class Prompts;
-class QMenu;
 class QWidget;
 
 // The five looks of the program, numbered as the View > Skin items are ordered.
@@ -24,11 +23,9 @@ inline constexpr int Count = 5;
 QString name(int number);
 // The number of the skin with exactly this name (letter case included), 0 when no skin has it.
 int number(const QString& name);
-// The style sheet of a skin, with the looks every skin keeps (the search grid's); empty for a number
-// that is no skin.
+// The style sheet of a skin, for every widget of the windows it is put on (menus, drop-downs, the search
+// grid and the message box included); empty for a number that is no skin.
 QString styleSheet(int number);
-// The fixed look of the "New..." drop-down menu.
-QString newDropDownStyleSheet();
 
 } // namespace skins
 
@@ -40,13 +37,13 @@ class Skins : public QObject
 {
     Q_OBJECT
 public:
-    // newDropDown keeps its fixed look whatever the skin; checkItem marks the skin's menu item.
-    Skins(Prompts& prompts, QMenu* newDropDown, std::function<void(int number)> checkItem, QObject* parent = nullptr);
+    // checkItem marks the skin's menu item.
+    Skins(Prompts& prompts, std::function<void(int number)> checkItem, QObject* parent = nullptr);
 
     void addWindow(QWidget* window);
 
-    // Puts every registered window and the message box into the skin, the "New..." drop-down back to
-    // its fixed look, and checks the skin's item. A number that is no skin changes nothing.
+    // Puts every registered window (with its menus and drop-downs) and the message box into the skin, and
+    // checks the skin's item. A number that is no skin changes nothing.
     void ApplySkin(int number);
     int current() const { return current_; }
 
@@ -54,7 +51,6 @@ private:
     void style(QWidget* window) const;
 
     Prompts& prompts_;
-    QPointer<QMenu> newDropDown_;
     std::function<void(int)> checkItem_;
     QList<QPointer<QWidget>> windows_;
     int current_ = skins::WinXP;

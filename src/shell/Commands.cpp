@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -179,12 +180,14 @@ std::vector<ControlDef> makeDefinitions()
         separator(P::OpenDropDown),
         control(P::OpenDropDown, "Other1", "&Other...", C::ImportText),
 
-        button("ToolButton6", nullptr, C::AddSibling, "addsibling", P::TreeToolBar),
-        button("ToolButton7", nullptr, C::AddChild, "addchild", P::TreeToolBar),
-        button("ToolButton18", nullptr, C::Rename, "rename", P::TreeToolBar),
-        button("ToolButton19", nullptr, C::Delete, "delete", P::TreeToolBar),
-        button("ToolButton21", nullptr, C::MoveUp, "up", P::TreeToolBar),
-        button("ToolButton22", nullptr, C::MoveDown, "down", P::TreeToolBar),
+        button("ToolButton6", "Add a node beside the selected one: a language, a category or a document", C::AddSibling,
+               "addsibling", P::TreeToolBar),
+        button("ToolButton7", "Add a node under the selected one: a category to a language, a document to a category",
+               C::AddChild, "addchild", P::TreeToolBar),
+        button("ToolButton18", "Rename the selected node", C::Rename, "rename", P::TreeToolBar),
+        button("ToolButton19", "Delete the highlighted nodes", C::Delete, "delete", P::TreeToolBar),
+        button("ToolButton21", "Move the selected node up", C::MoveUp, "up", P::TreeToolBar),
+        button("ToolButton22", "Move the selected node down", C::MoveDown, "down", P::TreeToolBar),
 
         control(P::TreeMenu, "Addlanguage1", "Add &Language", C::AddLanguage),
         control(P::TreeMenu, "Addclass1", "Add &Category", C::AddCategory),
@@ -353,6 +356,35 @@ void CommandTable::build()
             for (QAction* action : actions(def.command))
                 action->setIcon(icon(def.icon));
         }
+    }
+    // The two drop-downs of the tool bar show a picture on every entry, so that New... and Open... are told
+    // apart at a glance.
+    const std::pair<const char*, const char*> dropDownIcons[] = {{"Database3", "newdatabase"}, {"Language3", "tree0"},
+                                                                 {"Category2", "tree2"},       {"Document2", "tree4"},
+                                                                 {"Database4", "open"},        {"Other1", "import"}};
+    for (const auto& [name, picture] : dropDownIcons) {
+        for (QMenu* menu : {menus_[size_t(P::NewDropDown)], menus_[size_t(P::OpenDropDown)]}) {
+            if (auto* action = menu->findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
+                action->setIcon(icon(picture));
+        }
+    }
+    showIconsOnAllOrNone();
+}
+
+void CommandTable::showIconsOnAllOrNone()
+{
+    // A menu shows pictures on all its entries or on none: one entry with a picture among plain ones looks
+    // unfinished. The tool bars keep their pictures.
+    for (QMenu* menu : window_.findChildren<QMenu*>()) {
+        QList<QAction*> entries;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && !action->menu())
+                entries << action;
+        }
+        const bool all = !entries.isEmpty() &&
+                         std::all_of(entries.begin(), entries.end(), [](QAction* a) { return !a->icon().isNull(); });
+        for (QAction* action : entries)
+            action->setIconVisibleInMenu(all);
     }
 }
 

@@ -177,6 +177,7 @@ private:
         std::function<bool()> rule;
     };
     void build();
+    void showIconsOnAllOrNone();
     void run(Command command, int value);
     void applyEnabled(Command command);
     Entry& entry(Command command) { return entries_[static_cast<size_t>(command)]; }

@@ -58,8 +58,7 @@ TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* p
 
     commands_ = new CommandTable(*this, prompts_);
     skins_ = new Skins(
-        prompts_, commands_->menu(Place::NewDropDown),
-        [this](int skin) { commands_->setCheckedValue(Command::Skin, skin); }, this);
+        prompts_, [this](int skin) { commands_->setCheckedValue(Command::Skin, skin); }, this);
     skins_->addWindow(this);
     setupUi();
     firstPaint_ = true;

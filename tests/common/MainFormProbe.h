@@ -19,6 +19,8 @@ struct MainFormProbe
     void HideToTray() const { f.HideToTray(); }
     void ToggleShowHide() const { f.ToggleShowHide(); }
     const Settings& settings() const { return f.settings_; }
+    // The values as if the settings file had held them (for states a file can hold but the dialogs cannot make).
+    Settings& settingsAsRead() const { return f.settings_; }
     DocumentSession& session() const { return f.session_; }
     Catalogue& catalogue() const { return f.catalogue_; }
     CatalogueTree& catalogueTree() const { return *f.catalogueTree_; }

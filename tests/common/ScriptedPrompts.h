@@ -16,6 +16,7 @@ public:
         QString english;
         QString chinese;
         MessageLayout layout;
+        MessageKind kind = MessageKind::Information;
     };
 
     QList<Answer> answers;
@@ -89,9 +90,10 @@ protected:
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
 
-    Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout) override
+    Answer ask(UiLanguage language, const QString& english, const QString& chinese, MessageLayout layout,
+               MessageKind kind) override
     {
-        asked.push_back({language, english, chinese, layout});
+        asked.push_back({language, english, chinese, layout, kind});
         if (qEnvironmentVariableIsSet("PROMPTS_TRACE"))
             qInfo("asked: %s", qPrintable(english));
         return answers.isEmpty() ? Answer::Cancel : answers.takeFirst();

@@ -227,6 +227,8 @@ private slots:
     void messageBoxLayouts();
     void buttonsAnswerByPositionAndClosingIsCancel_data();
     void buttonsAnswerByPositionAndClosingIsCancel();
+    void everyKindOfBoxHasItsOwnIcon();
+    void pathsStayWholeInTheBox();
     void languageIsReadWhenTheMessageIsShown();
     void errorBoxIsTheProgramsBox();
     void legacyTextIsDecoded();
@@ -330,6 +332,65 @@ void TestLanguage::buttonsAnswerByPositionAndClosingIsCancel_data()
     QTest::newRow("Alt+N answers No") << int(MessageLayout::YesNo) << -5 << int(Answer::No);
     QTest::newRow("C answers Cancel") << int(MessageLayout::YesNoCancel) << -6 << int(Answer::Cancel);
     QTest::newRow("other letters do nothing, then Y") << int(MessageLayout::YesNoCancel) << -7 << int(Answer::Yes);
+}
+
+void TestLanguage::everyKindOfBoxHasItsOwnIcon()
+{
+    // Questions are every Yes/No box; failures and refusals say so by their icon.
+    for (int t = 0; t < int(Text::Count); ++t) {
+        const Text text = static_cast<Text>(t);
+        const MessageKind kind = texts::kindOf(text);
+        QVERIFY(kind != MessageKind::ByLayout);
+        QCOMPARE(kind == MessageKind::Question, texts::entry(text).layout != MessageLayout::Ok);
+    }
+    QCOMPARE(texts::kindOf(Text::ErrorOccurred), MessageKind::Error);
+    QCOMPARE(texts::kindOf(Text::FileNotFound), MessageKind::Warning);
+    QCOMPARE(texts::kindOf(Text::Optimized), MessageKind::Information);
+
+    const std::pair<MessageLayout, MessageKind> boxes[] = {{MessageLayout::Ok, MessageKind::Information},
+                                                           {MessageLayout::YesNo, MessageKind::ByLayout},
+                                                           {MessageLayout::Ok, MessageKind::Warning},
+                                                           {MessageLayout::Ok, MessageKind::Error}};
+    QList<QImage> icons;
+    for (const auto& [layout, kind] : boxes) {
+        BilingualMessageBox box;
+        box.prepare(UiLanguage::English, QStringLiteral("Text"), QStringLiteral("Text"), layout, kind);
+        const QImage icon = box.icon()->pixmap().toImage();
+        QVERIFY(!icon.isNull());
+        QVERIFY(icon.width() >= 16);
+        QVERIFY2(!icons.contains(icon), "two kinds share an icon");
+        icons << icon;
+        QCOMPARE(box.windowTitle(), QStringLiteral("Information"));
+    }
+}
+
+void TestLanguage::pathsStayWholeInTheBox()
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString folder = QStringLiteral("/home/user/Projects/") + QString(60, QLatin1Char('d'));
+    const QString path = folder + QStringLiteral("/library.dat");
+    const auto plain = [](QString shown) { return shown.remove(QChar(0x2060)); };
+
+    // A short path is kept as it is, joined so that the line cannot break inside it.
+    const QString shortShown =
+        BilingualMessageBox::keepPathsWhole(QStringLiteral("File /tmp/a b.dat not found."), metrics, 400);
+    QCOMPARE(plain(shortShown), QStringLiteral("File /tmp/a b.dat not found."));
+    QVERIFY(shortShown.contains(QStringLiteral("/\u2060t\u2060m\u2060p")));
+    // A long one loses its middle and keeps its start and its file name.
+    const QString longShown = plain(BilingualMessageBox::keepPathsWhole(
+        QStringLiteral("File ") + path + QStringLiteral(" not found."), metrics, 300));
+    QVERIFY2(longShown.startsWith(QStringLiteral("File /home/")), qPrintable(longShown));
+    QVERIFY2(longShown.endsWith(QStringLiteral("library.dat not found.")), qPrintable(longShown));
+    QVERIFY(longShown.contains(QChar(0x2026)));
+    QVERIFY(metrics.horizontalAdvance(longShown.section(QLatin1Char(' '), 1, 1)) <= 300);
+
+    // The box keeps the whole text for whoever reads it.
+    BilingualMessageBox box;
+    box.prepare(UiLanguage::English, QStringLiteral("File ") + path + QStringLiteral(" not found."), QString(),
+                MessageLayout::Ok);
+    QCOMPARE(box.text(), QStringLiteral("File ") + path + QStringLiteral(" not found."));
+    box.show();
+    QVERIFY(box.width() <= BilingualMessageBox::MaximumTextWidth + 200);
 }
 
 void TestLanguage::buttonsAnswerByPositionAndClosingIsCancel()

@@ -4,8 +4,11 @@
 #include "common/ScriptedPrompts.h"
 #include "editor/CodeEditor.h"
 #include "editor/ColorComboBox.h"
+#include "editor/EditorCommands.h"
 #include "editor/FontSelect.h"
 #include "editor/HighlighterTable.h"
+#include "editor/ReplaceText.h"
+#include "editor/SearchText.h"
 #include "editor/SynColor.h"
 #include "editor/SynColorValue.h"
 #include "editor/SyntaxSelection.h"
@@ -26,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -104,6 +109,7 @@ private slots:
     void fontListAndSelectionsFollowTheEditor();
     void fontChoicesShowAtOnceAndCancelPutsThemBack();
     void fontDefaultWaitsForOk();
+    void fontSaysWhatIsWrongAsItIsTyped();
     void fontRefusesWhatCannotBeUsed_data();
     void fontRefusesWhatCannotBeUsed();
 
@@ -118,8 +124,10 @@ private slots:
     void okRefusesAPathThatIsNoLibrary_data();
     void okRefusesAPathThatIsNoLibrary();
     void autoSaveFollowsOk();
+    void storedZeroIntervalIsCheckedOnlyWhenTouched();
     void toolBarButtonAndMenusOpenTheDialogs();
     void endingWithDialogsOpenKeepsOnlyWhatWasConfirmed();
+    void dialogButtonsNeverTouchInAnySkin();
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -378,8 +386,15 @@ void TestDialogs::fontListAndSelectionsFollowTheEditor()
     for (int i = 0; i < dialog.ListBox1->count(); ++i)
         names << dialog.ListBox1->item(i)->text();
     QCOMPARE(names.removeDuplicates(), 0);
-    for (const QString& family : QFontDatabase::families())
-        QVERIFY(names.contains(family));
+    // Every installed family once, by its name alone, also where several foundries make it.
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    for (const QString& family : QFontDatabase::families()) {
+        QString name = family;
+        name.remove(foundry);
+        QVERIFY2(names.contains(name), qPrintable(name));
+    }
+    for (const QString& name : names)
+        QVERIFY2(!name.contains(foundry), qPrintable(name));
     QCOMPARE(dialog.ListBox1->currentItem()->text(), QStringLiteral("Courier New"));
     QCOMPARE(dialog.ListBox2->currentItem()->text(), QStringLiteral("9"));
     QCOMPARE(dialog.Edit2->text(), QStringLiteral("9"));
@@ -442,9 +457,16 @@ void TestDialogs::fontDefaultWaitsForOk()
     font.setPointSize(12);
     editor.setEditorFont(font);
     dialog.FormShow();
+    QCOMPARE(dialog.ListBox1->currentItem()->text(), QStringLiteral("Liberation Mono"));
+    QCOMPARE(dialog.ListBox2->currentItem()->text(), QStringLiteral("12"));
     dialog.CheckBox1->click();
     QCOMPARE(dialog.Edit1->text(), QStringLiteral("Courier New"));
     QCOMPARE(dialog.Edit2->text(), QStringLiteral("9"));
+    // The lists show the default too.
+    QCOMPARE(dialog.ListBox1->selectedItems().size(), 1);
+    QCOMPARE(dialog.ListBox1->currentItem()->text(), QStringLiteral("Courier New"));
+    QCOMPARE(dialog.ListBox2->selectedItems().size(), 1);
+    QCOMPARE(dialog.ListBox2->currentItem()->text(), QStringLiteral("9"));
     QCOMPARE(dialog.Memo1->font().pointSize(), 9);
     QCOMPARE(editor.editorFont().family(), QStringLiteral("Liberation Mono"));
     dialog.SnButton1->click(); // OK
@@ -454,6 +476,37 @@ void TestDialogs::fontDefaultWaitsForOk()
     const Settings written = probe(form).collectSettings();
     QCOMPARE(written.views[Settings::EditorStyle].fontName, QStringLiteral("Courier New"));
     QCOMPARE(written.views[Settings::EditorStyle].fontSize, 9);
+}
+
+void TestDialogs::fontSaysWhatIsWrongAsItIsTyped()
+{
+    Library lib(kDocs);
+    TMainForm& form = lib.start();
+    TFontForm& dialog = *probe(form).dialogs().FontForm();
+    CodeEditor& editor = *probe(form).SynEdit1();
+    dialog.show();
+    QVERIFY(dialog.FieldHint->text().isEmpty());
+    QLineEdit* spacing = dialog.SnComboBox1->lineEdit();
+    spacing->clear();
+    QTest::keyClicks(spacing, QStringLiteral("x"));
+    QCOMPARE(dialog.FieldHint->text(),
+             QStringLiteral("\"x\" is not a valid line spacing: type a whole number from 0 to 40."));
+    QVERIFY(dialog.FieldHint->isVisible());
+    QCOMPARE(editor.lineSpacing(), CodeEditor::extraLineSpacing);
+    QVERIFY(lib.prompts.asked.isEmpty()); // no box while typing
+    QTest::keyClick(spacing, Qt::Key_Backspace);
+    QTest::keyClicks(spacing, QStringLiteral("5"));
+    QVERIFY(dialog.FieldHint->text().isEmpty());
+    QCOMPARE(editor.lineSpacing(), 5);
+    dialog.Edit2->clear();
+    QTest::keyClicks(dialog.Edit2, QStringLiteral("0"));
+    QVERIFY(dialog.FieldHint->text().startsWith(QStringLiteral("\"0\" is not a valid font size")));
+    probe(form).ApplyUiLanguage(UiLanguage::Chinese);
+    dialog.Edit2->clear();
+    QTest::keyClicks(dialog.Edit2, QStringLiteral("x"));
+    QVERIFY2(dialog.FieldHint->text().startsWith(QStringLiteral("“x”不是有效的字号")),
+             qPrintable(dialog.FieldHint->text()));
+    dialog.SnButton2->click();
 }
 
 void TestDialogs::fontRefusesWhatCannotBeUsed_data()
@@ -797,6 +850,42 @@ void TestDialogs::autoSaveFollowsOk()
     QVERIFY(!probe(form).settings().autoSave);
 }
 
+void TestDialogs::storedZeroIntervalIsCheckedOnlyWhenTouched()
+{
+    Library lib(kDocs);
+    TMainForm& form = lib.start();
+    TOptionForm& dialog = *probe(form).dialogs().OptionForm();
+    QTimer* timer = probe(form).documentView().autoSaveTimer();
+    Settings& settings = probe(form).settingsAsRead();
+    settings.autoSave = true; // as read from a file with AutoSave=1 and saveMinute=0
+    settings.saveMinute = 0;
+
+    // Shown as stored; OK without touching it is no question and keeps it (the timer does not start).
+    dialog.FormShow();
+    QVERIFY(dialog.SnCheckBox8->isChecked());
+    QCOMPARE(dialog.SnComboBox1->currentText(), QStringLiteral("0"));
+    dialog.SnCheckBox9->click(); // something else changed
+    dialog.SnButton2->click();
+    QVERIFY(lib.prompts.asked.isEmpty());
+    QVERIFY(settings.autoOptimize); // OK went through
+    QVERIFY(settings.autoSave);
+    QCOMPARE(settings.saveMinute, 0);
+    QVERIFY(!timer->isActive());
+
+    // What the user types is checked.
+    dialog.FormShow();
+    dialog.SnComboBox1->setEditText(QStringLiteral("x"));
+    dialog.SnButton2->click();
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QVERIFY(lib.prompts.asked.first().english.startsWith(QStringLiteral("\"x\" is not a number of minutes")));
+    QCOMPARE(settings.saveMinute, 0);
+    dialog.SnComboBox1->setEditText(QStringLiteral("3"));
+    dialog.SnButton2->click();
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QCOMPARE(settings.saveMinute, 3);
+    QVERIFY(timer->isActive());
+}
+
 void TestDialogs::toolBarButtonAndMenusOpenTheDialogs()
 {
     Library lib(kDocs);
@@ -860,4 +949,34 @@ void TestDialogs::endingWithDialogsOpenKeepsOnlyWhatWasConfirmed()
 }
 
 QTEST_MAIN(TestDialogs)
+void TestDialogs::dialogButtonsNeverTouchInAnySkin()
+{
+    Library lib(kDocs);
+    TMainForm& form = lib.start();
+    TReplaceForm& replace = *probe(form).editing().ReplaceForm();
+    TSearchForm& find = *probe(form).editing().SearchForm();
+    TFontForm& font = *probe(form).dialogs().FontForm();
+    const QList<QList<QWidget*>> rows = {{replace.SnButton1, replace.SnButton3, replace.SnButton2},
+                                         {find.Button1, find.Button2},
+                                         {font.SnButton1, font.SnButton2}};
+    for (int skin = skins::MacOS; skin <= skins::BlueGlass; ++skin) {
+        probe(form).skins().ApplySkin(skin);
+        for (QDialog* dialog : QList<QDialog*>{&replace, &find, &font})
+            dialog->show();
+        for (const QList<QWidget*>& row : rows) {
+            for (int i = 1; i < row.size(); ++i) {
+                const int gap = row[i]->geometry().left() - row[i - 1]->geometry().right() - 1;
+                QVERIFY2(gap >= 4, qPrintable(skins::name(skin) + u' ' + row[i]->objectName()));
+            }
+        }
+        // The three two-way choices of Replace Text stand side by side, equally high: none half empty.
+        QCOMPARE(replace.SnGroupBox2->height(), replace.SnGroupBox3->height());
+        QCOMPARE(replace.SnGroupBox3->height(), replace.SnGroupBox4->height());
+        QCOMPARE(replace.SnGroupBox2->y(), replace.SnGroupBox4->y());
+        for (QDialog* dialog : QList<QDialog*>{&replace, &find, &font})
+            dialog->hide();
+    }
+    lib.close();
+}
+
 #include "test_dialogs.moc"

@@ -8,6 +8,7 @@
 #include "editor/HighlighterTable.h"
 #include "editor/SearchText.h"
 #include "editor/SyntaxSelection.h"
+#include "search/SearchTab.h"
 #include "settings/Skins.h"
 #include "shell/Commands.h"
 #include "shell/DocumentView.h"
@@ -36,11 +37,13 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <csignal>
@@ -95,7 +98,9 @@ private slots:
     void messagesFollowTheLanguageMenu();
     void editingCommandsWorkOnTheOpenDocument();
     void skinItemsSwitchEveryWindow();
-    void fixedLooksStayUnderEverySkin();
+    void dropDownsAndTheGridFollowTheSkin();
+    void treeButtonsSayWhatTheyDoInBothLanguages();
+    void menusShowPicturesOnAllEntriesOrNone();
     void aSecondStartHandsOverToTheFirst();
 };
 
@@ -1177,43 +1182,97 @@ void TestShell::skinItemsSwitchEveryWindow()
     lib.close();
 }
 
-void TestShell::fixedLooksStayUnderEverySkin()
+void TestShell::treeButtonsSayWhatTheyDoInBothLanguages()
 {
+    Library lib({{"C", "Files", "One", "x"}});
+    TMainForm& form = lib.start();
+    QToolBar* bar = probe(form).commands().toolBar(Place::TreeToolBar);
+    const QList<QToolButton*> buttons =
+        bar->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^ToolButton")));
+    QCOMPARE(buttons.size(), 6);
+    QStringList english;
+    for (QToolButton* button : buttons)
+        english << button->toolTip();
+    probe(form).ApplyUiLanguage(UiLanguage::Chinese);
+    QStringList chinese;
+    for (QToolButton* button : buttons)
+        chinese << button->toolTip();
+    for (int i = 0; i < buttons.size(); ++i) {
+        QVERIFY2(!english[i].isEmpty() && !chinese[i].isEmpty(), qPrintable(buttons[i]->objectName()));
+        QVERIFY(english[i] != chinese[i]);
+    }
+    QCOMPARE(QSet<QString>(english.begin(), english.end()).size(), 6);
+    probe(form).ApplyUiLanguage(UiLanguage::English);
+    QCOMPARE(probe(form).commands().button(Command::AddSibling)->toolTip(), english.first());
+    // Adding a sibling and adding a child do not look alike.
+    QVERIFY(probe(form).commands().button(Command::AddSibling)->icon().pixmap(16).toImage() !=
+            probe(form).commands().button(Command::AddChild)->icon().pixmap(16).toImage());
+    lib.close();
+}
+
+void TestShell::menusShowPicturesOnAllEntriesOrNone()
+{
+    Library lib({{"C", "Files", "One", "x"}});
+    TMainForm& form = lib.start();
+    int withPictures = 0;
+    for (QMenu* menu : form.findChildren<QMenu*>()) {
+        int shown = 0, entries = 0;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action->menu())
+                continue;
+            ++entries;
+            shown += !action->icon().isNull() && action->isIconVisibleInMenu() ? 1 : 0;
+        }
+        QVERIFY2(shown == 0 || shown == entries, qPrintable(menu->objectName()));
+        withPictures += shown > 0 ? 1 : 0;
+    }
+    // The two drop-downs of the tool bar keep theirs, and are told apart by them.
+    QMenu* newMenu = probe(form).commands().menu(Place::NewDropDown);
+    QMenu* openMenu = probe(form).commands().menu(Place::OpenDropDown);
+    QVERIFY(newMenu->actions().first()->isIconVisibleInMenu() && !newMenu->actions().first()->icon().isNull());
+    QVERIFY(openMenu->actions().first()->isIconVisibleInMenu() && !openMenu->actions().first()->icon().isNull());
+    QVERIFY(newMenu->actions().first()->icon().pixmap(16).toImage() !=
+            openMenu->actions().first()->icon().pixmap(16).toImage());
+    QVERIFY(withPictures >= 2);
+    lib.close();
+}
+
+void TestShell::dropDownsAndTheGridFollowTheSkin()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("[Ss]tyle ?[Ss]heet")));
     Library lib({{"C", "Files", "One", "x"}});
     TMainForm& form = lib.start();
     QMenu* newMenu = probe(form).commands().menu(Place::NewDropDown);
     QMenu* openMenu = probe(form).commands().menu(Place::OpenDropDown);
     newMenu->setActiveAction(probe(form).commands().action(Command::AddLanguage, 1));
-    // The Search tab's grid, and a grid of another name beside it.
-    QTableWidget* grids[2];
-    for (QTableWidget*& grid : grids) {
-        grid = new QTableWidget(3, 2, form.centralWidget());
-        grid->setFixedSize(260, 150);
-        grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("title")));
-        grid->selectRow(1);
-    }
-    grids[0]->setObjectName(QStringLiteral("suiDBGrid1"));
+    QTableView* grid = probe(form).searchTab().suiDBGrid1();
     const auto look = [](QWidget* widget) {
         widget->ensurePolished();
         widget->adjustSize();
         return widget->grab().toImage();
     };
-
-    probe(form).skins().ApplySkin(skins::Protein);
-    const QImage proteinGrid = look(grids[0]);
-    const QImage proteinOtherGrid = look(grids[1]);
-    probe(form).skins().ApplySkin(skins::WinXP);
-    const QImage xpNewMenu = look(newMenu);
-    const QImage xpOpenMenu = look(openMenu);
+    // Each skin draws the two drop-downs and the grid in its own way; none keeps another skin's look.
+    QSet<QByteArray> newLooks, openLooks, gridLooks;
+    const auto key = [](const QImage& image) {
+        return QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    };
     for (int skin = skins::MacOS; skin <= skins::BlueGlass; ++skin) {
         probe(form).skins().ApplySkin(skin);
-        QVERIFY2(look(newMenu) == xpNewMenu, qPrintable(skins::name(skin)));
-        QVERIFY2(look(grids[0]) == proteinGrid, qPrintable(skins::name(skin)));
+        newLooks.insert(key(look(newMenu)));
+        openLooks.insert(key(look(openMenu)));
+        gridLooks.insert(key(grid->grab().toImage()));
     }
-    // Everything else does follow the skin.
+    QCOMPARE(newLooks.size(), skins::Count);
+    QCOMPARE(openLooks.size(), skins::Count);
+    QCOMPARE(gridLooks.size(), skins::Count);
+
+    // Under the dark skin they are dark: their background is darker than their text.
     probe(form).skins().ApplySkin(skins::DeepBlue);
-    QVERIFY(look(openMenu) != xpOpenMenu);
-    QVERIFY(look(grids[1]) != proteinOtherGrid);
+    for (QWidget* widget : QList<QWidget*>{newMenu, openMenu, grid}) {
+        const QImage image = look(widget);
+        const QColor ground = image.pixelColor(image.width() - 4, image.height() - 4);
+        QVERIFY2(ground.lightness() < 100, qPrintable(widget->objectName()));
+    }
     lib.close();
 }
 
