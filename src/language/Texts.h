@@ -162,6 +162,13 @@ enum class Text {
     PasswordNotStored,
     LoginRecordUnreadable,
 
+    // Quick Find
+    QuickFindCaption,
+    QuickFindHint,
+    QuickFindKeys,
+    QuickFindKeyTaken,
+    QuickFindNotInTree,
+
     Count // not a text: the number of texts
 };
 

@@ -24,6 +24,7 @@ void DocumentDataSet::close()
         post();
     emit rowsAboutToChange();
     table_ = Table();
+    lookUpTable_ = Table();
     index_.clear();
     index_.shrink_to_fit();
     open_ = false;
@@ -207,6 +208,22 @@ QString DocumentDataSet::content()
         contentId_ = id;
     }
     return content_;
+}
+
+QString DocumentDataSet::textOf(qint64 id, qsizetype most)
+{
+    if (id == 0 || !open_ || !store_.isOpen())
+        return QString();
+    if (editing_ && id == currentId()) {
+        const QString text = content();
+        return most < 0 ? text : text.left(most);
+    }
+    auto statement = most < 0 ? store_.database().prepare("SELECT content FROM data WHERE id = ?1")
+                              : store_.database().prepare("SELECT substr(content, 1, ?2) FROM data WHERE id = ?1");
+    statement.bind(1, id);
+    if (most >= 0)
+        statement.bind(2, static_cast<qint64>(most));
+    return statement.step() ? statement.text(0) : QString();
 }
 
 void DocumentDataSet::edit()

@@ -1,9 +1,12 @@
 #include "store/DocumentDataSet.h"
 
 #include "store/ContentIndex.h"
+#include "store/DocumentStore.h"
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 // The data set's filter engine: the light columns held in memory, their texts folded once, and the rows
 // that pass a filter found among them without going back to the file.
@@ -189,4 +192,175 @@ std::vector<int> DocumentDataSet::passing(Table& table, const Filter& filter)
         return passingContent(table, filter);
     }
     return index;
+}
+
+// Look-ups across the whole library (Quick Find): a few documents, found without touching the filter.
+
+DocumentDataSet::Table& DocumentDataSet::lookUpTable()
+{
+    if (tableIsCurrent()) {
+        lookUpTable_ = Table();
+        return table_;
+    }
+    if (!lookUpTable_.complete || lookUpTable_.stamp != store_.database().changeStamp())
+        lookUpTable_ = readAll();
+    return lookUpTable_;
+}
+
+void DocumentDataSet::rankTable(Table& table, const Filter::Rank& rank)
+{
+    Table::Folded& folded = table.folded;
+    if (!folded.ranked.empty() || table.rows.empty())
+        return;
+    const size_t count = table.rows.size();
+    std::vector<std::pair<int, int>> ranked; // rank, row
+    ranked.reserve(count);
+    // Names read from the file share their text (see readAll): each pair is ranked once.
+    QHash<std::pair<const QChar*, const QChar*>, int> ranks;
+    for (size_t i = 0; i < count; ++i) {
+        const DocumentRow& row = table.rows[i];
+        int place = 0;
+        if (rank) {
+            const std::pair<const QChar*, const QChar*> key{row.syntax.constData(), row.kind.constData()};
+            auto it = ranks.constFind(key);
+            if (it == ranks.cend())
+                it = ranks.insert(key, rank(row.syntax, row.kind));
+            place = *it;
+        }
+        ranked.emplace_back(place, static_cast<int>(i));
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    folded.ranked.resize(count);
+    folded.rankPlace.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        folded.ranked[k] = ranked[k].second;
+        folded.rankPlace[static_cast<size_t>(ranked[k].second)] = static_cast<int>(k);
+    }
+}
+
+void DocumentDataSet::forgetLookUpOrder()
+{
+    for (Table* table : {&table_, &lookUpTable_}) {
+        table->folded.ranked.clear();
+        table->folded.rankPlace.clear();
+    }
+}
+
+std::vector<DocumentDataSet::Found> DocumentDataSet::lookUp(const QString& text, int most, const Filter::Rank& rank)
+{
+    std::vector<Found> found;
+    const QString whole = fold(text.simplified());
+    const QStringList words = whole.split(u' ', Qt::SkipEmptyParts);
+    if (!open_ || most <= 0 || words.isEmpty() || !store_.isOpen())
+        return found;
+    Table& table = lookUpTable();
+    foldTable(table);
+    rankTable(table, rank);
+    const Table::Folded& folded = table.folded;
+    const auto count = table.rows.size();
+    const auto inTitle = [&](size_t row, const QString& word) {
+        return slice(folded.titles, folded.titleEnds, row).contains(word);
+    };
+    const auto titleHoldsAll = [&](size_t row) {
+        for (const QString& word : words) {
+            if (!inTitle(row, word))
+                return false;
+        }
+        return true;
+    };
+
+    // Titles: equal to the text, beginning with it, holding every word; then rank order.
+    std::vector<std::tuple<int, int, int>> titles; // tier, place in rank order, row
+    for (size_t row = 0; row < count; ++row) {
+        if (!inTitle(row, words.first()) || !titleHoldsAll(row))
+            continue;
+        const QStringView title = slice(folded.titles, folded.titleEnds, row);
+        const int tier = title == whole ? 0 : title.startsWith(whole) ? 1 : 2;
+        titles.emplace_back(tier, folded.rankPlace[row], static_cast<int>(row));
+    }
+    const auto firstTitles = std::min(titles.size(), static_cast<size_t>(most));
+    std::partial_sort(titles.begin(), titles.begin() + static_cast<std::ptrdiff_t>(firstTitles), titles.end());
+    for (size_t k = 0; k < firstTitles; ++k)
+        found.push_back({table.rows[static_cast<size_t>(std::get<2>(titles[k]))], true});
+    if (found.size() >= static_cast<size_t>(most))
+        return found;
+
+    // Keywords and texts: the title, the keywords and the text hold every word between them. A word of
+    // three or more characters narrows the documents through the index; without one, texts are not read.
+    bool searchTexts = false;
+    std::vector<std::optional<std::vector<qint64>>> holders(static_cast<size_t>(words.size()));
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        if (words.at(w).size() >= 3) {
+            searchTexts = true;
+            if (contentIndex_)
+                holders[static_cast<size_t>(w)] = contentIndex_->mayContain(words.at(w));
+        }
+    }
+    // The documents in rank order that may match: those the light columns answer for, and those whose
+    // text must be read (with the words it must hold).
+    struct Candidate
+    {
+        int row;
+        QStringList wanted; // empty: the light columns hold every word
+    };
+    std::vector<Candidate> candidates;
+    for (const int position : folded.ranked) {
+        const auto row = static_cast<size_t>(position);
+        if (titleHoldsAll(row))
+            continue;
+        const QStringView keywords = slice(folded.keywords, folded.keywordEnds, row);
+        QStringList wanted;
+        bool possible = true;
+        for (qsizetype w = 0; w < words.size() && possible; ++w) {
+            const QString& word = words.at(w);
+            if (inTitle(row, word) || keywords.contains(word))
+                continue;
+            const auto& holding = holders[static_cast<size_t>(w)];
+            if (!searchTexts ||
+                (holding && !std::binary_search(holding->cbegin(), holding->cend(), table.rows[row].id)))
+                possible = false;
+            else
+                wanted << word;
+        }
+        if (possible)
+            candidates.push_back({position, wanted});
+    }
+    size_t next = 0; // the next candidate not yet taken or passed over
+    const auto takeLight = [&](size_t upTo) {
+        for (; next < upTo && found.size() < static_cast<size_t>(most); ++next) {
+            if (candidates[next].wanted.isEmpty())
+                found.push_back({table.rows[static_cast<size_t>(candidates[next].row)], false});
+        }
+    };
+    std::vector<qint64> toRead;
+    std::vector<size_t> readAt;
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        if (!candidates[k].wanted.isEmpty()) {
+            toRead.push_back(table.rows[static_cast<size_t>(candidates[k].row)].id);
+            readAt.push_back(k);
+        }
+    }
+    if (contentIndex_ && !toRead.empty()) {
+        size_t read = 0;
+        contentIndex_->visitFoldedTexts(toRead, [&](qint64 id, const QString& body) {
+            while (read < readAt.size() && table.rows[static_cast<size_t>(candidates[readAt[read]].row)].id != id)
+                ++read; // a document no longer in the file
+            if (read == readAt.size())
+                return false;
+            const size_t at = readAt[read];
+            takeLight(at);
+            if (found.size() >= static_cast<size_t>(most))
+                return false;
+            bool holds = true;
+            for (const QString& word : std::as_const(candidates[at].wanted))
+                holds = holds && body.contains(word);
+            if (holds)
+                found.push_back({table.rows[static_cast<size_t>(candidates[at].row)], false});
+            next = at + 1;
+            ++read;
+            return found.size() < static_cast<size_t>(most) && read < readAt.size();
+        });
+    }
+    takeLight(candidates.size());
+    return found;
 }
