@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -60,15 +61,18 @@ public:
         painter->setPen(option.palette.color(QPalette::Normal, textRole));
         painter->setFont(option.font);
         const QFontMetrics placeMetrics(option.font);
-        const int placeWidth = std::min(placeMetrics.horizontalAdvance(place), area.width() / 3);
+        const QFontMetrics titleMetrics(titleFont);
+        const QString title = index.data().toString();
+        // The title keeps what it needs; the place takes the rest, at least a third of the row.
+        const int placeRoom = std::max(area.width() / 3, area.width() - titleMetrics.horizontalAdvance(title) - 16);
+        const int placeWidth = std::min(placeMetrics.horizontalAdvance(place), placeRoom);
         const QRect placeRect(area.right() - placeWidth, area.top(), placeWidth, lineHeight);
         painter->drawText(placeRect, Qt::AlignRight | Qt::AlignVCenter,
                           placeMetrics.elidedText(place, Qt::ElideRight, placeWidth));
         painter->setFont(titleFont);
-        const QRect titleRect(area.left(), area.top(), area.width() - placeWidth - 12, lineHeight);
-        painter->drawText(
-            titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetrics(titleFont).elidedText(index.data().toString(), Qt::ElideRight, titleRect.width()));
+        const QRect titleRect(area.left(), area.top(), area.width() - placeWidth - 16, lineHeight);
+        painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          titleMetrics.elidedText(title, Qt::ElideRight, titleRect.width()));
         QFont lineFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         lineFont.setPointSizeF(option.font.pointSizeF() > 0 ? option.font.pointSizeF() : lineFont.pointSizeF());
         painter->setFont(lineFont);
@@ -164,6 +168,7 @@ void QuickFindWindow::open()
     raise();
     activateWindow();
     edit_->setFocus(Qt::OtherFocusReason);
+    prepareAfterPaint_ = true;
 }
 
 void QuickFindWindow::search(const QString& text)
@@ -243,6 +248,20 @@ bool QuickFindWindow::eventFilter(QObject* watched, QEvent* event)
     }
     default:
         return QWidget::eventFilter(watched, event);
+    }
+}
+
+void QuickFindWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // Without a frame of its own, a line keeps the window apart from what lies under it.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // What the first look-up needs is read once the window is drawn, while the user starts typing.
+    if (prepareAfterPaint_) {
+        prepareAfterPaint_ = false;
+        QTimer::singleShot(0, this, [this] { model_.prepare(); });
     }
 }
 

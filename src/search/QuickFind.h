@@ -36,6 +36,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void search(const QString& text);
@@ -47,5 +48,6 @@ private:
     QLineEdit* edit_;
     QListView* list_;
     QLabel* keys_;
-    bool wasActive_ = false; // active since it was opened: leaving it closes it
+    bool wasActive_ = false;         // active since it was opened: leaving it closes it
+    bool prepareAfterPaint_ = false; // opened: the look-up's reading ahead waits for the first paint
 };

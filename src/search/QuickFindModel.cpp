@@ -48,6 +48,15 @@ bool QuickFindModel::refresh()
     return setQuery(query_);
 }
 
+void QuickFindModel::prepare()
+{
+    try {
+        documents_.prepareLookUp(rank_);
+    } catch (const sqlite::StoreError&) {
+        // The look-up itself meets the failure again and lists nothing.
+    }
+}
+
 int QuickFindModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(entries_.size());

@@ -25,6 +25,8 @@ public:
     QString query() const { return query_; }
     // The list is made anew for the same words (a new opening: documents or the catalogue may have changed).
     bool refresh();
+    // Reads ahead what the first look-up needs, so that the first key typed answers at once.
+    void prepare();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -266,11 +266,14 @@ void DocumentDataSet::post()
             pending_ = pendingSource_();
         // The content is no light column: the kept table stays current when it was.
         const bool current = tableIsCurrent();
+        const bool lookUpCurrent = lookUpTable_.complete && lookUpTable_.stamp == store_.database().changeStamp();
         auto statement = store_.database().prepare("UPDATE data SET content = ?1 WHERE id = ?2");
         statement.bind(1, pending_).bind(2, currentId());
         statement.run();
         if (current)
             table_.stamp = store_.database().changeStamp();
+        if (lookUpCurrent)
+            lookUpTable_.stamp = store_.database().changeStamp();
         content_ = pending_;
         contentId_ = currentId();
         if (contentIndex_)

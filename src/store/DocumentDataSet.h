@@ -142,6 +142,9 @@ public:
     std::vector<Found> lookUp(const QString& text, int most, const Filter::Rank& rank);
     // The rank order kept for look-ups is made anew at the next one (the catalogue may have changed).
     void forgetLookUpOrder();
+    // Makes ready what look-ups keep (the light columns read and folded, the rank order), so that the next
+    // one answers at once. Throws sqlite::StoreError when the library cannot be read.
+    void prepareLookUp(const Filter::Rank& rank);
     // The text of a document: its pending content while it is the current record being edited, else the
     // file's; its first `most` characters (negative: all of it). Empty when there is no such document.
     QString textOf(qint64 id, qsizetype most = -1);

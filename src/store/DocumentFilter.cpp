@@ -238,6 +238,15 @@ void DocumentDataSet::rankTable(Table& table, const Filter::Rank& rank)
     }
 }
 
+void DocumentDataSet::prepareLookUp(const Filter::Rank& rank)
+{
+    if (!open_ || !store_.isOpen())
+        return;
+    Table& table = lookUpTable();
+    foldTable(table);
+    rankTable(table, rank);
+}
+
 void DocumentDataSet::forgetLookUpOrder()
 {
     for (Table* table : {&table_, &lookUpTable_}) {
@@ -246,24 +255,64 @@ void DocumentDataSet::forgetLookUpOrder()
     }
 }
 
+namespace {
+
+// Marks the rows whose slice of buffer holds word: one pass over the buffer, each hit placed by its row.
+void markRows(const QString& buffer, const std::vector<qsizetype>& ends, const QString& word, std::vector<char>& marks)
+{
+    qsizetype from = 0;
+    while (from < buffer.size()) {
+        const qsizetype at = buffer.indexOf(word, from);
+        if (at < 0)
+            return;
+        const auto row = static_cast<size_t>(std::upper_bound(ends.cbegin(), ends.cend(), at) - ends.cbegin());
+        if (row >= ends.size())
+            return;
+        if (at + word.size() <= ends[row]) {
+            marks[row] = 1;
+            from = ends[row];
+        } else {
+            from = at + 1; // a hit across two rows' texts
+        }
+    }
+}
+
+// Texts read one by one before the index is asked: a common word is found among the first of them.
+constexpr size_t kReadBeforeIndex = 64;
+
+} // namespace
+
 std::vector<DocumentDataSet::Found> DocumentDataSet::lookUp(const QString& text, int most, const Filter::Rank& rank)
 {
     std::vector<Found> found;
     const QString whole = fold(text.simplified());
-    const QStringList words = whole.split(u' ', Qt::SkipEmptyParts);
+    QStringList words = whole.split(u' ', Qt::SkipEmptyParts);
+    words.removeDuplicates();
+    // A word is a bit of a mask below; more words than that narrow nothing a user would notice.
+    constexpr qsizetype kMostWords = 32;
+    if (words.size() > kMostWords)
+        words.resize(kMostWords);
     if (!open_ || most <= 0 || words.isEmpty() || !store_.isOpen())
         return found;
+    const auto wanted = static_cast<size_t>(most);
     Table& table = lookUpTable();
     foldTable(table);
     rankTable(table, rank);
     const Table::Folded& folded = table.folded;
-    const auto count = table.rows.size();
-    const auto inTitle = [&](size_t row, const QString& word) {
-        return slice(folded.titles, folded.titleEnds, row).contains(word);
-    };
+    const size_t count = table.rows.size();
+    const auto wordCount = static_cast<size_t>(words.size());
+
+    // Which rows hold each word in their title, and in their title or keywords.
+    std::vector<std::vector<char>> inTitle(wordCount, std::vector<char>(count, 0));
+    std::vector<std::vector<char>> light(wordCount);
+    for (size_t w = 0; w < wordCount; ++w) {
+        markRows(folded.titles, folded.titleEnds, words.at(static_cast<qsizetype>(w)), inTitle[w]);
+        light[w] = inTitle[w];
+        markRows(folded.keywords, folded.keywordEnds, words.at(static_cast<qsizetype>(w)), light[w]);
+    }
     const auto titleHoldsAll = [&](size_t row) {
-        for (const QString& word : words) {
-            if (!inTitle(row, word))
+        for (size_t w = 0; w < wordCount; ++w) {
+            if (!inTitle[w][row])
                 return false;
         }
         return true;
@@ -272,95 +321,135 @@ std::vector<DocumentDataSet::Found> DocumentDataSet::lookUp(const QString& text,
     // Titles: equal to the text, beginning with it, holding every word; then rank order.
     std::vector<std::tuple<int, int, int>> titles; // tier, place in rank order, row
     for (size_t row = 0; row < count; ++row) {
-        if (!inTitle(row, words.first()) || !titleHoldsAll(row))
+        if (!inTitle[0][row] || !titleHoldsAll(row))
             continue;
         const QStringView title = slice(folded.titles, folded.titleEnds, row);
         const int tier = title == whole ? 0 : title.startsWith(whole) ? 1 : 2;
         titles.emplace_back(tier, folded.rankPlace[row], static_cast<int>(row));
     }
-    const auto firstTitles = std::min(titles.size(), static_cast<size_t>(most));
+    const size_t firstTitles = std::min(titles.size(), wanted);
     std::partial_sort(titles.begin(), titles.begin() + static_cast<std::ptrdiff_t>(firstTitles), titles.end());
     for (size_t k = 0; k < firstTitles; ++k)
         found.push_back({table.rows[static_cast<size_t>(std::get<2>(titles[k]))], true});
-    if (found.size() >= static_cast<size_t>(most))
+    if (found.size() >= wanted)
         return found;
 
-    // Keywords and texts: the title, the keywords and the text hold every word between them. A word of
-    // three or more characters narrows the documents through the index; without one, texts are not read.
-    bool searchTexts = false;
-    std::vector<std::optional<std::vector<qint64>>> holders(static_cast<size_t>(words.size()));
-    for (qsizetype w = 0; w < words.size(); ++w) {
-        if (words.at(w).size() >= 3) {
-            searchTexts = true;
-            if (contentIndex_)
-                holders[static_cast<size_t>(w)] = contentIndex_->mayContain(words.at(w));
-        }
+    // Keywords and texts: the title, the keywords and the text hold every word between them. Texts are read
+    // only for a text with a word of three or more characters.
+    quint32 longWords = 0;
+    for (size_t w = 0; w < wordCount && contentIndex_; ++w) {
+        if (words.at(static_cast<qsizetype>(w)).size() >= 3)
+            longWords |= 1u << w;
     }
-    // The documents in rank order that may match: those the light columns answer for, and those whose
-    // text must be read (with the words it must hold).
+    // The documents in rank order that may match, each with the words its text must hold (none: the
+    // title and keywords hold them all).
     struct Candidate
     {
         int row;
-        QStringList wanted; // empty: the light columns hold every word
+        quint32 inText;
     };
     std::vector<Candidate> candidates;
     for (const int position : folded.ranked) {
         const auto row = static_cast<size_t>(position);
         if (titleHoldsAll(row))
             continue;
-        const QStringView keywords = slice(folded.keywords, folded.keywordEnds, row);
-        QStringList wanted;
-        bool possible = true;
-        for (qsizetype w = 0; w < words.size() && possible; ++w) {
-            const QString& word = words.at(w);
-            if (inTitle(row, word) || keywords.contains(word))
+        quint32 inText = 0;
+        for (size_t w = 0; w < wordCount; ++w) {
+            if (!light[w][row])
+                inText |= 1u << w;
+        }
+        if (inText == 0 || longWords != 0)
+            candidates.push_back({position, inText});
+    }
+
+    size_t next = 0;
+    // Takes the candidates in order up to end; texts are read for those that need it, a batch at a time.
+    const auto take = [&](size_t end) {
+        std::vector<qint64> ids;
+        std::vector<size_t> at;
+        for (; next < end && found.size() < wanted; ++next) {
+            const Candidate& candidate = candidates[next];
+            if (candidate.inText == 0) {
+                if (ids.empty())
+                    found.push_back({table.rows[static_cast<size_t>(candidate.row)], false});
+                else {
+                    ids.push_back(0); // kept in its place among the texts read
+                    at.push_back(next);
+                }
                 continue;
-            const auto& holding = holders[static_cast<size_t>(w)];
-            if (!searchTexts ||
-                (holding && !std::binary_search(holding->cbegin(), holding->cend(), table.rows[row].id)))
-                possible = false;
-            else
-                wanted << word;
+            }
+            ids.push_back(table.rows[static_cast<size_t>(candidate.row)].id);
+            at.push_back(next);
+        }
+        if (ids.empty())
+            return;
+        // The texts of the batch in order; a candidate that needs none is taken when its turn comes.
+        std::vector<qint64> toRead;
+        for (const qint64 id : ids) {
+            if (id != 0)
+                toRead.push_back(id);
+        }
+        size_t k = 0;
+        const auto takeLightUpTo = [&](qint64 id) {
+            for (; k < ids.size() && ids[k] != id && found.size() < wanted; ++k) {
+                if (ids[k] == 0)
+                    found.push_back({table.rows[static_cast<size_t>(candidates[at[k]].row)], false});
+            }
+        };
+        contentIndex_->visitFoldedTexts(toRead, [&](qint64 id, const QString& body) {
+            takeLightUpTo(id);
+            if (found.size() >= wanted || k == ids.size())
+                return false;
+            const Candidate& candidate = candidates[at[k]];
+            bool holds = true;
+            for (size_t w = 0; w < wordCount && holds; ++w) {
+                if (candidate.inText & (1u << w))
+                    holds = body.contains(words.at(static_cast<qsizetype>(w)));
+            }
+            if (holds)
+                found.push_back({table.rows[static_cast<size_t>(candidate.row)], false});
+            ++k;
+            return found.size() < wanted;
+        });
+        takeLightUpTo(-1);
+        if (found.size() >= wanted)
+            next = candidates.size();
+    };
+
+    // The first candidates are read as they come: a common word is found among them at once.
+    size_t reading = 0;
+    size_t end = 0;
+    while (end < candidates.size() && reading < kReadBeforeIndex) {
+        if (candidates[end].inText != 0)
+            ++reading;
+        ++end;
+    }
+    take(end);
+    if (found.size() >= wanted || next >= candidates.size())
+        return found;
+
+    // The others: the index names the documents that may hold each long word in their text.
+    std::vector<std::optional<std::vector<qint64>>> holders(wordCount);
+    if (contentIndex_) {
+        for (size_t w = 0; w < wordCount; ++w) {
+            if (longWords & (1u << w))
+                holders[w] = contentIndex_->mayContain(words.at(static_cast<qsizetype>(w)));
+        }
+    }
+    std::vector<Candidate> rest;
+    for (size_t k = next; k < candidates.size(); ++k) {
+        const Candidate& candidate = candidates[k];
+        const qint64 id = table.rows[static_cast<size_t>(candidate.row)].id;
+        bool possible = true;
+        for (size_t w = 0; w < wordCount && possible; ++w) {
+            if ((candidate.inText & (1u << w)) && holders[w])
+                possible = std::binary_search(holders[w]->cbegin(), holders[w]->cend(), id);
         }
         if (possible)
-            candidates.push_back({position, wanted});
+            rest.push_back(candidate);
     }
-    size_t next = 0; // the next candidate not yet taken or passed over
-    const auto takeLight = [&](size_t upTo) {
-        for (; next < upTo && found.size() < static_cast<size_t>(most); ++next) {
-            if (candidates[next].wanted.isEmpty())
-                found.push_back({table.rows[static_cast<size_t>(candidates[next].row)], false});
-        }
-    };
-    std::vector<qint64> toRead;
-    std::vector<size_t> readAt;
-    for (size_t k = 0; k < candidates.size(); ++k) {
-        if (!candidates[k].wanted.isEmpty()) {
-            toRead.push_back(table.rows[static_cast<size_t>(candidates[k].row)].id);
-            readAt.push_back(k);
-        }
-    }
-    if (contentIndex_ && !toRead.empty()) {
-        size_t read = 0;
-        contentIndex_->visitFoldedTexts(toRead, [&](qint64 id, const QString& body) {
-            while (read < readAt.size() && table.rows[static_cast<size_t>(candidates[readAt[read]].row)].id != id)
-                ++read; // a document no longer in the file
-            if (read == readAt.size())
-                return false;
-            const size_t at = readAt[read];
-            takeLight(at);
-            if (found.size() >= static_cast<size_t>(most))
-                return false;
-            bool holds = true;
-            for (const QString& word : std::as_const(candidates[at].wanted))
-                holds = holds && body.contains(word);
-            if (holds)
-                found.push_back({table.rows[static_cast<size_t>(candidates[at].row)], false});
-            next = at + 1;
-            ++read;
-            return found.size() < static_cast<size_t>(most) && read < readAt.size();
-        });
-    }
-    takeLight(candidates.size());
+    candidates = std::move(rest);
+    next = 0;
+    take(candidates.size());
     return found;
 }
