@@ -65,7 +65,8 @@ public:
         const QString title = index.data().toString();
         // The title keeps what it needs; the place takes the rest, at least a third of the row.
         const int placeRoom = std::max(area.width() / 3, area.width() - titleMetrics.horizontalAdvance(title) - 16);
-        const int placeWidth = std::min(placeMetrics.horizontalAdvance(place), placeRoom);
+        const int placeWidth =
+            std::min(placeMetrics.horizontalAdvance(place) + 2, placeRoom); // +2: rounding of elision
         const QRect placeRect(area.right() - placeWidth, area.top(), placeWidth, lineHeight);
         painter->drawText(placeRect, Qt::AlignRight | Qt::AlignVCenter,
                           placeMetrics.elidedText(place, Qt::ElideRight, placeWidth));
@@ -91,7 +92,7 @@ public:
 } // namespace
 
 QuickFindWindow::QuickFindWindow(QuickFindModel& model, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool), model_(model)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool), model_(model)
 {
     setObjectName(QStringLiteral("QuickFindForm"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -204,7 +205,7 @@ void QuickFindWindow::copy(const QString& text)
 bool QuickFindWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != edit_ || event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     const int rows = model_.rowCount();
@@ -247,15 +248,19 @@ bool QuickFindWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     default:
-        return QWidget::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
     }
 }
 
 void QuickFindWindow::paintEvent(QPaintEvent* event)
 {
-    QWidget::paintEvent(event);
-    // Without a frame of its own, a line keeps the window apart from what lies under it.
+    QDialog::paintEvent(event);
+    // The skin's background, then, without a frame of its own, a line that keeps the window apart from what
+    // lies under it.
     QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     // What the first look-up needs is read once the window is drawn, while the user starts typing.
@@ -267,7 +272,7 @@ void QuickFindWindow::paintEvent(QPaintEvent* event)
 
 void QuickFindWindow::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
+    QDialog::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)
         return;
     // Like a launcher, the window goes when another window takes the focus.

@@ -2,7 +2,7 @@
 
 #include "language/Texts.h"
 
-#include <QWidget>
+#include <QDialog>
 
 class QLabel;
 class QLineEdit;
@@ -13,8 +13,9 @@ class QuickFindModel;
 // program and takes its text along. Typing lists the documents (QuickFindModel); Up and Down choose one;
 // Enter copies its whole text to the clipboard (and the X11 selection) and closes; Ctrl+Enter copies the
 // matching line; Shift+Enter asks for the document in the main window; Esc closes, as does leaving the
-// window. The words stay for the next opening, selected, so that typing replaces them.
-class QuickFindWindow : public QWidget
+// window. The words stay for the next opening, selected, so that typing replaces them. It is a dialog that
+// is never run modally, so that the skins dress it as they dress the program's dialogs.
+class QuickFindWindow : public QDialog
 {
     Q_OBJECT
 public:

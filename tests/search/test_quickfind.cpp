@@ -350,8 +350,12 @@ void TestQuickFind::openedFromTheTrayAndShownInTheTree()
     QVERIFY(entry->isEnabled());
     probe(form).ApplyUiLanguage(UiLanguage::Chinese);
     QCOMPARE(entry->text(), QStringLiteral("快速查找(&Q)"));
+    // The window's own ground (its margin) shows the skin's colour.
+    const auto ground = [&window] { return window.grab().toImage().pixelColor(3, 3); };
+    const QColor plain = ground();
     probe(form).skins().ApplySkin(skins::DeepBlue);
     QCOMPARE(window.styleSheet(), skins::styleSheet(skins::DeepBlue));
+    QVERIFY(ground() != plain);
     probe(form).HideToTray();
     entry->trigger();
     QVERIFY(window.isVisible());
