@@ -578,8 +578,8 @@ void TMainForm::ToggleShowHide()
 
 void TMainForm::openQuickFind()
 {
-    // The documents are not shown before the login is passed.
-    if (firstPaint_ || closing_) {
+    // No document is shown before the start-up is done and the login, if any, passed.
+    if (!settingsApplied_ || closing_) {
         quickFindWhenStarted_ = !closing_;
         return;
     }
