@@ -2,7 +2,7 @@
 //
 //   codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR]
 //                   [--only
-//                   start|select|search|content|editing|memory|save|language|big|typing|hugeline|optimize|databases|password|convert]
+//                   start|select|search|content|quickfind|editing|memory|save|language|big|typing|hugeline|optimize|databases|password|convert]
 //
 // --smoke runs once on the smallest library only (CI keeps the benchmark building and working).
 // --libs keeps the generated libraries in DIR (made there when missing); --only runs one group of figures.
@@ -15,6 +15,7 @@
 #include "exchange/JetReader.h"
 #include "exchange/OldLibraries.h"
 #include "language/Prompts.h"
+#include "search/QuickFind.h"
 #include "search/SearchTab.h"
 #include "settings/Settings.h"
 #include "shell/DocumentView.h"
@@ -33,6 +34,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTabWidget>
@@ -395,6 +397,97 @@ void benchContent(const QString& dir, int k, bool smoke)
     content.waitUntilSettled(600000);
     std::printf("content index K=%d at the next start: checked and in use after %.1f s (%s)\n", k, ms(timer) / 1000,
                 content.status() == ContentIndex::Status::Ready ? "ready" : "not ready");
+}
+
+// Calls back at every paint of the window it watches.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(std::function<void()> painted) : painted_(std::move(painted)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_();
+        return false;
+    }
+
+private:
+    std::function<void()> painted_;
+};
+
+// Quick Find: the window appearing, then the list following each key typed, on every document of the library.
+void benchQuickFind(const QString& dir, int k, bool smoke)
+{
+    Session session(dir);
+    TMainForm& form = *session.form;
+    form.FormCreate();
+    probe(form).session().contentIndex().waitUntilSettled(600000);
+    const bool indexReady = probe(form).session().contentIndex().status() == ContentIndex::Status::Ready;
+    probe(form).FirstPaintTasks();
+    QuickFindWindow& window = *probe(form).QuickFindForm();
+    QLineEdit* edit = window.edit();
+
+    // From the request (the key, the tray, a later start) to the window drawn: at the first opening, with
+    // nothing typed yet (the library's titles are read ahead just after); then the first key; then later
+    // openings, whose list is made anew for the words kept.
+    QElapsedTimer timer;
+    double painted = 0; // when the window was first painted after the request
+    PaintWatch watch([&] {
+        if (painted == 0)
+            painted = ms(timer);
+    });
+    window.installEventFilter(&watch);
+    timer.start();
+    form.openQuickFind();
+    QApplication::processEvents();
+    const double first = painted;
+    // The user's first key comes a moment later, when what the look-up reads ahead is ready.
+    QApplication::processEvents();
+    timer.restart();
+    edit->setText(QStringLiteral("h"));
+    QApplication::processEvents();
+    const double firstKey = ms(timer);
+    edit->setText(QStringLiteral("header"));
+    std::vector<double> later;
+    for (int run = 0; run < (smoke ? 1 : 7); ++run) {
+        window.hide();
+        QApplication::processEvents();
+        painted = 0;
+        timer.restart();
+        form.openQuickFind();
+        QApplication::processEvents();
+        later.push_back(painted);
+    }
+    window.removeEventFilter(&watch);
+    std::printf("quickfind window K=%d: painted %.1f ms after the request at the first opening; the first key %.1f ms; "
+                "later openings median %.1f ms, max %.1f ms (a list of %d rows)\n",
+                k, first, firstKey, median(later), *std::max_element(later.begin(), later.end()),
+                window.list()->model()->rowCount());
+
+    // Each key of a word typed letter by letter: the list made anew for the text so far.
+    const QStringList words =
+        smoke
+            ? QStringList{QStringLiteral("header")}
+            : QStringList{QStringLiteral("linked list"),  QStringLiteral("SortNode"), QStringLiteral("header"),
+                          QStringLiteral("VALUE_REPORT"), QStringLiteral("mod 16"),   QStringLiteral("Limit: Integer"),
+                          QStringLiteral("doc 4242"),     QStringLiteral("ÄÖü"),      QStringLiteral("中文"),
+                          QStringLiteral("packetsocket"), QStringLiteral("zzzq")};
+    Timed timed;
+    QStringList counts;
+    for (const QString& word : words) {
+        edit->clear();
+        QApplication::processEvents();
+        for (qsizetype length = 1; length <= word.size(); ++length)
+            timed.time([&] { edit->setText(word.left(length)); });
+        counts << QStringLiteral("%1: %2").arg(word).arg(window.list()->model()->rowCount());
+    }
+    window.hide();
+    std::printf("quickfind K=%d: per keystroke median %.1f ms, 90th percentile %.1f ms, max %.1f ms (drawn: median "
+                "%.1f ms); %zu keystrokes over %lld words, content index %s\n",
+                k, median(timed.handled), percentile(timed.handled, 0.9),
+                *std::max_element(timed.handled.begin(), timed.handled.end()), median(timed.drawn),
+                timed.handled.size(), static_cast<long long>(words.size()), indexReady ? "ready" : "not ready");
+    std::printf("    rows: %s\n", qPrintable(counts.join(QStringLiteral(", "))));
 }
 
 void benchBigDocument(const QString& dir, int runs)
@@ -906,8 +999,8 @@ int main(int argc, char* argv[])
         } else {
             std::fprintf(stderr, "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
                                  "[--only "
-                                 "start|select|search|content|editing|memory|save|language|big|typing|hugeline|"
-                                 "databases|password|convert]\n");
+                                 "start|select|search|content|quickfind|editing|memory|save|language|big|typing|hugeline|"
+                                 "optimize|databases|password|convert]\n");
             return 2;
         }
     }
@@ -927,6 +1020,8 @@ int main(int argc, char* argv[])
             benchSearch(dir, k, smoke);
         if (wanted("content") && (!smoke || k == ks.first()))
             benchContent(dir, k, smoke);
+        if (wanted("quickfind"))
+            benchQuickFind(dir, k, smoke);
         if (wanted("editing"))
             benchEditing(dir, k, smoke ? 1 : 7);
         if (wanted("memory")) {

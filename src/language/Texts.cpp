@@ -244,6 +244,19 @@ constexpr TextEntry kTexts[] = {
      u"%1\n\nWithout it the documents cannot be shown, so Codicarta closes. The README says how to repair the login "
      u"table.",
      u"数据库的登录记录无法读取：%1\n\n没有它就不能显示文档，因此 Codicarta 将关闭。修复登录表的方法见 README。", Ok, Error},
+
+    // Quick Find
+    {Text::QuickFindCaption, u"Quick Find - Codicarta", u"快速查找 - Codicarta", Ok},
+    {Text::QuickFindHint, u"Words of a title, keywords or text", u"标题、关键字或正文中的词", Ok},
+    {Text::QuickFindKeys, u"Enter: copy   Ctrl+Enter: copy the line   Shift+Enter: open   Esc: close",
+     u"Enter：复制   Ctrl+Enter：复制该行   Shift+Enter：打开   Esc：关闭", Ok},
+    {Text::QuickFindKeyTaken,
+     u"The Quick Find key Ctrl+Alt+Space is taken by another program (or the display has no global keys): bind "
+     u"the command codicarta --quick-find to a key in the desktop's keyboard settings.",
+     u"快速查找的热键 Ctrl+Alt+Space 已被其他程序占用（或显示系统不支持全局热键）：请在桌面的键盘设置中为命令 "
+     u"codicarta --quick-find 绑定一个按键。", Ok},
+    {Text::QuickFindNotInTree, u"The document \"%1\" is filed under no language and category of the tree.",
+     u"文档“%1”不在目录树的任何语言和分类之下。", Ok},
 };
 // clang-format on
 

@@ -166,6 +166,13 @@ enum class Text {
     PasswordNotStored,
     LoginRecordUnreadable,
 
+    // Quick Find
+    QuickFindCaption,
+    QuickFindHint,
+    QuickFindKeys,
+    QuickFindKeyTaken,
+    QuickFindNotInTree,
+
     Count // not a text: the number of texts
 };
 

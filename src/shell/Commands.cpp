@@ -208,6 +208,7 @@ std::vector<ControlDef> makeDefinitions()
         control(P::EditorMenu, "CommentLine1", "Comment &Line", C::CommentLine),
 
         control(P::TrayMenu, "ShowHide1", "&Show/Hide", C::ShowHide),
+        control(P::TrayMenu, "QuickFind1", "&Quick Find", C::QuickFind),
         separator(P::TrayMenu),
         control(P::TrayMenu, "PopWindow1", "&Pop Window", C::TogglePopWindow, nullptr, Toggle),
         separator(P::TrayMenu),

@@ -70,6 +70,7 @@ enum class Command {
     MoveUp,
     MoveDown,
     ShowHide,
+    QuickFind,
     Count
 };
 

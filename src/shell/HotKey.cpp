@@ -33,17 +33,32 @@ GlobalHotKey::~GlobalHotKey()
 
 bool GlobalHotKey::registerHotKey(char letter)
 {
+    return registerHotKey(Qt::ControlModifier, QByteArray(1, letter).constData(),
+                          QStringLiteral("Ctrl+%1").arg(QChar::fromLatin1(letter).toUpper()));
+}
+
+bool GlobalHotKey::registerHotKey(Qt::KeyboardModifiers modifiers, const char* keysymName, const QString& shown)
+{
     unregisterHotKey();
+    unsigned int mask = 0;
+    if (modifiers & Qt::ControlModifier)
+        mask |= ControlMask;
+    if (modifiers & Qt::AltModifier)
+        mask |= Mod1Mask;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= ShiftMask;
+    if (modifiers & Qt::MetaModifier)
+        mask |= Mod4Mask;
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     Display* display = x11 ? x11->display() : nullptr;
     if (!display) {
-        error_ = QStringLiteral("The global hot key Ctrl+R is not available on this display (it needs X11).");
+        error_ = QStringLiteral("The global hot key %1 is not available on this display (it needs X11).").arg(shown);
         return false;
     }
-    const KeySym keysym = XStringToKeysym(QByteArray(1, letter).constData());
+    const KeySym keysym = XStringToKeysym(keysymName);
     const KeyCode keycode = XKeysymToKeycode(display, keysym);
     if (keycode == 0) {
-        error_ = QStringLiteral("The global hot key Ctrl+R is not available: the keyboard has no such key.");
+        error_ = QStringLiteral("The global hot key %1 is not available: the keyboard has no such key.").arg(shown);
         return false;
     }
     const Window root = DefaultRootWindow(display);
@@ -52,19 +67,20 @@ bool GlobalHotKey::registerHotKey(char letter)
     grabFailed = false;
     XErrorHandler previous = XSetErrorHandler(recordGrabError);
     for (const unsigned int locks : kLockVariants)
-        XGrabKey(display, keycode, ControlMask | locks, root, True, GrabModeAsync, GrabModeAsync);
+        XGrabKey(display, keycode, mask | locks, root, True, GrabModeAsync, GrabModeAsync);
     XSync(display, False);
     XSetErrorHandler(previous);
     if (grabFailed) {
         for (const unsigned int locks : kLockVariants)
-            XUngrabKey(display, keycode, ControlMask | locks, root);
+            XUngrabKey(display, keycode, mask | locks, root);
         XSync(display, False);
-        error_ = QStringLiteral("The global hot key Ctrl+R is taken by another program.");
+        error_ = QStringLiteral("The global hot key %1 is taken by another program.").arg(shown);
         return false;
     }
     display_ = display;
     root_ = root;
     keycode_ = keycode;
+    modifiers_ = mask;
     error_.clear();
     QCoreApplication::instance()->installNativeEventFilter(this);
     return true;
@@ -76,7 +92,7 @@ void GlobalHotKey::unregisterHotKey()
         return;
     auto* display = static_cast<Display*>(display_);
     for (const unsigned int locks : kLockVariants)
-        XUngrabKey(display, keycode_, ControlMask | locks, root_);
+        XUngrabKey(display, keycode_, modifiers_ | locks, root_);
     XFlush(display);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
@@ -93,7 +109,7 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message,
         return false;
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
     const unsigned int modifiers = key->state & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
-    if (key->detail != keycode_ || modifiers != ControlMask)
+    if (key->detail != keycode_ || modifiers != modifiers_)
         return false;
     emit activated();
     return true;

@@ -15,6 +15,9 @@
 #include "exchange/RecentList.h"
 #include "exchange/TextExchange.h"
 #include "language/UiLanguageSwitch.h"
+#include "search/QuickFind.h"
+#include "search/QuickFindModel.h"
+#include "search/SearchFilter.h"
 #include "search/SearchTab.h"
 #include "settings/Skins.h"
 #include "settings/ViewToggles.h"
@@ -45,6 +48,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* parent)
@@ -97,6 +101,15 @@ TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* p
     connect(hotKey_, &GlobalHotKey::activated, this, &TMainForm::ToggleShowHide);
     if (!hotKey_->registerHotKey('r'))
         notes_ << hotKey_->errorString();
+    // Quick Find: a window of its own over whatever program has the focus, in the skin and the language of
+    // the main window. Where its key cannot be grabbed, the start-up notes say so once (FormCreate).
+    quickFindModel_ = std::make_unique<QuickFindModel>(session_.documents(), searchfilter::catalogueOrder(catalogue_));
+    QuickFindForm_ = std::make_unique<QuickFindWindow>(*quickFindModel_);
+    skins_->addWindow(QuickFindForm_.get());
+    connect(QuickFindForm_.get(), &QuickFindWindow::showRequested, this, &TMainForm::showFoundDocument);
+    quickFindKey_ = new GlobalHotKey(this);
+    connect(quickFindKey_, &GlobalHotKey::activated, this, &TMainForm::openQuickFind);
+    quickFindKey_->registerHotKey(Qt::ControlModifier | Qt::AltModifier, "space", QStringLiteral("Ctrl+Alt+Space"));
 
     session_.setStoredPosition(1, 1);
     session_.setFolder(startDirectory_);
@@ -313,6 +326,7 @@ void TMainForm::wireCommands()
     c.setHandler(Command::Hide, [this] { HideToTray(); });
     c.setHandler(Command::Exit, [this] { close(); });
     c.setHandler(Command::ShowHide, [this] { ToggleShowHide(); });
+    c.setHandler(Command::QuickFind, [this] { openQuickFind(); });
     c.setHandler(Command::About, [this] { showAbout(); });
     c.setHandler(Command::Skin, CommandTable::Handler([this](int skin) { skins_->ApplySkin(skin); }));
     c.setHandler(Command::SetPassword, [this] { SetPasswordForm_->SetPassword1Click(); });
@@ -422,6 +436,9 @@ void TMainForm::FormCreate()
         notes_ << QStringLiteral("The language folder %1 cannot be read: the windows show their English texts.")
                       .arg(QDir::toNativeSeparators(languageFolder.filePath()));
 
+    if (!quickFindKey_->isRegistered())
+        notes_ << texts::in(uiLanguage(), Text::QuickFindKeyTaken);
+
     const qsizetype readFrom = notes_.size();
     const auto readFiles = [this] {
         notes_ << files_.readSettings(settings_);
@@ -497,6 +514,10 @@ void TMainForm::FirstPaintTasks()
     }
     raise();
     activateWindow();
+    if (quickFindWhenStarted_) {
+        quickFindWhenStarted_ = false;
+        openQuickFind();
+    }
 }
 
 bool TMainForm::Login(const LoginRecord& record)
@@ -528,6 +549,7 @@ void TMainForm::ApplyUiLanguage(UiLanguage language)
     commands_->setCheckedValue(Command::UiLanguage, static_cast<int>(language));
     languages_->apply(language);
     searchTab_->setUiLanguage(language);
+    QuickFindForm_->setUiLanguage(language);
 }
 
 bool TMainForm::hotKeyRegistered() const
@@ -551,6 +573,32 @@ void TMainForm::RestoreFromTray()
 void TMainForm::ToggleShowHide()
 {
     tray_->ToggleShowHide();
+}
+
+void TMainForm::openQuickFind()
+{
+    // No document is shown before the start-up is done and the login, if any, passed.
+    if (!settingsApplied_ || closing_) {
+        quickFindWhenStarted_ = !closing_;
+        return;
+    }
+    QuickFindForm_->open();
+}
+
+void TMainForm::showFoundDocument(qint64 id, const QString& title)
+{
+    RestoreFromTray();
+    raise();
+    activateWindow();
+    for (QTreeWidgetItemIterator it(TreeView1_); *it; ++it) {
+        if (CatalogueTree::levelOf(*it) == CatalogueTree::DocumentLevel && CatalogueTree::documentIdOf(*it) == id) {
+            suiPageControl1_->setCurrentIndex(0);
+            runGuarded(prompts_, [&] { view_->OpenTreeNode(*it); });
+            TreeView1_->setFocus();
+            return;
+        }
+    }
+    addNote(texts::fill(texts::in(uiLanguage(), Text::QuickFindNotInTree), {title}));
 }
 
 void TMainForm::changeEvent(QEvent* event)
@@ -613,6 +661,8 @@ void TMainForm::FormClose()
     const Settings now = currentSettings();
     QStringList problems = databaseFiles_->closeLibrary(now.autoOptimize);
     hotKey_->unregisterHotKey();
+    quickFindKey_->unregisterHotKey();
+    QuickFindForm_->hide();
     problems << files_.writeAll(now, syncolorfile::serialize(*highlighters_));
     if (!problems.isEmpty())
         prompts_.show(Text::ChangesNotWritten, problems.join(u'\n'));
@@ -630,10 +680,12 @@ void TMainForm::terminate()
         const Settings now = currentSettings();
         session_.closeKeepingChanges();
         hotKey_->unregisterHotKey();
+        quickFindKey_->unregisterHotKey();
         files_.writeAll(now, syncolorfile::serialize(*highlighters_));
     });
     closed_ = true;
     tray_->hide();
     PopForm_->hide();
+    QuickFindForm_->hide();
     emit closed();
 }

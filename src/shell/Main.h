@@ -24,6 +24,8 @@ class GlobalHotKey;
 class HighlighterTable;
 class Prompts;
 class QSplitter;
+class QuickFindModel;
+class QuickFindWindow;
 class QTabWidget;
 class QTreeWidget;
 class SearchTab;
@@ -58,6 +60,9 @@ public:
     void terminate();
     // Brings the window back from the tray or from behind other windows (a second start asked for it).
     void RestoreFromTray();
+    // Shows the Quick Find window (the global key, the tray menu, a later start with --quick-find). Before
+    // the library is open and its login passed, the window opens once that is done.
+    void openQuickFind();
 
 signals:
     // The window has closed for good: the store is back to its last save and the settings are written.
@@ -87,6 +92,8 @@ private:
 
     // The work done once when the window is first shown.
     void FirstPaintTasks();
+    // Shift+Enter in Quick Find: the main window is shown with the document's node current and open.
+    void showFoundDocument(qint64 id, const QString& title);
     void HideToTray();
     void ToggleShowHide();
     bool hotKeyRegistered() const;
@@ -124,6 +131,10 @@ private:
     SyntaxSelection* syntax_ = nullptr;
     EditorCommands* editing_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;
+    GlobalHotKey* quickFindKey_ = nullptr;
+    std::unique_ptr<QuickFindModel> quickFindModel_;
+    std::unique_ptr<QuickFindWindow> QuickFindForm_;
+    bool quickFindWhenStarted_ = false; // asked for before the first paint's work was done
     TrayIcon* tray_ = nullptr;
     UiLanguageSwitch* languages_ = nullptr;
     SettingsDialogs* dialogs_ = nullptr;

@@ -10,6 +10,7 @@
 namespace {
 
 const QByteArray kShow = QByteArrayLiteral("show\n");
+const QByteArray kQuickFind = QByteArrayLiteral("quickfind\n");
 constexpr int kWaitMs = 2000;
 
 } // namespace
@@ -28,13 +29,13 @@ QString SingleInstance::serverName(const QString& libraryFolder)
     return QStringLiteral("codicarta-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
 }
 
-bool SingleInstance::handOver() const
+bool SingleInstance::handOver(Request request) const
 {
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(kWaitMs))
         return false;
-    socket.write(kShow);
+    socket.write(request == Request::QuickFind ? kQuickFind : kShow);
     if (!socket.waitForBytesWritten(kWaitMs))
         return false;
     // The running program confirms once it has taken the request; a socket left by a program that hangs
@@ -55,10 +56,14 @@ bool SingleInstance::listen()
                 connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                     if (!socket->canReadLine())
                         return;
-                    if (socket->readLine() == kShow) {
+                    const QByteArray line = socket->readLine();
+                    if (line == kShow || line == kQuickFind) {
                         socket->write("ok\n");
                         socket->flush();
-                        emit showRequested();
+                        if (line == kShow)
+                            emit showRequested();
+                        else
+                            emit quickFindRequested();
                     }
                     socket->disconnectFromServer();
                 });

@@ -61,8 +61,11 @@ int main(int argc, char* argv[])
     // One program per library: a second start shows the running window and ends. Of two started at one
     // moment, the one that comes second to listen hands over to the other.
     SingleInstance instance(library);
-    if (instance.handOver() || (!instance.listen() && instance.handOver())) {
-        std::fputs("Codicarta is already running on this library: its window is shown.\n", stdout);
+    const auto request = line.quickFind ? SingleInstance::Request::QuickFind : SingleInstance::Request::Show;
+    if (instance.handOver(request) || (!instance.listen() && instance.handOver(request))) {
+        std::fputs(line.quickFind ? "Codicarta is already running on this library: its Quick Find window is shown.\n"
+                                  : "Codicarta is already running on this library: its window is shown.\n",
+                   stdout);
         return 0;
     }
 
@@ -81,6 +84,9 @@ int main(int argc, char* argv[])
         return 1;
     QObject::connect(mainForm.get(), &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::showRequested, mainForm.get(), &TMainForm::RestoreFromTray);
+    QObject::connect(&instance, &SingleInstance::quickFindRequested, mainForm.get(), &TMainForm::openQuickFind);
+    if (line.quickFind)
+        mainForm->openQuickFind(); // once the window has started (and the login, if any, is passed)
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, mainForm.get(), &TMainForm::terminate);
     mainForm->show();

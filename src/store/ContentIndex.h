@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -80,6 +82,15 @@ public:
     // is looked up in the index; a shorter one, and any term while the index is not ready, is searched
     // for in the texts. Throws sqlite::StoreError when the library cannot be read.
     std::vector<qint64> find(const QString& term, const std::vector<qint64>& among, qint64 documents);
+
+    // For a look-up that wants only the first few documents in an order of its own (Quick Find).
+    // The ids, ascending, of the documents whose text may contain folded (a term with its letter case
+    // folded): those holding its chosen trigrams. None when the index cannot tell: it is not ready, or the
+    // term is shorter than three characters.
+    std::optional<std::vector<qint64>> mayContain(const QString& folded);
+    // Calls visit(id, text) with the text, its letter case folded, of each document of ids in their order
+    // until visit returns false. Throws sqlite::StoreError when the library cannot be read.
+    void visitFoldedTexts(const std::vector<qint64>& ids, const std::function<bool(qint64, const QString&)>& visit);
 
 signals:
     // A note for the status bar: a rebuild's progress and end, or why no index can be kept.

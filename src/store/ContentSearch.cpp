@@ -217,3 +217,61 @@ std::vector<qint64> ContentIndex::findInLibrary(const QString& folded, const std
                });
     return found;
 }
+
+std::optional<std::vector<qint64>> ContentIndex::mayContain(const QString& folded)
+{
+    if (status_ != Status::Ready)
+        return std::nullopt;
+    const std::vector<qsizetype> starts = codePointStarts(folded);
+    if (starts.size() < 4) // fewer than three characters: no trigram
+        return std::nullopt;
+    try {
+        std::vector<qint64> candidates;
+        auto match = live_.prepare("SELECT rowid FROM grams WHERE grams MATCH ?1");
+        match.bind(1, trigramQuery(folded, starts));
+        while (match.step())
+            candidates.push_back(match.integer(0));
+        std::sort(candidates.begin(), candidates.end());
+        return candidates;
+    } catch (const StoreError& error) {
+        rebuild(QStringLiteral("The index for Content search could not be read (%1): it is being rebuilt.")
+                    .arg(error.message()));
+        return std::nullopt;
+    }
+}
+
+void ContentIndex::visitFoldedTexts(const std::vector<qint64>& ids,
+                                    const std::function<bool(qint64, const QString&)>& visit)
+{
+    if (ids.empty())
+        return;
+    size_t done = 0;
+    if (status_ == Status::Ready) {
+        try {
+            auto read = live_.prepare("SELECT body FROM folded WHERE id = ?1");
+            for (; done < ids.size(); ++done) {
+                read.bind(1, ids[done]);
+                const bool found = read.step();
+                const QString text = found ? QString::fromUtf8(read.utf8(0)) : QString();
+                read.reset();
+                if (found && !visit(ids[done], text))
+                    return;
+            }
+            return;
+        } catch (const StoreError& error) {
+            rebuild(QStringLiteral("The index for Content search could not be read (%1): it is being rebuilt.")
+                        .arg(error.message()));
+        }
+    }
+    if (!store_.isOpen())
+        return;
+    auto read = store_.database().prepare("SELECT content FROM data WHERE id = ?1");
+    for (; done < ids.size(); ++done) {
+        read.bind(1, ids[done]);
+        const bool found = read.step();
+        const QString text = found ? DocumentDataSet::fold(read.text(0)) : QString();
+        read.reset();
+        if (found && !visit(ids[done], text))
+            return;
+    }
+}

@@ -24,6 +24,7 @@ void DocumentDataSet::close()
         post();
     emit rowsAboutToChange();
     table_ = Table();
+    lookUpTable_ = Table();
     index_.clear();
     index_.shrink_to_fit();
     open_ = false;
@@ -209,6 +210,22 @@ QString DocumentDataSet::content()
     return content_;
 }
 
+QString DocumentDataSet::textOf(qint64 id, qsizetype most)
+{
+    if (id == 0 || !open_ || !store_.isOpen())
+        return QString();
+    if (editing_ && id == currentId()) {
+        const QString text = content();
+        return most < 0 ? text : text.left(most);
+    }
+    auto statement = most < 0 ? store_.database().prepare("SELECT content FROM data WHERE id = ?1")
+                              : store_.database().prepare("SELECT substr(content, 1, ?2) FROM data WHERE id = ?1");
+    statement.bind(1, id);
+    if (most >= 0)
+        statement.bind(2, static_cast<qint64>(most));
+    return statement.step() ? statement.text(0) : QString();
+}
+
 void DocumentDataSet::edit()
 {
     if (editing_ || eof())
@@ -249,11 +266,14 @@ void DocumentDataSet::post()
             pending_ = pendingSource_();
         // The content is no light column: the kept table stays current when it was.
         const bool current = tableIsCurrent();
+        const bool lookUpCurrent = lookUpTable_.complete && lookUpTable_.stamp == store_.database().changeStamp();
         auto statement = store_.database().prepare("UPDATE data SET content = ?1 WHERE id = ?2");
         statement.bind(1, pending_).bind(2, currentId());
         statement.run();
         if (current)
             table_.stamp = store_.database().changeStamp();
+        if (lookUpCurrent)
+            lookUpTable_.stamp = store_.database().changeStamp();
         content_ = pending_;
         contentId_ = currentId();
         if (contentIndex_)

@@ -127,6 +127,28 @@ public:
     // Drops the pending edit of the current record.
     void cancel();
 
+    // One document a look-up found: its light columns, and whether its title holds every word.
+    struct Found
+    {
+        DocumentRow row;
+        bool byTitle = false;
+    };
+    // Looks for documents in the whole library, whatever the filter in force, leaving the filter, the rows
+    // and the current record as they are. The words of text (parted at white space) compare ignoring letter
+    // case. First come the documents whose title holds every word (a title equal to text, then one that
+    // begins with it, then the others), then those whose title, keywords and text hold every word between
+    // them; texts are searched only for a text with a word of three or more characters, through the content
+    // index. Each group in rank order (id order without a rank); at most `most` documents in all.
+    std::vector<Found> lookUp(const QString& text, int most, const Filter::Rank& rank);
+    // The rank order kept for look-ups is made anew at the next one (the catalogue may have changed).
+    void forgetLookUpOrder();
+    // Makes ready what look-ups keep (the light columns read and folded, the rank order), so that the next
+    // one answers at once. Throws sqlite::StoreError when the library cannot be read.
+    void prepareLookUp(const Filter::Rank& rank);
+    // The text of a document: its pending content while it is the current record being edited, else the
+    // file's; its first `most` characters (negative: all of it). Empty when there is no such document.
+    QString textOf(qint64 id, qsizetype most = -1);
+
     // Keeps the rows in step with changes written to the store beside the data set: a row's light
     // columns changed, or rows were deleted (the cursor stays on its record, or moves to the next).
     void updateRows(const QSet<qint64>& ids, const std::function<void(DocumentRow&)>& change);
@@ -158,6 +180,9 @@ private:
             QStringList names;
             std::vector<int> syntax; // positions in names
             std::vector<int> kind;
+            // Look-ups: the rows in rank order, and each row's place in it; made on the first look-up.
+            std::vector<int> ranked;
+            std::vector<int> rankPlace;
         };
         std::vector<DocumentRow> rows;
         bool complete = false;
@@ -177,10 +202,14 @@ private:
     // The rows that pass a Content filter, in its order.
     std::vector<int> passingContent(Table& table, const Filter& filter);
     void moveCursor(int index);
+    // The kept table when it is current, else one read for look-ups and kept while the file is unchanged.
+    Table& lookUpTable();
+    static void rankTable(Table& table, const Filter::Rank& rank);
 
     DocumentStore& store_;
     ContentIndex* contentIndex_ = nullptr;
     Table table_;
+    Table lookUpTable_;      // while table_ holds fewer rows or is out of step with the file
     std::vector<int> index_; // the rows that pass: positions in table_.rows, in id order or the filter's rank
     Filter filter_;
     int cursor_ = -1;

@@ -81,7 +81,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
         }
         if (!problem.isEmpty())
             continue;
-        if (argument.startsWith(u'-') && argument != QStringLiteral("-"))
+        if (argument == QStringLiteral("--quick-find"))
+            line.quickFind = true;
+        else if (argument.startsWith(u'-') && argument != QStringLiteral("-"))
             problem = QStringLiteral("Unknown option: %1").arg(argument);
         else if (!line.folder.isEmpty())
             problem = QStringLiteral("Only one library folder can be named: %1").arg(argument);
@@ -105,7 +107,7 @@ QString versionText()
 QString helpText()
 {
     return QStringLiteral(
-        "Usage: codicarta [FOLDER]\n"
+        "Usage: codicarta [--quick-find] [FOLDER]\n"
         "A library of code snippets, kept in a tree Language > Category > Document.\n"
         "\n"
         "The library folder is, in this order:\n"
@@ -115,8 +117,13 @@ QString helpText()
         "     not set (the folder the menu entry uses).\n"
         "A folder without a library is set up on first start with the shipped settings and a sample library.\n"
         "A second start on a library that is already open shows the running window instead.\n"
+        "Ctrl+Alt+Space opens Quick Find from any program (X11): type words of a document's title, keywords or\n"
+        "text, then Enter copies the document's text.\n"
         "\n"
         "Options:\n"
+        "  --quick-find   Open the Quick Find window: in the program already running on the library, or in\n"
+        "                 this one once it has started (bind it to a key where Ctrl+Alt+Space is not grabbed,\n"
+        "                 as on Wayland).\n"
         "  -h, --help     Show this help and exit.\n"
         "  -v, --version  Show the version and exit.\n"
         "Qt's own options (-platform NAME, -style NAME, -reverse, ...) are accepted too.\n");

@@ -21,8 +21,9 @@ struct CommandLine
 {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
-    QString folder; // the folder argument, empty when none was given
-    QString error;  // what was wrong, for Action::Error
+    QString folder;         // the folder argument, empty when none was given
+    bool quickFind = false; // --quick-find: the Quick Find window is opened (by the running program, if any)
+    QString error;          // what was wrong, for Action::Error
 };
 
 // The arguments without the toolkit's own options (-platform NAME, -style NAME, -reverse, ...), which Qt takes
@@ -31,7 +32,8 @@ struct CommandLine
 QStringList withoutToolkitOptions(const QStringList& arguments);
 
 // Reads the arguments after the program name (the toolkit's options already taken out): --help/-h and --version/-v win
-// over everything else; one folder may be named; any other option or a second folder is an error.
+// over everything else; --quick-find may be given; one folder may be named; any other option or a second folder is
+// an error.
 CommandLine parseCommandLine(const QStringList& arguments);
 
 // The text printed by --help, with the library location rule.

@@ -44,6 +44,7 @@ struct MainFormProbe
     TLoginForm* LoginForm() const { return f.LoginForm_; }
     TSetPasswordForm* SetPasswordForm() const { return f.SetPasswordForm_; }
     SearchTab& searchTab() const { return *f.searchTab_; }
+    QuickFindWindow* QuickFindForm() const { return f.QuickFindForm_.get(); }
     SettingsDialogs& dialogs() const { return *f.dialogs_; }
     QTabWidget* suiPageControl1() const { return f.suiPageControl1_; }
     QTreeWidget* TreeView1() const { return f.TreeView1_; }

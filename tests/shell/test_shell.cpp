@@ -1279,9 +1279,10 @@ void TestShell::dropDownsAndTheGridFollowTheSkin()
 namespace {
 
 // Runs handOver() on another thread, as a second program would, while this one answers.
-bool handOverFromAnotherThread(const SingleInstance& second)
+bool handOverFromAnotherThread(const SingleInstance& second,
+                               SingleInstance::Request request = SingleInstance::Request::Show)
 {
-    std::future<bool> result = std::async(std::launch::async, [&second] { return second.handOver(); });
+    std::future<bool> result = std::async(std::launch::async, [&second, request] { return second.handOver(request); });
     while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
         QCoreApplication::processEvents();
     return result.get();
@@ -1320,6 +1321,13 @@ void TestShell::aSecondStartHandsOverToTheFirst()
     QCOMPARE(shown.count(), 2);
     QVERIFY(!handOverFromAnotherThread(SingleInstance(other)));
     QCOMPARE(shown.count(), 2);
+    // codicarta --quick-find asks for the Quick Find window instead.
+    QSignalSpy quickFind(first.get(), &SingleInstance::quickFindRequested);
+    QVERIFY(handOverFromAnotherThread(SingleInstance(folder), SingleInstance::Request::QuickFind));
+    QCOMPARE(quickFind.count(), 1);
+    QCOMPARE(shown.count(), 2);
+    QVERIFY(!handOverFromAnotherThread(SingleInstance(other), SingleInstance::Request::QuickFind));
+    QCOMPARE(quickFind.count(), 1);
 
     // Once the first has ended, the next start runs by itself.
     first.reset();

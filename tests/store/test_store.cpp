@@ -1195,21 +1195,27 @@ void TestStore::commandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("nothing") << QStringList() << int(Action::Run) << "";
-    QTest::newRow("folder") << QStringList{"~/lib"} << int(Action::Run) << "~/lib";
-    QTest::newRow("help after an error") << QStringList{"--bad", "--help"} << int(Action::Help) << "";
-    QTest::newRow("short version") << QStringList{"a", "-v"} << int(Action::Version) << "a";
-    QTest::newRow("unknown option") << QStringList{"--bad"} << int(Action::Error) << "";
-    QTest::newRow("two folders") << QStringList{"a", "b"} << int(Action::Error) << "a";
-    QTest::newRow("empty folder name") << QStringList{""} << int(Action::Error) << "";
+    QTest::addColumn<bool>("quickFind");
+    QTest::newRow("nothing") << QStringList() << int(Action::Run) << "" << false;
+    QTest::newRow("folder") << QStringList{"~/lib"} << int(Action::Run) << "~/lib" << false;
+    QTest::newRow("help after an error") << QStringList{"--bad", "--help"} << int(Action::Help) << "" << false;
+    QTest::newRow("short version") << QStringList{"a", "-v"} << int(Action::Version) << "a" << false;
+    QTest::newRow("unknown option") << QStringList{"--bad"} << int(Action::Error) << "" << false;
+    QTest::newRow("two folders") << QStringList{"a", "b"} << int(Action::Error) << "a" << false;
+    QTest::newRow("empty folder name") << QStringList{""} << int(Action::Error) << "" << false;
     // Qt's own options, with their values, are left for Qt; the folder is what remains.
     QTest::newRow("toolkit options with values")
         << QStringList{"-platform", "offscreen", "--style", "Fusion", "lib", "-display", ":0"} << int(Action::Run)
-        << "lib";
+        << "lib" << false;
     QTest::newRow("toolkit flags and joined values")
-        << QStringList{"-reverse", "-style=Fusion", "--qmljsdebugger=port:1", "lib"} << int(Action::Run) << "lib";
-    QTest::newRow("a toolkit option's value is no folder") << QStringList{"-session", "s1"} << int(Action::Run) << "";
-    QTest::newRow("unknown one-dash option") << QStringList{"-bogus", "lib"} << int(Action::Error) << "";
+        << QStringList{"-reverse", "-style=Fusion", "--qmljsdebugger=port:1", "lib"} << int(Action::Run) << "lib"
+        << false;
+    QTest::newRow("a toolkit option's value is no folder")
+        << QStringList{"-session", "s1"} << int(Action::Run) << "" << false;
+    QTest::newRow("quick find") << QStringList{"--quick-find"} << int(Action::Run) << "" << true;
+    QTest::newRow("quick find with a folder")
+        << QStringList{"lib", "--quick-find"} << int(Action::Run) << "lib" << true;
+    QTest::newRow("unknown one-dash option") << QStringList{"-bogus", "lib"} << int(Action::Error) << "" << false;
 }
 
 void TestStore::commandLine()
@@ -1217,10 +1223,12 @@ void TestStore::commandLine()
     QFETCH(QStringList, arguments);
     QFETCH(int, action);
     QFETCH(QString, folder);
+    QFETCH(bool, quickFind);
     const librarylocation::CommandLine line =
         librarylocation::parseCommandLine(librarylocation::withoutToolkitOptions(arguments));
     QCOMPARE(int(line.action), action);
     QCOMPARE(line.folder, folder);
+    QCOMPARE(line.quickFind, quickFind);
     QCOMPARE(line.error.isEmpty(), action != int(librarylocation::CommandLine::Action::Error));
     QVERIFY(librarylocation::helpText().contains(QStringLiteral("XDG_DATA_HOME")));
 }
