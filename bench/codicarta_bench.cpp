@@ -571,7 +571,8 @@ void benchTyping(const QString& dir, int keys)
     type(small, "2KB");
 }
 
-// A library whose first document is one line of 50 MB.
+// Libraries whose first document is very large: one line of 50 MB (over the editor's line limit), one line
+// just under that limit, and 50 MB in lines of ordinary length.
 QString ensureHugeLineLibrary(const QString& libs)
 {
     return ensureLibraryWithOneLargeDocument(libs, QStringLiteral("huge-line"),
@@ -579,16 +580,34 @@ QString ensureHugeLineLibrary(const QString& libs)
                                              50 * 1024 * 1024);
 }
 
-// Open, save and close of the one-line document of 50 MB; each run in a window of its own, so that closing
-// (which returns the library to its saved state) is timed too.
-void benchHugeLine(const QString& dir, int runs)
+QString ensureLongLineLibrary(const QString& libs)
 {
-    std::vector<double> opens, saves, closes;
+    const QString piece = QStringLiteral("{\"key\":\"value\",\"n\":42,\"list\":[1,2,3]},");
+    return ensureLibraryWithOneLargeDocument(libs, QStringLiteral("long-line"), piece,
+                                             CodeEditor::maxLineBytes - piece.size());
+}
+
+QString ensureHugeLinesLibrary(const QString& libs)
+{
+    return ensureLibraryWithOneLargeDocument(
+        libs, QStringLiteral("huge-lines"),
+        QStringLiteral("    result = compute_value(index, \"some text\") + offset * 42  # comment\n"),
+        50 * 1024 * 1024);
+}
+
+// Open, save and close of the large document (id 1) of the library in dir, in a window of its own, so that
+// closing (which returns the library to its saved state) is timed too; printed as one line named what. Run
+// in a process of its own, so that the peak memory is this document's.
+int hugeProbe(const QString& dir, const QString& what)
+{
+    double open = 0, save = 0, close = 0;
     qsizetype characters = 0;
-    for (int run = 0; run < runs; ++run) {
+    bool refused = false;
+    {
         Session session(dir);
         TMainForm& form = *session.form;
         form.FormCreate();
+        form.show();
         probe(form).session().contentIndex().waitUntilSettled(600000);
         QTreeWidgetItem* huge = nullptr;
         QTreeWidgetItem* small = nullptr;
@@ -599,27 +618,45 @@ void benchHugeLine(const QString& dir, int runs)
                 small = node;
         }
         probe(form).documentView().OpenTreeNode(small);
+        QApplication::processEvents();
+        const long before = peakRssMb();
         QElapsedTimer timer;
         timer.start();
         probe(form).documentView().OpenTreeNode(huge);
         QApplication::processEvents();
-        opens.push_back(ms(timer));
-        characters = probe(form).SynEdit1()->text().size();
+        open = ms(timer);
+        characters = probe(form).session().documents().content().size();
+        refused = probe(form).SynEdit1()->text().isEmpty();
 
-        probe(form).SynEdit1()->insert(QStringLiteral("x"));
+        probe(form).SynEdit1()->insertText(QStringLiteral("x"));
+        probe(form).session().setDocumentChanged(true);
         timer.start();
         probe(form).documentView().SaveDocuments();
-        saves.push_back(ms(timer));
+        save = ms(timer);
 
         // An edit not saved: closing drops it and returns the library to the save.
-        probe(form).SynEdit1()->insert(QStringLiteral("y"));
+        probe(form).SynEdit1()->insertText(QStringLiteral("y"));
+        probe(form).session().setDocumentChanged(true);
         timer.start();
         form.close();
-        closes.push_back(ms(timer));
+        close = ms(timer);
+        std::printf("%s: %s %.0f ms, save %.0f ms, close (unsaved edit dropped) %.0f ms (%lld characters); peak "
+                    "memory %ld MB (%ld MB before opening it)\n",
+                    qPrintable(what), refused ? "refused with a message in" : "open", open, save, close,
+                    static_cast<long long>(characters), peakRssMb(), before);
     }
-    std::printf("open 50MB line: open median %.0f ms, save median %.0f ms, close (unsaved edit dropped) median %.0f "
-                "ms (%lld characters on one line); peak memory %ld MB; %d runs\n",
-                median(opens), median(saves), median(closes), static_cast<long long>(characters), peakRssMb(), runs);
+    return 0;
+}
+
+void benchHuge(const QString& dir, const char* what)
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--huge-probe"), dir, QString::fromLatin1(what)});
+    probe.waitForFinished(-1);
+    std::fputs(probe.readAllStandardOutput().constData(), stdout);
+    std::fflush(stdout);
 }
 
 double copyAndSync(const QString& dir)
@@ -678,7 +715,6 @@ void benchOptimize(const QString& libs, int big, int runs)
                 "ratio %.2f (limit 2.5); %d runs\n",
                 big, static_cast<long long>(documents(target + QStringLiteral("/codicarta.dat"))), megabytes,
                 median(compactions), median(copies), median(compactions) / median(copies), runs);
-
 }
 
 // Whole library files on the largest library: a merge of
@@ -979,6 +1015,8 @@ int main(int argc, char* argv[])
 
     if (args.size() == 2 && args[0] == QStringLiteral("--memory-probe"))
         return memoryProbe(args[1]);
+    if (args.size() == 3 && args[0] == QStringLiteral("--huge-probe"))
+        return hugeProbe(args[1], args[2]);
 
     bool smoke = false;
     QString only;
@@ -997,10 +1035,11 @@ int main(int argc, char* argv[])
         } else if (args[i] == QStringLiteral("--only") && i + 1 < args.size()) {
             only = args[++i];
         } else {
-            std::fprintf(stderr, "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
-                                 "[--only "
-                                 "start|select|search|content|quickfind|editing|memory|save|language|big|typing|hugeline|"
-                                 "optimize|databases|password|convert]\n");
+            std::fprintf(stderr,
+                         "usage: codicarta_bench [--smoke] [--k 1,12,99] [--libs DIR] "
+                         "[--only "
+                         "start|select|search|content|quickfind|editing|memory|save|language|big|typing|hugeline|"
+                         "optimize|databases|password|convert]\n");
             return 2;
         }
     }
@@ -1042,8 +1081,11 @@ int main(int argc, char* argv[])
     if (wanted("typing"))
         benchTyping(ensureBigLibrary(libs), smoke ? 20 : 300);
     // Minutes per run: only when asked for by name.
-    if (only == QLatin1String("hugeline"))
-        benchHugeLine(ensureHugeLineLibrary(libs), smoke ? 1 : 3);
+    if (only == QLatin1String("hugeline")) {
+        benchHuge(ensureLongLineLibrary(libs), "open 1MB line");
+        benchHuge(ensureHugeLineLibrary(libs), "open 50MB line");
+        benchHuge(ensureHugeLinesLibrary(libs), "open 50MB lines");
+    }
     if (wanted("optimize") || wanted("databases"))
         benchOptimize(libs, ks.last(), smoke ? 1 : 3);
     if (wanted("databases"))

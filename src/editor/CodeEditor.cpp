@@ -367,6 +367,27 @@ int CodeEditor::caretColumn() const
     return int(send(SCI_COUNTCODEUNITS, lineStart, position)) + 1;
 }
 
+bool CodeEditor::lineTooLong(const QString& text)
+{
+    if (text.size() <= maxLineBytes / 3)
+        return false;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const qsizetype units = end - start;
+        // UTF-8 takes one to three bytes for each UTF-16 unit: counted exactly only in between.
+        if (units > maxLineBytes)
+            return true;
+        if (units * 3 > maxLineBytes && QStringView(text).mid(start, units).toUtf8().size() > maxLineBytes)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 QVariant CodeEditor::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     if (query != Qt::ImCursorPosition && query != Qt::ImAnchorPosition && query != Qt::ImSurroundingText &&

@@ -43,6 +43,17 @@ public:
     {
         return text.size() * qint64(3) > maxTextBytes && text.toUtf8().size() > maxTextBytes;
     }
+    // The longest line, in bytes of UTF-8, that the editor is given. Scintilla measures a whole line each
+    // time it draws or changes it: a longer one costs seconds per key and many times its size in memory.
+    static constexpr qint64 maxLineBytes = qint64(1) << 20;
+    // Whether a line of text (ended by LF, CR or the end) takes more than maxLineBytes as UTF-8.
+    static bool lineTooLong(const QString& text);
+    // Why the editor cannot take text, if it cannot.
+    enum class Refusal { None, TooLarge, LineTooLong };
+    static Refusal refusalFor(const QString& text)
+    {
+        return tooLarge(text) ? Refusal::TooLarge : lineTooLong(text) ? Refusal::LineTooLong : Refusal::None;
+    }
 
     // Attaches a highlighter's lexer (nullptr for none), then puts back what attaching resets: the editor
     // font on every style, so that every highlighter has the same line height (each style keeps its

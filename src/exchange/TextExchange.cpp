@@ -24,9 +24,16 @@ TextExchange::TextExchange(Deps deps, QObject* parent) : QObject(parent), p_(std
 
 bool TextExchange::refuseHuge(const QString& text)
 {
-    if (!CodeEditor::tooLarge(text))
+    switch (CodeEditor::refusalFor(text)) {
+    case CodeEditor::Refusal::None:
         return false;
-    p_.prompts.show(Text::DroppedTextTooLarge, CodeEditor::maxTextBytes >> 20);
+    case CodeEditor::Refusal::TooLarge:
+        p_.prompts.show(Text::DroppedTextTooLarge, CodeEditor::maxTextBytes >> 20);
+        return true;
+    case CodeEditor::Refusal::LineTooLong:
+        p_.prompts.show(Text::DroppedTextLineTooLong, CodeEditor::maxLineBytes >> 20);
+        return true;
+    }
     return true;
 }
 
@@ -70,6 +77,27 @@ void TextExchange::ImportTextFile()
         p_.prompts.show(Text::FileTooLarge, file, CodeEditor::maxTextBytes >> 20);
         return;
     }
+    // Read before anything is asked or made: a file that cannot be read, or whose lines the editor cannot
+    // hold, changes nothing.
+    QString text;
+    {
+        BusyCursor busy;
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) {
+            p_.prompts.show(Text::FileNotRead, file, in.errorString());
+            return;
+        }
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError) {
+            p_.prompts.show(Text::FileNotRead, file, in.errorString());
+            return;
+        }
+        text = textfiles::importText(bytes);
+    }
+    if (CodeEditor::lineTooLong(text)) {
+        p_.prompts.show(Text::FileLineTooLong, file, CodeEditor::maxLineBytes >> 20);
+        return;
+    }
     const Answer answer = p_.prompts.show(Text::ImportIntoCurrent);
     if (answer == Answer::No) {
         const qint64 before = p_.session.boundId();
@@ -82,17 +110,6 @@ void TextExchange::ImportTextFile()
         return;
     }
     BusyCursor busy;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        p_.prompts.show(Text::FileNotRead, file, in.errorString());
-        return;
-    }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        p_.prompts.show(Text::FileNotRead, file, in.errorString());
-        return;
-    }
-    const QString text = textfiles::importText(bytes);
     // A new document keeps the focus in its title's editor, where the user names it; otherwise the editor
     // takes it. Never both seem to have it.
     if (answer != Answer::No)

@@ -158,6 +158,16 @@ constexpr TextEntry kTexts[] = {
     {Text::DocumentTooLarge,
      u"The document %1 is larger than the %2 MB the editor holds: it is not shown, and it is kept as it is.",
      u"文档 %1 超过编辑器可容纳的 %2 MB，不予显示，原样保留。", Ok, Warning},
+    {Text::FileLineTooLong,
+     u"The file %1 has a line longer than the %2 MB the editor holds in one line: it was not taken in.",
+     u"文件 %1 中有一行超过编辑器单行可容纳的 %2 MB，未被接收。", Ok, Warning},
+    {Text::DroppedTextLineTooLong,
+     u"The dropped text has a line longer than the %1 MB the editor holds in one line: it was not taken in.",
+     u"拖放的文本中有一行超过编辑器单行可容纳的 %1 MB，未被接收。", Ok, Warning},
+    {Text::DocumentLineTooLong,
+     u"The document %1 has a line longer than the %2 MB the editor holds in one line: it is not shown, and it "
+     u"is kept as it is.",
+     u"文档 %1 中有一行超过编辑器单行可容纳的 %2 MB，不予显示，原样保留。", Ok, Warning},
 
     // The Search tab: the boxes' greyed words and the list word that compares nothing
     {Text::SearchKeywords, u"Keywords", u"关键字", Ok},

@@ -99,6 +99,9 @@ enum class Text {
     FileTooLarge,
     DroppedTextTooLarge,
     DocumentTooLarge,
+    FileLineTooLong,
+    DroppedTextLineTooLong,
+    DocumentLineTooLong,
 
     // The Search tab: the boxes' greyed words and the list word that compares nothing
     SearchKeywords,

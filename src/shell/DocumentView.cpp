@@ -122,11 +122,14 @@ void DocumentView::showBoundRecord(qint64 id)
         const DocumentRow* row = p_.session.documents().current();
         // A text the editor cannot serve is not given to it; the record is kept as it is, and nothing typed
         // or dropped while it is bound is taken into it.
-        tooLarge_ = CodeEditor::tooLarge(content);
+        const CodeEditor::Refusal refusal = CodeEditor::refusalFor(content);
+        tooLarge_ = refusal != CodeEditor::Refusal::None;
         p_.editor.loadText(tooLarge_ ? QString() : content);
         p_.editor.setCaretOffset(0);
-        if (tooLarge_)
+        if (refusal == CodeEditor::Refusal::TooLarge)
             p_.prompts.show(Text::DocumentTooLarge, row ? row->title : QString(), CodeEditor::maxTextBytes >> 20);
+        else if (refusal == CodeEditor::Refusal::LineTooLong)
+            p_.prompts.show(Text::DocumentLineTooLong, row ? row->title : QString(), CodeEditor::maxLineBytes >> 20);
         // Whoever bound it (the tree, the search grid), the title bar names the document shown.
         if (row)
             p_.window.setWindowTitle(row->title + QStringLiteral(" - Codicarta"));

@@ -30,6 +30,7 @@ private slots:
     void nulBytesReachTheEditorWhole();
     void importIntoANewDocumentWithNothingSelectedSaysWhy();
     void textTooLargeForTheEditorIsRefusedBeforeAnythingChanges();
+    void lineTooLongForTheEditorIsRefusedBeforeAnythingChanges();
 
 private:
     QByteArray library_;
@@ -288,6 +289,59 @@ void TestMutated::textTooLargeForTheEditorIsRefusedBeforeAnythingChanges()
     QVERIFY(!probe(bigForm).session().documentChanged());
     QVERIFY(big.close());
     QCOMPARE(fixtures::contentOf(big.dbPath(), 1), huge);
+}
+
+void TestMutated::lineTooLongForTheEditorIsRefusedBeforeAnythingChanges()
+{
+    const qsizetype limit = CodeEditor::maxLineBytes;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("minified.js"));
+    {
+        // Small as a whole, one line over the limit.
+        QFile longLine(file);
+        QVERIFY(longLine.open(QIODevice::WriteOnly));
+        longLine.write("// header\n" + QByteArray(limit + 1, 'x') + "\n// end\n");
+    }
+    Library lib({{"C", "Files", "One", "x"}});
+    TMainForm& form = lib.start();
+    CodeEditor& editor = *probe(form).SynEdit1();
+    lib.open(lib.node("C", "Files", 0));
+    lib.prompts.fileNames = {file};
+    lib.prompts.answers = {Answer::No}; // would make a new document, were it asked
+    const qsizetype asked = lib.prompts.asked.size();
+    probe(form).commands().action(Command::ImportText)->trigger();
+    QCOMPARE(lib.prompts.asked.size(), asked + 1);
+    QVERIFY2(lib.prompts.asked.last().english.startsWith(QStringLiteral("The file ") + file +
+                                                         QStringLiteral(" has a line longer than the 1 MB")),
+             qPrintable(lib.prompts.asked.last().english));
+    QCOMPARE(lib.node("C", "Files")->childCount(), 1);
+    QCOMPARE(editor.text(), QStringLiteral("x"));
+
+    // Dropped: three bytes of UTF-8 for each character, one line just over the limit; the same at the limit
+    // is taken.
+    const QString line(int(limit / 3), QChar(0x4e2d));
+    probe(form).textExchange().dropOnEditor(QStringLiteral("a\r\n") + line + QChar(0x4e2d));
+    QVERIFY(lib.prompts.asked.last().english.startsWith(QStringLiteral("The dropped text has a line longer")));
+    QCOMPARE(editor.text(), QStringLiteral("x"));
+    probe(form).textExchange().dropOnEditor(line + QStringLiteral("\r") + line);
+    QCOMPARE(editor.text().size(), 2 * line.size() + 2);
+    lib.prompts.answers = {Answer::No}; // the drop is not kept
+    QVERIFY(lib.close());
+    QCOMPARE(fixtures::contentOf(lib.dbPath(), 1), QStringLiteral("x"));
+
+    // A record holding one: not shown, read-only, kept as it is.
+    const QString record = QStringLiteral("start\n") + QString(int(limit + 1), u'y');
+    Library big({{"C", "Files", "Long", record}});
+    TMainForm& bigForm = big.start();
+    big.open(big.node("C", "Files", 0));
+    QVERIFY2(big.prompts.asked.last().english.startsWith(
+                 QStringLiteral("The document Long has a line longer than the 1 MB")),
+             qPrintable(big.prompts.asked.last().english));
+    QVERIFY(probe(bigForm).SynEdit1()->text().isEmpty());
+    QVERIFY(probe(bigForm).SynEdit1()->isReadOnly());
+    QVERIFY(!probe(bigForm).session().documentChanged());
+    QVERIFY(big.close());
+    QCOMPARE(fixtures::contentOf(big.dbPath(), 1), record);
 }
 
 QTEST_MAIN(TestMutated)
