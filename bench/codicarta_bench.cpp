@@ -35,11 +35,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
+#include <Qsci/qsciscintilla.h>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -208,6 +214,132 @@ void benchStart(const QString& dir, int k, int runs)
     std::printf("open-store+build-tree K=%d (%d documents): median %.1f ms (open %.1f ms, tree %.1f ms); "
                 "with the full file check awaited %.1f ms; %d runs\n",
                 k, documents, median(total), median(open), median(build), median(verified), runs);
+}
+
+// What the bare window copies from the main window: its size, its menus and the texts of its tree.
+struct WindowShape
+{
+    QSize size;
+    std::vector<std::pair<QString, QStringList>> menus;
+    std::vector<QStringList> treePaths; // language, category and document of each node, as far as it goes
+};
+
+WindowShape shapeOf(TMainForm& form)
+{
+    WindowShape shape;
+    shape.size = form.size();
+    for (QAction* action : form.menuBar()->actions()) {
+        QStringList entries;
+        if (QMenu* menu = action->menu()) {
+            for (QAction* entry : menu->actions())
+                entries << entry->text();
+        }
+        shape.menus.emplace_back(action->text(), entries);
+    }
+    QTreeWidget* tree = probe(form).TreeView1();
+    std::vector<std::pair<QTreeWidgetItem*, QStringList>> pending;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        pending.emplace_back(tree->topLevelItem(i), QStringList());
+    while (!pending.empty()) {
+        auto [item, path] = pending.back();
+        pending.pop_back();
+        path << item->text(0);
+        shape.treePaths.push_back(path);
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            pending.emplace_back(item->child(i), path);
+    }
+    return shape;
+}
+
+// Shows a window and waits until the tree's area has been painted; the time is taken when the event
+// handling that painted it (and flushed the frame) returns.
+void showUntilPainted(QWidget* window, QWidget* treeViewport)
+{
+    struct PaintWatch : QObject
+    {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted = true;
+            return false;
+        }
+    } watch;
+    treeViewport->installEventFilter(&watch);
+    window->show();
+    QElapsedTimer limit;
+    limit.start();
+    while (!watch.painted && limit.elapsed() < 10000)
+        QApplication::processEvents();
+    treeViewport->removeEventFilter(&watch);
+    if (!watch.painted)
+        std::fprintf(stderr, "the tree was not painted within 10 s\n");
+}
+
+// A plain Qt window of the main window's shape, made and shown as the program's is: menus, a tree holding
+// the same nodes, a code editor and a status bar.
+double bareWindowMs(const WindowShape& shape)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QMainWindow window;
+    for (const auto& [title, entries] : shape.menus) {
+        QMenu* menu = window.menuBar()->addMenu(title);
+        for (const QString& entry : entries)
+            menu->addAction(entry);
+    }
+    auto* splitter = new QSplitter(&window);
+    auto* tree = new QTreeWidget(splitter);
+    tree->setHeaderHidden(true);
+    std::vector<QTreeWidgetItem*> parents;
+    for (const QStringList& path : shape.treePaths) {
+        parents.resize(static_cast<size_t>(path.size() - 1));
+        auto* item = parents.empty() ? new QTreeWidgetItem(tree) : new QTreeWidgetItem(parents.back());
+        item->setText(0, path.last());
+        parents.push_back(item);
+    }
+    auto* editor = new QsciScintilla(splitter);
+    editor->setMarginLineNumbers(0, true);
+    splitter->setSizes({220, shape.size.width() - 220});
+    window.setCentralWidget(splitter);
+    window.statusBar()->showMessage(QStringLiteral("Ready"));
+    window.resize(shape.size);
+    showUntilPainted(&window, tree->viewport());
+    return ms(timer);
+}
+
+// The start of the main window in this process, from making it to its tree painted (the window made, the
+// settings, catalogue and library read, the tree built, the window shown), against a bare Qt window of the
+// same shape made and shown in the same run.
+void benchStartWindow(const QString& dir, int k, int runs)
+{
+    std::vector<double> program, made, created, shown, bare;
+    WindowShape shape;
+    for (int run = 0; run < runs; ++run) {
+        {
+            QElapsedTimer timer;
+            timer.start();
+            Session session(dir);
+            made.push_back(ms(timer));
+            session.form->FormCreate();
+            created.push_back(ms(timer));
+            showUntilPainted(session.form.get(), probe(*session.form).TreeView1()->viewport());
+            program.push_back(ms(timer));
+            shown.push_back(program.back() - created.back());
+            created.back() -= made.back();
+            if (run == 0)
+                shape = shapeOf(*session.form);
+        }
+        QApplication::processEvents();
+        bare.push_back(bareWindowMs(shape));
+        QApplication::processEvents();
+    }
+    const double ratio = median(bare) > 0 ? median(program) / median(bare) : 0;
+    std::printf("start K=%d: main window made to a painted tree in median %.1f ms (made %.1f, FormCreate %.1f, "
+                "shown to painted %.1f); a bare Qt window of the same shape (%zu tree nodes) %.1f ms: %.2f x; "
+                "first run %.1f / %.1f ms; %d runs\n",
+                k, median(program), median(made), median(created), median(shown), shape.treePaths.size(), median(bare),
+                ratio, program.front(), bare.front(), runs);
 }
 
 void benchSelect(const QString& dir, int k, int samples)
@@ -991,6 +1123,8 @@ int memoryProbe(const QString& dir)
     session.form->FormCreate();
     session.form->show();
     QApplication::processEvents();
+    std::printf("%ld\n", peakRssMb());
+    // Then a few documents opened across the tree.
     std::vector<QTreeWidgetItem*> nodes = documentNodes(probe(*session.form).TreeView1());
     for (size_t i = 0; i < nodes.size(); i += std::max<size_t>(1, nodes.size() / 50))
         probe(*session.form).documentView().OpenTreeNode(nodes[i]);
@@ -1051,8 +1185,10 @@ int main(int argc, char* argv[])
     const auto wanted = [&only](const char* figure) { return only.isEmpty() || only == QLatin1String(figure); };
     for (const int k : ks) {
         const QString dir = ensureLibrary(libs, k);
-        if (wanted("start"))
+        if (wanted("start")) {
             benchStart(dir, k, runs);
+            benchStartWindow(dir, k, runs);
+        }
         if (wanted("select"))
             benchSelect(dir, k, smoke ? 10 : 200);
         if (wanted("search"))
@@ -1068,8 +1204,10 @@ int main(int argc, char* argv[])
             probe.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-probe"), dir});
             probe.waitForFinished(600000);
             const QList<QByteArray> peaks = probe.readAllStandardOutput().trimmed().split('\n');
-            std::printf("peak memory K=%d with the library open: %s MB; after a search listing every document: %s MB\n",
-                        k, peaks.value(0).constData(), peaks.value(1).constData());
+            std::printf(
+                "memory K=%d: peak RSS after start and tree %s MB; with some 50 documents opened %s MB; after a "
+                "search listing every document %s MB\n",
+                k, peaks.value(0).constData(), peaks.value(1).constData(), peaks.value(2).constData());
         }
         if (wanted("save") && (!smoke || k == ks.last()))
             benchSave(dir, k, smoke ? 1 : 3);

@@ -13,6 +13,7 @@
 #include "editor/SynColor.h"
 #include "importer/ImporterForm.h"
 #include "language/QtPrompts.h"
+#include "search/QuickFind.h"
 #include "search/SearchTab.h"
 #include "settings/Option.h"
 #include "settings/Skins.h"
@@ -170,6 +171,13 @@ void everyWindow(Gallery& gallery, Library& lib, TMainForm& form, const QString&
     gallery.shot(p.LoginForm(), QStringLiteral("login") + suffix);
     gallery.shot(p.SetPasswordForm(), QStringLiteral("set-password") + suffix);
     gallery.shot(p.PopForm(), QStringLiteral("drop-window") + suffix);
+    // Quick Find with a letter typed and the documents it finds, the first one chosen.
+    QuickFindWindow* quickFind = p.QuickFindForm();
+    quickFind->open();
+    quickFind->edit()->setText(QStringLiteral("e"));
+    QApplication::processEvents();
+    gallery.save(quickFind, QStringLiteral("quick-find") + suffix);
+    quickFind->hide();
     messageBoxes(gallery, lib.prompts, &form, language, suffix);
 
     // The Importer, a program of its own that reads the skin and language from the settings file.
