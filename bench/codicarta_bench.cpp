@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -187,6 +188,30 @@ std::vector<QTreeWidgetItem*> documentNodes(QTreeWidget* tree)
         }
     }
     return nodes;
+}
+
+// The node of the large document (id 1) of a library made by ensureLibraryWithOneLargeDocument, and the node
+// of another, small one.
+std::pair<QTreeWidgetItem*, QTreeWidgetItem*> largeAndSmallNodes(TMainForm& form)
+{
+    QTreeWidgetItem* large = nullptr;
+    QTreeWidgetItem* small = nullptr;
+    for (QTreeWidgetItem* node : documentNodes(probe(form).TreeView1())) {
+        if (CatalogueTree::documentIdOf(node) == 1)
+            large = node;
+        else if (!small)
+            small = node;
+    }
+    return {large, small};
+}
+
+// The number of documents in a library file.
+qint64 documentCount(const QString& file)
+{
+    sqlite::Database db;
+    db.open(file, sqlite::Database::Mode::ReadOnly);
+    auto count = db.prepare("SELECT count(*) FROM data");
+    return count.step() ? count.integer(0) : 0;
 }
 
 void benchStart(const QString& dir, int k, int runs)
@@ -627,15 +652,7 @@ void benchBigDocument(const QString& dir, int runs)
     Session session(dir);
     TMainForm& form = *session.form;
     form.FormCreate();
-    std::vector<QTreeWidgetItem*> nodes = documentNodes(probe(form).TreeView1());
-    QTreeWidgetItem* big = nullptr;
-    QTreeWidgetItem* small = nullptr;
-    for (QTreeWidgetItem* node : nodes) {
-        if (CatalogueTree::documentIdOf(node) == 1)
-            big = node;
-        else if (!small)
-            small = node;
-    }
+    const auto [big, small] = largeAndSmallNodes(form);
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         probe(form).documentView().OpenTreeNode(small);
@@ -659,14 +676,7 @@ void benchTyping(const QString& dir, int keys)
     form.resize(1000, 700);
     form.show();
     probe(form).session().contentIndex().waitUntilSettled(600000);
-    QTreeWidgetItem* big = nullptr;
-    QTreeWidgetItem* small = nullptr;
-    for (QTreeWidgetItem* node : documentNodes(probe(form).TreeView1())) {
-        if (CatalogueTree::documentIdOf(node) == 1)
-            big = node;
-        else if (!small)
-            small = node;
-    }
+    const auto [big, small] = largeAndSmallNodes(form);
     CodeEditor* editor = probe(form).SynEdit1();
     const auto type = [&](QTreeWidgetItem* node, const char* what) {
         probe(form).documentView().OpenTreeNode(node);
@@ -741,14 +751,7 @@ int hugeProbe(const QString& dir, const QString& what)
         form.FormCreate();
         form.show();
         probe(form).session().contentIndex().waitUntilSettled(600000);
-        QTreeWidgetItem* huge = nullptr;
-        QTreeWidgetItem* small = nullptr;
-        for (QTreeWidgetItem* node : documentNodes(probe(form).TreeView1())) {
-            if (CatalogueTree::documentIdOf(node) == 1)
-                huge = node;
-            else if (!small)
-                small = node;
-        }
+        const auto [huge, small] = largeAndSmallNodes(form);
         probe(form).documentView().OpenTreeNode(small);
         QApplication::processEvents();
         const long before = peakRssMb();
@@ -819,12 +822,6 @@ void benchOptimize(const QString& libs, int big, int runs)
 {
     const QString target = copyOfLibrary(libs, ensureLibrary(libs, big), QStringLiteral("databases-target"));
     settingsfile::write(QDir(target).filePath(QStringLiteral("Codicarta.ini")), Settings());
-    const auto documents = [](const QString& file) {
-        sqlite::Database db;
-        db.open(file, sqlite::Database::Mode::ReadOnly);
-        auto count = db.prepare("SELECT count(*) FROM data");
-        return count.step() ? count.integer(0) : 0;
-    };
     const double megabytes = static_cast<double>(QFileInfo(target + QStringLiteral("/codicarta.dat")).size()) / 1e6;
     std::vector<double> compactions, copies;
     for (int run = 0; run < runs; ++run) {
@@ -845,7 +842,7 @@ void benchOptimize(const QString& libs, int big, int runs)
     }
     std::printf("optimize K=%d (%lld documents, %.0f MB): median %.0f ms; cp+sync of the same file: median %.0f ms; "
                 "ratio %.2f (limit 2.5); %d runs\n",
-                big, static_cast<long long>(documents(target + QStringLiteral("/codicarta.dat"))), megabytes,
+                big, static_cast<long long>(documentCount(target + QStringLiteral("/codicarta.dat"))), megabytes,
                 median(compactions), median(copies), median(compactions) / median(copies), runs);
 }
 
@@ -866,12 +863,6 @@ void benchDatabases(const QString& libs, int big, int sourceK, int runs)
     }
     const QString sourceFile = source + QStringLiteral("/codicarta.dat");
     const QString otherFile = other + QStringLiteral("/codicarta.dat");
-    const auto documents = [](const QString& file) {
-        sqlite::Database db;
-        db.open(file, sqlite::Database::Mode::ReadOnly);
-        auto count = db.prepare("SELECT count(*) FROM data");
-        return count.step() ? count.integer(0) : 0;
-    };
 
     // Every start in these folders opens their own library, whatever a switch recorded before.
     for (const QString& dir : {target, other, small})
@@ -893,7 +884,7 @@ void benchDatabases(const QString& libs, int big, int sourceK, int runs)
     }
     std::printf("import from database: %lld new documents into K=%d: median %.0f ms with the tree rebuilt "
                 "(limit 3000 ms); %d runs\n",
-                static_cast<long long>(documents(sourceFile)), big, median(merges), runs);
+                static_cast<long long>(documentCount(sourceFile)), big, median(merges), runs);
 
     // Start-up's way of opening a library, then the switch to it from the same large library and from a small one.
     std::vector<double> startUps, fromBig, fromSmall;
