@@ -159,13 +159,7 @@ qint64 pragmaValue(Database& db, const char* pragma)
 void compactInto(Database& db, const QString& target, const Progress& progress)
 {
     // The copy is synced once, when it is put in place; syncing it here as well only doubles the wait.
-    qint64 synchronous = 2;
-    {
-        auto current = db.prepare("PRAGMA synchronous");
-        if (current.step())
-            synchronous = current.integer(0);
-    }
-    const QByteArray restore = "PRAGMA synchronous = " + QByteArray::number(synchronous);
+    const QByteArray restore = "PRAGMA synchronous = " + QByteArray::number(pragmaValue(db, "PRAGMA synchronous"));
     // The copy holds every page in use, and no free one.
     CompactionWatch watch{progress, QFile::encodeName(target)};
     if (progress) {
