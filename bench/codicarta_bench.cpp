@@ -216,7 +216,7 @@ qint64 documentCount(const QString& file)
 
 void benchStart(const QString& dir, int k, int runs)
 {
-    std::vector<double> open, build, total, verified;
+    std::vector<double> open, build, total, verified, backedUp;
     int documents = 0;
     for (int run = 0; run < runs; ++run) {
         Session session(dir);
@@ -234,11 +234,15 @@ void benchStart(const QString& dir, int k, int runs)
         total.push_back(ms(timer));
         probe(form).session().verify();
         verified.push_back(ms(timer));
+        // The backup of the library as opened is written beside it meanwhile; the first change waits for it.
+        probe(form).session().store().hasValidBackup();
+        backedUp.push_back(ms(timer));
         documents = probe(form).session().documents().recordCount();
     }
     std::printf("open-store+build-tree K=%d (%d documents): median %.1f ms (open %.1f ms, tree %.1f ms); "
-                "with the full file check awaited %.1f ms; %d runs\n",
-                k, documents, median(total), median(open), median(build), median(verified), runs);
+                "with the full file check awaited %.1f ms; backup written after %.1f ms; %d runs\n",
+                k, documents, median(total), median(open), median(build), median(verified), median(backedUp),
+                runs);
 }
 
 // What the bare window copies from the main window: its size, its menus and the texts of its tree.

@@ -69,7 +69,7 @@ void ContentIndex::attach()
 
     // The saved state that closing will return the file to.
     unsaved_.clear();
-    if (store_.hasValidBackup() && store_.hasLeftoverChanges()) {
+    if (store_.hasLeftoverChanges() && store_.hasValidBackup()) {
         // The backup of a run that did not close is kept: the index knows what was written since it
         // only when it describes both files.
         saved_ = fileStamp(store_.backupPath());

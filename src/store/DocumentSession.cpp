@@ -23,6 +23,17 @@ DocumentSession::DocumentSession(QObject* parent) : QObject(parent), index_(stor
         if (userChange)
             changed_ = true;
     });
+    // The backup of a library as opened is written beside it while its documents are shown; a failure is said
+    // once it is known (when the worker is done, or earlier when a first change waits for it).
+    store_.setBackupFailureNotice(
+        [this](const QString& why) { emit note(QStringLiteral("No backup could be taken: ") + why); });
+    backupWatch_.setInterval(25);
+    connect(&backupWatch_, &QTimer::timeout, this, [this] {
+        if (store_.backupPending())
+            return;
+        backupWatch_.stop();
+        store_.hasValidBackup();
+    });
 }
 
 void DocumentSession::setBound(qint64 id)
@@ -107,8 +118,10 @@ Outcome DocumentSession::open(const QString& path, const LeftoverAnswer& leftove
         emit returnedToSaved();
     if (result != DocumentStore::OpenResult::OpenedReadOnly && !store_.rejectedBackup().isEmpty())
         emit problem(store_.rejectedBackup());
-    else if (result != DocumentStore::OpenResult::OpenedReadOnly && !store_.backupError().isEmpty())
-        emit note(QStringLiteral("No backup could be taken: ") + store_.backupError());
+    else if (result != DocumentStore::OpenResult::OpenedReadOnly && !store_.backupErrorAtOpen().isEmpty())
+        emit note(QStringLiteral("No backup could be taken: ") + store_.backupErrorAtOpen());
+    if (store_.backupPending())
+        backupWatch_.start();
     emit storeChanged();
     if (result == DocumentStore::OpenResult::OpenedReadOnly)
         return Outcome::done(Message(Text::OpenedReadOnly, {path, store_.readOnlyReason()}));
@@ -118,7 +131,7 @@ Outcome DocumentSession::open(const QString& path, const LeftoverAnswer& leftove
 Outcome DocumentSession::verify()
 {
     try {
-        store_.verify();
+        store_.checkFile();
         return Outcome::done();
     } catch (const ModelError& error) {
         dropDocuments();

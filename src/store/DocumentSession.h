@@ -6,6 +6,7 @@
 #include "store/DocumentStore.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -42,7 +43,8 @@ public:
     // it opened read-only. leftover decides about a backup left by a run that did not close; without it the
     // changes are kept. All documents, none bound.
     Outcome open(const QString& path, const LeftoverAnswer& leftover = {});
-    // Awaits the full check of the file begun at open; a damaged file is closed untouched: Failed.
+    // Awaits the full check of the file begun at open; a damaged file is closed untouched: Failed. (The backup
+    // begun at open may still be being written: every change waits for it.)
     Outcome verify();
 
     // Makes the record with this id current and bound, posting the pending edit first (throws
@@ -149,6 +151,8 @@ private:
     DocumentStore store_;
     ContentIndex index_;
     DocumentDataSet documents_;
+    // Looks, while the backup of the library as opened is being written, for the moment it is done.
+    QTimer backupWatch_;
     qint64 boundId_ = 0;
     bool changed_ = false;
     int place_ = 1;

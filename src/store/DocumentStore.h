@@ -54,7 +54,10 @@ public:
     OpenResult open(const QString& path, const LeftoverQuestion& leftover = {});
 
     // Waits for the full check of the file begun at open. A damaged file is closed as it is (it was not
-    // written to) and StoreError tells why. Writing callers call it first; saving and closing do.
+    // written to) and StoreError tells why.
+    void checkFile();
+    // Waits for the backup begun at open and for the full check (checkFile()). Writing callers call it first;
+    // saving and closing do.
     void verify();
 
     // Makes the backup equal to the database file and reopens the connection. Throws StoreError; after a
@@ -92,9 +95,19 @@ public:
     QString readOnlyReason() const { return readOnlyReason_; }
     // The file holds changes made after the backup by a run that did not close, and they were kept.
     bool hasLeftoverChanges() const { return leftoverChanges_; }
-    bool hasValidBackup() const { return backupValid_; }
+    // The backup taken at open is written by a worker thread, so that the library opens without waiting for a
+    // copy of all of it; nothing is written to the file before that copy is complete (writers call verify(),
+    // which waits for it, and the copy holds a read lock on the file while it runs). The two questions below
+    // wait for it too. True while it is still being written.
+    bool backupPending() const;
+    bool hasValidBackup() const;
     // Why the backup at open could not be taken; empty when it was.
-    QString backupError() const { return backupError_; }
+    QString backupError() const;
+    // Why the backup could not be taken while the file was opened; one written by the worker says its failure
+    // through the notice below instead. Does not wait.
+    QString backupErrorAtOpen() const { return pendingBackup_.valid() ? QString() : backupError_; }
+    // Called on the thread that waits for the backup begun at open when it could not be taken, with why.
+    void setBackupFailureNotice(std::function<void(const QString&)> notice) { backupFailureNotice_ = std::move(notice); }
     QString path() const { return path_; }
     QString backupPath() const { return backupPath_; }
     sqlite::Database& database() { return db_; }
@@ -120,6 +133,10 @@ private:
     void closeConnection();
     void writeBackup();
     void copyToBackup(const QString& source);
+    // Starts the backup of the file as it stands on a worker thread (see backupPending()).
+    void startBackup();
+    // Waits for the backup begun at open, if one is being written, and takes its result.
+    void settleBackup() const;
     static void requireDocumentsTable(sqlite::Database& db);
     // Both files hold the same documents and login rows (their bytes may differ).
     static bool sameDocuments(const QString& path, const QString& backup);
@@ -134,6 +151,13 @@ private:
     void changeLogin(void (*change)(sqlite::Database&, const QString&, const QString&), const QString& username,
                      const QString& usercode);
 
+    // What the worker writing the backup at open hands back: why it failed, or the backup's signature.
+    struct BackupMade
+    {
+        QString error;
+        QByteArray signature;
+    };
+
     sqlite::Database db_;
     std::unique_ptr<QLockFile> lock_;
     QString path_;
@@ -141,15 +165,18 @@ private:
     bool readOnly_ = false;
     QString readOnlyReason_;
     bool leftoverChanges_ = false;
-    bool backupValid_ = false;
-    QString backupError_;
+    // Settled by the const questions above once the worker is done, hence mutable.
+    mutable std::future<BackupMade> pendingBackup_;
+    mutable bool backupValid_ = false;
+    mutable QString backupError_;
+    std::function<void(const QString&)> backupFailureNotice_;
     QString rejectedBackup_;
     QString closeProblem_;
     std::future<QString> check_;
     QString damage_;
     // The file's stamp when it last equalled the backup; none when that is not known.
-    std::optional<sqlite::Database::ChangeStamp> savedStamp_;
+    mutable std::optional<sqlite::Database::ChangeStamp> savedStamp_;
     // The backup file as this run last wrote it (device, inode, size, modification time): a backup changed
     // since by anything else is never taken for current.
-    QByteArray backupSignature_;
+    mutable QByteArray backupSignature_;
 };

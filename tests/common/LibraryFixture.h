@@ -58,6 +58,9 @@ public:
         form = std::make_unique<TMainForm>(prompts, dir.path());
         form->FormCreate();
         probe(*form).FirstPaintTasks();
+        // The backup of the library as opened is written beside it while the window starts: tests go on once it
+        // is there (or its failure said).
+        probe(*form).session().store().hasValidBackup();
         return *form;
     }
 

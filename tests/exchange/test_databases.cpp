@@ -230,6 +230,7 @@ void TestDatabases::compactionKeepsEveryDocumentAndSavesIt()
     const qint64 before = QFileInfo(db).size();
     DocumentStore store;
     QCOMPARE(store.open(db), DocumentStore::OpenResult::Opened);
+    QVERIFY(store.hasValidBackup());
     // A backup that holds something else (left by an earlier run) does not stand in the way.
     fixtures::writeAll(store.backupPath(), "stale");
     store.replaceFile([](sqlite::Database& db, const QString& target) { libraryfiles::compactInto(db, target); });
@@ -273,6 +274,7 @@ void TestDatabases::failedCompactionLeavesTheFileByteIdentical()
     makeHollowStore(db, 20);
     DocumentStore store;
     store.open(db);
+    QVERIFY(store.hasValidBackup());
     const QByteArray before = fixtures::readAll(db);
     const QByteArray backup = fixtures::readAll(store.backupPath());
     DocumentStore::FileWriter writer = [](sqlite::Database& db, const QString& target) {

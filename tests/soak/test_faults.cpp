@@ -352,12 +352,16 @@ public:
         lib.prompts.answers = {Answer::Yes};
         lib.start();
     }
-    // The converted library is opened next, which may fail on its own.
+    // The converted library is opened next, which may fail on its own, and its backup is taken.
     QStringList failureTexts() const override
     {
-        return {QStringLiteral("could not be converted"), QStringLiteral("lib.dat cannot be opened")};
+        return {QStringLiteral("could not be converted"), QStringLiteral("lib.dat cannot be opened"),
+                QStringLiteral("No backup could be taken")};
     }
-    bool reportedSuccess() override { return probe(form()).session().isOpen(); }
+    bool reportedSuccess() override
+    {
+        return probe(form()).session().isOpen() && probe(form()).session().store().hasValidBackup();
+    }
     State targets() override
     {
         // The converted library is compared by its documents: the window has written to it since.

@@ -10,6 +10,7 @@
 #include "store/LibraryLocation.h"
 #include "store/LibrarySeeder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -17,6 +18,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <sys/stat.h>
 
 using fixtures::Doc;
@@ -40,6 +42,7 @@ private slots:
     void backupPathRule_data();
     void backupPathRule();
     void openTakesAnEqualBackupAndCloseRestoresIt();
+    void changesRightAfterOpenWaitForTheBackup();
     void missingFileIsNotFoundAndKeepsTheOpenStore();
     void unusableFilesAreRefusedAndLeftUntouched_data();
     void unusableFilesAreRefusedAndLeftUntouched();
@@ -366,8 +369,8 @@ void TestStore::openTakesAnEqualBackupAndCloseRestoresIt()
         DocumentStore store;
         QCOMPARE(store.open(db), DocumentStore::OpenResult::Opened);
         QCOMPARE(store.backupPath(), path(QStringLiteral("codicarta.bak")));
-        QCOMPARE(fixtures::readAll(store.backupPath()), original);
         QVERIFY(store.hasValidBackup());
+        QCOMPARE(fixtures::readAll(store.backupPath()), original);
 
         store.database().exec("UPDATE data SET content = 'changed' WHERE id = 1");
         QVERIFY(store.closeAndRestore());
@@ -381,6 +384,7 @@ void TestStore::openTakesAnEqualBackupAndCloseRestoresIt()
     fixtures::makeStore(bare, {});
     DocumentStore store;
     QCOMPARE(store.open(bare), DocumentStore::OpenResult::Opened);
+    QVERIFY(store.hasValidBackup());
     QVERIFY(QFileInfo::exists(path(QStringLiteral(".bak"))));
     QVERIFY(store.closeAndRestore());
     QVERIFY(!QFileInfo::exists(path(QStringLiteral(".bak"))));
@@ -591,6 +595,26 @@ void TestStore::leftoverBackupIsOfferedAtTheNextOpen()
     }
     QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("saved"));
 
+    // A backup stamped with SHA-256, as earlier versions stamped them, is still proven and offered.
+    crashAfterEdit();
+    {
+        const QString backup = DocumentStore::backupPathFor(db);
+        const QByteArray bytes = fixtures::readAll(backup);
+        const QByteArray stamp = "library=" + QFile::encodeName(QFileInfo(db).absoluteFilePath()).toPercentEncoding() +
+                                 "\nsize=" + QByteArray::number(bytes.size()) + "\nsha256=" +
+                                 QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "\n";
+        fixtures::writeAll(backup + QStringLiteral(".stamp"), stamp);
+        DocumentStore store;
+        store.open(db, [&] {
+            ++asked;
+            return DocumentStore::LeftoverBackup::Restore;
+        });
+        QCOMPARE(asked, 3);
+        QVERIFY(store.rejectedBackup().isEmpty());
+        QCOMPARE(fixtures::contentOf(db, 1), QStringLiteral("saved"));
+        QVERIFY(store.closeAndRestore());
+    }
+
     // A backup equal to the file (ended right after a save) asks nothing.
     {
         DocumentStore store;
@@ -601,7 +625,7 @@ void TestStore::leftoverBackupIsOfferedAtTheNextOpen()
         ++asked;
         return DocumentStore::LeftoverBackup::Restore;
     });
-    QCOMPARE(asked, 2);
+    QCOMPARE(asked, 3);
     QVERIFY(store.closeAndRestore());
 }
 
@@ -632,6 +656,7 @@ void damageBackup(BackupDamage damage, const QString& backup, const QString& scr
         fixtures::makeStore(other, {{"C", "Files", "One", "other library"}});
         DocumentStore store;
         store.open(other);
+        QVERIFY(store.hasValidBackup());
         for (const QString& suffix : {QString(), QStringLiteral(".stamp")}) {
             QFile::remove(backup + suffix);
             QVERIFY(QFile::copy(store.backupPath() + suffix, backup + suffix));
@@ -764,6 +789,56 @@ const filecalls::Table killedBeforeRename{
     plainOpen, ::mkstemp, ::write, plainCopy, ::fsync, ::close, renameUnlessStoreFile};
 
 } // namespace
+
+namespace {
+
+// The copy of a file slowed down, so that the backup taken at open is still being written when the test goes on.
+ssize_t slowCopy(int in, int out, size_t size)
+{
+    QThread::msleep(300);
+    return ::copy_file_range(in, nullptr, out, nullptr, size, 0);
+}
+const filecalls::Table slowBackup{plainOpen, ::mkstemp, ::write, slowCopy, ::fsync, ::close, ::rename};
+
+} // namespace
+
+void TestStore::changesRightAfterOpenWaitForTheBackup()
+{
+    // The backup of the library as opened is written beside it while the library is already in use; a change
+    // made meanwhile, through the store's writers or straight into the file, waits for it and is never in it.
+    const QString db = path(QStringLiteral("slow.dat"));
+    fixtures::makeStore(db, {{"C", "Files", "One", "saved"}, {"C", "Files", "Two", "also saved"}});
+    const QByteArray original = fixtures::readAll(db);
+    filecalls::setTable(&slowBackup);
+    const auto restore = qScopeGuard([] { filecalls::setTable(nullptr); });
+
+    const auto opened = [&db](DocumentSession& session) {
+        session.setFolder(QFileInfo(db).absolutePath());
+        return session.open(db).isDone() && session.store().backupPending();
+    };
+    {
+        DocumentSession session;
+        QVERIFY(opened(session));
+        session.addDocument(QStringLiteral("C"), QStringLiteral("Files"));
+        QCOMPARE(fixtures::readAll(session.store().backupPath()), original);
+        QVERIFY(session.close().isDone());
+        QCOMPARE(fixtures::readAll(db), original);
+    }
+    {
+        DocumentSession session;
+        QVERIFY(opened(session));
+        // Another connection cannot commit before the copy is done.
+        sqlite::Database other;
+        other.open(db, sqlite::Database::Mode::ReadWrite);
+        other.exec("UPDATE data SET content = 'straight in' WHERE id = 2");
+        QVERIFY(other.close());
+        QVERIFY(session.store().hasValidBackup());
+        QCOMPARE(fixtures::readAll(session.store().backupPath()), original);
+        QVERIFY(session.close().isDone());
+        QCOMPARE(fixtures::readAll(db), original);
+    }
+    QVERIFY(!QFileInfo::exists(DocumentStore::backupPathFor(db)));
+}
 
 void TestStore::aKilledCompactionLeavesNoUnsavedChanges()
 {
