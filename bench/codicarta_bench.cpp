@@ -831,9 +831,10 @@ void benchOptimize(const QString& libs, int big, int runs)
     for (int run = 0; run < runs; ++run) {
         Session session(target);
         session.form->FormCreate();
-        // The full check of the file that start-up runs in the background is over long before a user can
-        // ask for a compaction: it is awaited here, outside the figure.
+        // The full check of the file and the backup that start-up run in the background are over long before a
+        // user can ask for a compaction: they are awaited here, outside the figure.
         probe(*session.form).session().verify();
+        probe(*session.form).session().store().hasValidBackup();
         QProcess::execute(QStringLiteral("sync"), {});
         QElapsedTimer timer;
         timer.start();
@@ -878,6 +879,8 @@ void benchDatabases(const QString& libs, int big, int sourceK, int runs)
         QDir::setCurrent(target);
         TMainForm form(prompts, QDir::currentPath());
         form.FormCreate();
+        // The backup written at open is in place long before a user can ask for a merge.
+        probe(form).session().store().hasValidBackup();
         prompts.file = sourceFile;
         QElapsedTimer timer;
         timer.start();
