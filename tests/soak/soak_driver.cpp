@@ -665,6 +665,9 @@ int leaveBackup(const QString& folder)
     ScriptedPrompts prompts;
     DocumentSession session;
     openLibrary(session, prompts, kLibrary);
+    // The backup of the library as opened is written beside it meanwhile: the run ends once it is there.
+    if (!session.store().hasValidBackup())
+        fail(QStringLiteral("no backup was taken: %1").arg(session.store().backupError()));
     std::_Exit(0);
 }
 
