@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -44,6 +45,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 #include <Qsci/qsciscintilla.h>
 #include <algorithm>
@@ -682,13 +684,35 @@ void benchTyping(const QString& dir, int keys)
     probe(form).session().contentIndex().waitUntilSettled(600000);
     const auto [big, small] = largeAndSmallNodes(form);
     CodeEditor* editor = probe(form).SynEdit1();
-    const auto type = [&](QTreeWidgetItem* node, const char* what) {
+    // Scintilla lays out (wraps) the lines of a document just opened in slices of idle time, which a key typed
+    // meanwhile waits behind; the editor is settled once a quarter of a second passes with under a tenth of it
+    // busy (the caret's blinking goes on). At most a minute.
+    const auto settle = [] {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 60000) {
+            const double cpuBefore = threadCpuMs();
+            QEventLoop window;
+            QTimer::singleShot(250, &window, &QEventLoop::quit);
+            window.exec();
+            if (threadCpuMs() - cpuBefore < 25.0)
+                return ms(timer) - 250.0;
+        }
+        return ms(timer);
+    };
+    const auto type = [&](QTreeWidgetItem* node, const char* what, bool settled) {
+        // Freshly loaded each time: another document first.
+        probe(form).documentView().OpenTreeNode(node == big ? small : big);
+        QApplication::processEvents();
         probe(form).documentView().OpenTreeNode(node);
         editor->setFocus();
         const qsizetype size = editor->text().size();
         // In the middle of the document, as a user editing it would be.
         editor->setCaretOffset(int(size / 2));
         QApplication::processEvents();
+        QString laidOut;
+        if (settled)
+            laidOut = QStringLiteral(", after the editor laid out the text in %1 ms").arg(settle(), 0, 'f', 0);
         std::vector<double> times, cpu;
         const QString word = QStringLiteral("value = 42;\n");
         for (int i = 0; i < keys; ++i) {
@@ -707,14 +731,16 @@ void benchTyping(const QString& dir, int keys)
             times.push_back(ms(timer));
             cpu.push_back(threadCpuMs() - cpuBefore);
         }
-        std::printf("typing %s: main-thread time per typed key, until drawn: median %.2f ms, 90th percentile %.2f ms "
-                    "(main-thread CPU: median %.2f ms, 90th percentile %.2f ms; %lld characters, %d keys)\n",
-                    what, median(times), percentile(times, 0.9), median(cpu), percentile(cpu, 0.9),
-                    static_cast<long long>(size), keys);
+        std::printf("typing %s%s: main-thread time per typed key, until drawn: median %.2f ms, 90th percentile %.2f ms "
+                    "(main-thread CPU: median %.2f ms, 90th percentile %.2f ms; %lld characters, %d keys%s)\n",
+                    what, settled ? " settled" : "", median(times), percentile(times, 0.9), median(cpu),
+                    percentile(cpu, 0.9), static_cast<long long>(size), keys, qPrintable(laidOut));
         probe(form).session().setDocumentChanged(false);
     };
-    type(big, "5MB");
-    type(small, "2KB");
+    // Right after opening (the layout of the text still going on between the keys), and once it is done.
+    type(big, "5MB", false);
+    type(big, "5MB", true);
+    type(small, "2KB", false);
 }
 
 // Libraries whose first document is very large: one line of 50 MB (over the editor's line limit), one line
