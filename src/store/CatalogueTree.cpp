@@ -4,6 +4,7 @@
 #include "store/DocumentSession.h"
 
 #include <QTreeWidget>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -15,6 +16,75 @@ QIcon nodeIcon(const QString& normal, const QString& selected)
     icon.addFile(selected, QSize(), QIcon::Selected);
     return icon;
 }
+
+// A document's node. It holds its title, picture and record id in members of its own instead of the
+// item's lists of values and display texts: those are three more allocations per node, some 190 bytes,
+// and a library makes one node for each of its tens of thousands of documents. It answers and takes every
+// role of its first column as a plain item does; other roles and columns are the plain item's.
+class DocumentNode final : public QTreeWidgetItem
+{
+public:
+    DocumentNode(const QString& title, qint64 id, const QIcon& icon) : title_(title), icon_(icon), id_(id) {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return title_;
+            case Qt::DecorationRole:
+                return icon_;
+            case CatalogueTree::IdRole:
+                return id_;
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                if (changed(title_, value.toString()))
+                    emitDataChanged();
+                return;
+            case Qt::DecorationRole:
+                if (changed(icon_, value.value<QIcon>()))
+                    emitDataChanged();
+                return;
+            case CatalogueTree::IdRole:
+                if (changed(id_, value.toLongLong()))
+                    emitDataChanged();
+                return;
+            default:
+                break;
+            }
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    template <typename T> static bool changed(T& member, T value)
+    {
+        if constexpr (std::is_same_v<T, QIcon>) {
+            if (member.cacheKey() == value.cacheKey())
+                return false;
+        } else if (member == value) {
+            return false;
+        }
+        member = std::move(value);
+        return true;
+    }
+
+    QString title_;
+    QIcon icon_;
+    qint64 id_;
+};
 
 } // namespace
 
@@ -73,10 +143,7 @@ void CatalogueTree::followCatalogue()
 
 QTreeWidgetItem* CatalogueTree::makeDocumentNode(const QString& title, qint64 id) const
 {
-    auto* item = new QTreeWidgetItem(QStringList{title});
-    item->setIcon(0, images_[4]);
-    item->setData(0, IdRole, id);
-    return item;
+    return new DocumentNode(title, id, images_[4]);
 }
 
 void CatalogueTree::reinsert(QTreeWidgetItem* node, const std::function<void(QTreeWidgetItem*)>& insert)
