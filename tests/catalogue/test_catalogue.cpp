@@ -506,9 +506,8 @@ void TestCatalogue::documentNodesAnswerAsPlainItems()
 
     // A change is said once, an unchanged text not at all; other roles and columns are kept as given.
     int changes = 0;
-    connect(tree, &QTreeWidget::itemChanged, this, [&changes, node](QTreeWidgetItem* item, int column) {
-        changes += item == node && column == 0 ? 1 : 100;
-    });
+    connect(tree, &QTreeWidget::itemChanged, this,
+            [&changes, node](QTreeWidgetItem* item, int column) { changes += item == node && column == 0 ? 1 : 100; });
     node->setText(0, QStringLiteral("Two"));
     QCOMPARE(changes, 0);
     node->setText(0, QStringLiteral("Renamed"));
