@@ -3,8 +3,9 @@
 #include "store/Catalogue.h"
 #include "store/DocumentSession.h"
 
+#include <QSignalBlocker>
 #include <QTreeWidget>
-#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,18 +18,24 @@ QIcon nodeIcon(const QString& normal, const QString& selected)
     return icon;
 }
 
-// A document's node. It holds its title, picture and record id in members of its own instead of the
-// item's lists of values and display texts: those are three more allocations per node, some 190 bytes,
-// and a library makes one node for each of its tens of thousands of documents. It answers and takes every
-// role of its first column as a plain item does; other roles and columns are the plain item's.
+// A document's node. Until one of them is changed it holds its title, picture and record id in members of
+// its own instead of the item's lists of values and display texts: those are three more allocations per
+// node, some 190 bytes, and a library makes one node for each of its tens of thousands of documents. The
+// first change hands the three over to the plain item, which then keeps them and says every change as a
+// plain item does. Other roles and columns are the plain item's from the start.
 class DocumentNode final : public QTreeWidgetItem
 {
 public:
-    DocumentNode(const QString& title, qint64 id, const QIcon& icon) : title_(title), icon_(icon), id_(id) {}
+    DocumentNode(const QString& title, qint64 id, const QIcon& icon) : title_(title), icon_(icon), id_(id)
+    {
+        // The members are in use while the picture is set.
+        if (icon_.isNull())
+            handOver();
+    }
 
     QVariant data(int column, int role) const override
     {
-        if (column == 0) {
+        if (column == 0 && own()) {
             switch (role) {
             case Qt::DisplayRole:
             case Qt::EditRole:
@@ -46,39 +53,30 @@ public:
 
     void setData(int column, int role, const QVariant& value) override
     {
-        if (column == 0) {
-            switch (role) {
-            case Qt::DisplayRole:
-            case Qt::EditRole:
-                if (changed(title_, value.toString()))
-                    emitDataChanged();
+        if (column == 0 && own() &&
+            (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::DecorationRole ||
+             role == CatalogueTree::IdRole)) {
+            // An unchanged value is no change, as for the plain item.
+            if (value == data(column, role))
                 return;
-            case Qt::DecorationRole:
-                if (changed(icon_, value.value<QIcon>()))
-                    emitDataChanged();
-                return;
-            case CatalogueTree::IdRole:
-                if (changed(id_, value.toLongLong()))
-                    emitDataChanged();
-                return;
-            default:
-                break;
-            }
+            handOver();
         }
         QTreeWidgetItem::setData(column, role, value);
     }
 
 private:
-    template <typename T> static bool changed(T& member, T value)
+    bool own() const { return !icon_.isNull(); }
+
+    void handOver()
     {
-        if constexpr (std::is_same_v<T, QIcon>) {
-            if (member.cacheKey() == value.cacheKey())
-                return false;
-        } else if (member == value) {
-            return false;
-        }
-        member = std::move(value);
-        return true;
+        const QString title = std::exchange(title_, QString());
+        const QIcon icon = std::exchange(icon_, QIcon());
+        // Values the node already had are no news to the view.
+        QTreeWidget* view = treeWidget();
+        const QSignalBlocker quiet(view ? view->model() : nullptr);
+        QTreeWidgetItem::setData(0, Qt::DisplayRole, title);
+        QTreeWidgetItem::setData(0, Qt::DecorationRole, icon);
+        QTreeWidgetItem::setData(0, CatalogueTree::IdRole, id_);
     }
 
     QString title_;

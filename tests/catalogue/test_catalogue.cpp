@@ -506,12 +506,16 @@ void TestCatalogue::documentNodesAnswerAsPlainItems()
 
     // A change is said once, an unchanged text not at all; other roles and columns are kept as given.
     int changes = 0;
-    connect(tree, &QTreeWidget::itemChanged, this,
-            [&changes, node](QTreeWidgetItem* item, int column) { changes += item == node && column == 0 ? 1 : 100; });
+    QTreeWidgetItem* changed = nullptr;
+    connect(tree, &QTreeWidget::itemChanged, this, [&changes, &changed](QTreeWidgetItem* item, int column) {
+        changes += column == 0 ? 1 : 100;
+        changed = item;
+    });
     node->setText(0, QStringLiteral("Two"));
     QCOMPARE(changes, 0);
     node->setText(0, QStringLiteral("Renamed"));
     QCOMPARE(changes, 1);
+    QCOMPARE(changed, node);
     QCOMPARE(index.data().toString(), QStringLiteral("Renamed"));
     QVERIFY(tree->model()->setData(index, QStringLiteral("Typed"), Qt::EditRole));
     QCOMPARE(changes, 2);
@@ -523,8 +527,16 @@ void TestCatalogue::documentNodesAnswerAsPlainItems()
     QCOMPARE(changes, 4);
     QCOMPARE(index.data(Qt::ToolTipRole).toString(), QStringLiteral("tip"));
     node->setData(0, CatalogueTree::IdRole, qint64(1));
+    QCOMPARE(changes, 5);
     QCOMPARE(CatalogueTree::documentIdOf(node), qint64(1));
-    QCOMPARE(lib.node("C", "Files", 0)->text(0), QStringLiteral("One"));
+    // A first change of the picture keeps the title and the id.
+    QTreeWidgetItem* first = lib.node("C", "Files", 0);
+    first->setIcon(0, catalogueTree.image(0));
+    QCOMPARE(changes, 6);
+    QCOMPARE(changed, first);
+    QCOMPARE(first->text(0), QStringLiteral("One"));
+    QCOMPARE(CatalogueTree::documentIdOf(first), qint64(1));
+    QCOMPARE(first->icon(0).cacheKey(), catalogueTree.image(0).cacheKey());
     QVERIFY(lib.close());
 }
 
