@@ -15,8 +15,7 @@ LeftPane::LeftPane(QToolBar* treeToolBar, QWidget* searchPage, QWidget* parent) 
     suiPageControl1_->setObjectName(QStringLiteral("suiPageControl1"));
     paneLayout->addWidget(suiPageControl1_);
 
-    // Made inside the window like the page control: moved in from outside, all of it would be restyled.
-    auto* index = new QWidget(suiPageControl1_);
+    auto* index = new QWidget;
     index->setObjectName(QStringLiteral("TabSheet1"));
     auto* indexLayout = new QVBoxLayout(index);
     indexLayout->setContentsMargins(2, 2, 2, 2);

@@ -156,10 +156,8 @@ void TMainForm::setupUi()
     Splitter1_->setObjectName(QStringLiteral("Splitter1"));
     Splitter1_->setHandleWidth(8);
     Splitter1_->setChildrenCollapsible(false);
-    // The left pane and the Search tab are made inside the skinned window: a part moved into it afterwards
-    // is restyled whole once more.
-    searchTab_ = new SearchTab(catalogue_, session_, prompts_, this);
-    auto* leftPane = new LeftPane(commands_->toolBar(Place::TreeToolBar), searchTab_, Splitter1_);
+    searchTab_ = new SearchTab(catalogue_, session_, prompts_);
+    auto* leftPane = new LeftPane(commands_->toolBar(Place::TreeToolBar), searchTab_, this);
     suiPageControl1_ = leftPane->pages();
     connect(suiPageControl1_, &QTabWidget::currentChanged, searchTab_, &SearchTab::suiPageControl1TabActive);
     TreeView1_ = leftPane->tree();
