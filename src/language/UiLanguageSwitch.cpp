@@ -42,7 +42,26 @@ void UiLanguageSwitch::registerWindow(QWidget* window)
         windows_ << window;
 }
 
-QList<QWidget*> UiLanguageSwitch::windows() const
+void UiLanguageSwitch::adoptWindow(QWidget* window)
+{
+    registerWindow(window);
+    if (window && applied_)
+        lay(window, *applied_);
+}
+
+void UiLanguageSwitch::registerMaker(std::function<void()> make)
+{
+    makers_.push_back(std::move(make));
+}
+
+QList<QWidget*> UiLanguageSwitch::windows()
+{
+    for (const std::function<void()>& make : makers_)
+        make();
+    return madeWindows();
+}
+
+QList<QWidget*> UiLanguageSwitch::madeWindows() const
 {
     QList<QWidget*> list;
     for (const QPointer<QWidget>& window : windows_) {
@@ -67,10 +86,15 @@ void UiLanguageSwitch::apply(UiLanguage language)
 {
     // Without Qt's Chinese file its dialogs stay English; the windows switch all the same.
     qtTranslations_.apply(language);
-    for (QWidget* window : windows()) {
-        multiLanguages_->SetLanguageFile(languageFile(folder_, window->objectName(), language));
-        multiLanguages_->Refresh(window);
-    }
+    applied_ = language;
+    for (QWidget* window : madeWindows())
+        lay(window, language);
+}
+
+void UiLanguageSwitch::lay(QWidget* window, UiLanguage language)
+{
+    multiLanguages_->SetLanguageFile(languageFile(folder_, window->objectName(), language));
+    multiLanguages_->Refresh(window);
 }
 
 void UiLanguageSwitch::Edit2DblClick()

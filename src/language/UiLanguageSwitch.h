@@ -7,7 +7,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QLineEdit;
 class QWidget;
@@ -34,7 +37,14 @@ public:
 
     // Adds a window, known by its object name, to those switched.
     void registerWindow(QWidget* window);
-    QList<QWidget*> windows() const;
+    // Adds a window that is made on its first use, after the language may have been switched: it is laid
+    // under the language applied last, as if it had been switched with the others.
+    void adoptWindow(QWidget* window);
+    // Names what makes the windows made on first use; make() adopts them. Called when every window is
+    // needed (the list below, the translators' files).
+    void registerMaker(std::function<void()> make);
+    // Every window, in the order of WindowOrder; those made on first use are made now.
+    QList<QWidget*> windows();
 
     // Applies the language's files to every registered window, and Qt's own translation to its dialogs.
     void apply(UiLanguage language);
@@ -59,7 +69,13 @@ private:
     std::unique_ptr<QtPropertyAccess> access_;
     std::unique_ptr<TMultiLanguages> multiLanguages_;
     std::unique_ptr<TGenLangFile> genLangFile_;
+    // The windows made so far, in the order of WindowOrder.
+    QList<QWidget*> madeWindows() const;
+    void lay(QWidget* window, UiLanguage language);
+
     QList<QPointer<QWidget>> windows_;
+    std::vector<std::function<void()>> makers_;
+    std::optional<UiLanguage> applied_;
     QLineEdit* Edit2_ = nullptr;
     QString folder_;
     QtTranslations qtTranslations_;

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QHash>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
@@ -221,11 +222,23 @@ std::vector<ControlDef> makeDefinitions()
     return t;
 }
 
-// One of our pictures by its name.
-QIcon icon(const char* name)
+// Our pictures by name. Each file is read once: a command's tool button and its menu entries share one
+// picture (making an icon of an SVG file parses the file).
+class Pictures
 {
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
-}
+public:
+    QIcon operator()(const char* name)
+    {
+        const QString path = QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name));
+        auto it = loaded_.constFind(path);
+        if (it == loaded_.cend())
+            it = loaded_.insert(path, QIcon(path));
+        return *it;
+    }
+
+private:
+    QHash<QString, QIcon> loaded_;
+};
 
 // The object names of the places that are not submenus of another place.
 const char* placeName(Place place)
@@ -291,6 +304,7 @@ void CommandTable::build()
     treeToolBar_->setObjectName(QString::fromLatin1(placeName(P::TreeToolBar)));
     treeToolBar_->setIconSize(QSize(16, 16));
 
+    Pictures icon;
     std::array<QActionGroup*, static_cast<size_t>(Command::Count)> groups{};
     for (const ControlDef& def : definitions()) {
         QToolBar* bar = def.place == P::MainToolBar   ? mainToolBar_

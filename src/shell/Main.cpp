@@ -332,7 +332,7 @@ void TMainForm::wireCommands()
     c.setHandler(Command::SetPassword, [this] { SetPasswordForm_->SetPassword1Click(); });
     c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_, uiLanguage())); });
     c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
-    // The settings dialogs, made here with their commands; the tool bar's Option button opens the options like
+    // The settings dialogs, each made at its first use; the tool bar's Option button opens the options like
     // its two menu twins.
     dialogs_ = new SettingsDialogs(dialogDeps());
     c.setHandler(Command::SyntaxColor, [this] { dialogs_->showSynColor(); });

@@ -18,8 +18,9 @@ class UiLanguageSwitch;
 class ViewToggles;
 struct Settings;
 
-// The three settings dialogs of the main window (syntax colours, editor font, options), made at start-up,
-// hidden until asked for, in the window's skin and interface language, and tied to the parts they change.
+// The three settings dialogs of the main window (syntax colours, editor font, options), each made when it is
+// first asked for (not at start-up, where nothing shows them), then kept hidden between uses; in the window's
+// skin and interface language, and tied to the parts they change.
 class SettingsDialogs : public QObject
 {
     Q_OBJECT
@@ -57,11 +58,16 @@ public:
     // drops them, so that what is written at the end is what the user confirmed.
     void dropUnconfirmed();
 
-    TSynColorForm* SynColorForm() const { return SynColorForm_; }
-    TFontForm* FontForm() const { return FontForm_; }
-    TOptionForm* OptionForm() const { return OptionForm_; }
+    // Each made when first asked for.
+    TSynColorForm* SynColorForm();
+    TFontForm* FontForm();
+    TOptionForm* OptionForm();
 
 private:
+    // Registers a dialog just made for the language switch, which lays the language in force on it.
+    void adopt(QWidget* dialog);
+
+    Deps d_;
     TSynColorForm* SynColorForm_ = nullptr;
     TFontForm* FontForm_ = nullptr;
     TOptionForm* OptionForm_ = nullptr;

@@ -3,7 +3,9 @@
 #include "store/Catalogue.h"
 #include "store/DocumentSession.h"
 
+#include <QSignalBlocker>
 #include <QTreeWidget>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,6 +17,72 @@ QIcon nodeIcon(const QString& normal, const QString& selected)
     icon.addFile(selected, QSize(), QIcon::Selected);
     return icon;
 }
+
+// A document's node. Until one of them is changed it holds its title, picture and record id in members of
+// its own instead of the item's lists of values and display texts: those are three more allocations per
+// node, some 190 bytes, and a library makes one node for each of its tens of thousands of documents. The
+// first change hands the three over to the plain item, which then keeps them and says every change as a
+// plain item does. Other roles and columns are the plain item's from the start.
+class DocumentNode final : public QTreeWidgetItem
+{
+public:
+    DocumentNode(const QString& title, qint64 id, const QIcon& icon) : title_(title), icon_(icon), id_(id)
+    {
+        // The members are in use while the picture is set.
+        if (icon_.isNull())
+            handOver();
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && own()) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return title_;
+            case Qt::DecorationRole:
+                return icon_;
+            case CatalogueTree::IdRole:
+                return id_;
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 0 && own() &&
+            (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::DecorationRole ||
+             role == CatalogueTree::IdRole)) {
+            // An unchanged value is no change, as for the plain item.
+            if (value == data(column, role))
+                return;
+            handOver();
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    bool own() const { return !icon_.isNull(); }
+
+    void handOver()
+    {
+        const QString title = std::exchange(title_, QString());
+        const QIcon icon = std::exchange(icon_, QIcon());
+        // Values the node already had are no news to the view.
+        QTreeWidget* view = treeWidget();
+        const QSignalBlocker quiet(view ? view->model() : nullptr);
+        QTreeWidgetItem::setData(0, Qt::DisplayRole, title);
+        QTreeWidgetItem::setData(0, Qt::DecorationRole, icon);
+        QTreeWidgetItem::setData(0, CatalogueTree::IdRole, id_);
+    }
+
+    QString title_;
+    QIcon icon_;
+    qint64 id_;
+};
 
 } // namespace
 
@@ -73,10 +141,7 @@ void CatalogueTree::followCatalogue()
 
 QTreeWidgetItem* CatalogueTree::makeDocumentNode(const QString& title, qint64 id) const
 {
-    auto* item = new QTreeWidgetItem(QStringList{title});
-    item->setIcon(0, images_[4]);
-    item->setData(0, IdRole, id);
-    return item;
+    return new DocumentNode(title, id, images_[4]);
 }
 
 void CatalogueTree::reinsert(QTreeWidgetItem* node, const std::function<void(QTreeWidgetItem*)>& insert)

@@ -131,6 +131,10 @@ DocumentDataSet::Table DocumentDataSet::readAll()
         table.rows.push_back({statement.integer(0), statement.text(1), shared(statement.text(2)),
                               shared(statement.text(3)), statement.text(4)});
     table.complete = true;
+    // The scan filled the page cache with pages of every document, which the next reads hardly need:
+    // what it holds goes back to the heap for the tree that is built next.
+    statement.reset();
+    db.releaseCache();
     return table;
 }
 

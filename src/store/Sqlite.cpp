@@ -119,6 +119,12 @@ Database::ChangeStamp Database::changeStamp()
     return {connection_, static_cast<qint64>(sqlite3_total_changes64(db_)), others};
 }
 
+void Database::releaseCache()
+{
+    if (db_)
+        sqlite3_db_release_memory(db_);
+}
+
 QString Database::errorMessage() const
 {
     return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("no open database");

@@ -55,6 +55,9 @@ public:
     qint64 lastInsertId() const;
     int changes() const;
     ChangeStamp changeStamp();
+    // Hands back the memory of the pages the connection keeps cached (after a read of the whole file
+    // they fill the cache, which later reads need not find there).
+    void releaseCache();
     QString errorMessage() const;
     sqlite3* handle() const { return db_; }
 

@@ -28,6 +28,7 @@ private slots:
     void theCatalogueIsSavedAndDroppedWithTheDocuments();
     void anEditTheLibraryRefusesChangesNothing();
     void aLibraryWithoutUniqueIdsTakesNoEdit();
+    void documentNodesAnswerAsPlainItems();
 
 private:
     static QString titleOf(const QString& db, qint64 id) { return field(db, id, "title"); }
@@ -484,6 +485,59 @@ void TestCatalogue::aLibraryWithoutUniqueIdsTakesNoEdit()
         QVERIFY2(!commands.isEnabled(command), qPrintable(QString::number(static_cast<int>(command))));
     QVERIFY(lib.close());
     QCOMPARE(fixtures::readAll(lib.dbPath()), before);
+}
+
+// Document nodes keep their title, picture and id themselves: through the view's model, and after
+// changes, they must answer as the plain items of languages and categories do.
+void TestCatalogue::documentNodesAnswerAsPlainItems()
+{
+    Library lib({{"C", "Files", "One", "x"}, {"C", "Files", "Two", "y"}});
+    TMainForm& form = lib.start();
+    QTreeWidget* tree = probe(form).TreeView1();
+    const CatalogueTree& catalogueTree = probe(form).catalogueTree();
+    QTreeWidgetItem* node = lib.node("C", "Files", 1);
+    const QModelIndex index = tree->model()->index(1, 0, tree->model()->index(0, 0, tree->model()->index(0, 0)));
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), QStringLiteral("Two"));
+    QCOMPARE(index.data(Qt::EditRole).toString(), QStringLiteral("Two"));
+    QCOMPARE(index.data(Qt::DecorationRole).value<QIcon>().cacheKey(), catalogueTree.image(4).cacheKey());
+    QCOMPARE(CatalogueTree::documentIdOf(node), qint64(2));
+    QCOMPARE(index.data(CatalogueTree::IdRole).toLongLong(), qint64(2));
+    QVERIFY(!index.data(Qt::ToolTipRole).isValid());
+
+    // A change is said once, an unchanged text not at all; other roles and columns are kept as given.
+    int changes = 0;
+    QTreeWidgetItem* changed = nullptr;
+    connect(tree, &QTreeWidget::itemChanged, this, [&changes, &changed](QTreeWidgetItem* item, int column) {
+        changes += column == 0 ? 1 : 100;
+        changed = item;
+    });
+    node->setText(0, QStringLiteral("Two"));
+    QCOMPARE(changes, 0);
+    node->setText(0, QStringLiteral("Renamed"));
+    QCOMPARE(changes, 1);
+    QCOMPARE(changed, node);
+    QCOMPARE(index.data().toString(), QStringLiteral("Renamed"));
+    QVERIFY(tree->model()->setData(index, QStringLiteral("Typed"), Qt::EditRole));
+    QCOMPARE(changes, 2);
+    QCOMPARE(node->text(0), QStringLiteral("Typed"));
+    node->setIcon(0, catalogueTree.image(0));
+    QCOMPARE(changes, 3);
+    QCOMPARE(node->icon(0).cacheKey(), catalogueTree.image(0).cacheKey());
+    node->setToolTip(0, QStringLiteral("tip"));
+    QCOMPARE(changes, 4);
+    QCOMPARE(index.data(Qt::ToolTipRole).toString(), QStringLiteral("tip"));
+    node->setData(0, CatalogueTree::IdRole, qint64(1));
+    QCOMPARE(changes, 5);
+    QCOMPARE(CatalogueTree::documentIdOf(node), qint64(1));
+    // A first change of the picture keeps the title and the id.
+    QTreeWidgetItem* first = lib.node("C", "Files", 0);
+    first->setIcon(0, catalogueTree.image(0));
+    QCOMPARE(changes, 6);
+    QCOMPARE(changed, first);
+    QCOMPARE(first->text(0), QStringLiteral("One"));
+    QCOMPARE(CatalogueTree::documentIdOf(first), qint64(1));
+    QCOMPARE(first->icon(0).cacheKey(), catalogueTree.image(0).cacheKey());
+    QVERIFY(lib.close());
 }
 
 #include "test_catalogue.moc"

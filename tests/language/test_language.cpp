@@ -2,6 +2,7 @@
 #include "common/LanguageChecks.h"
 #include "common/MainFormProbe.h"
 #include "common/ScriptedPrompts.h"
+#include "editor/FontSelect.h"
 #include "language/IniFile.h"
 #include "language/Mldesignutil.h"
 #include "language/Multilanguages.h"
@@ -11,9 +12,11 @@
 #include "language/TextCodec.h"
 #include "language/Texts.h"
 #include "language/UiLanguageSwitch.h"
+#include "settings/Option.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
 #include "shell/Main.h"
+#include "shell/SettingsDialogs.h"
 #include "shell/StatusPanels.h"
 
 #include <QAction>
@@ -1073,6 +1076,11 @@ void TestLanguage::storedLanguageIsAppliedAtStart()
     QCOMPARE(probe(form).uiLanguage(), chinese ? UiLanguage::Chinese : UiLanguage::English);
     QCOMPARE(form.menuBar()->actions().first()->text(), chinese ? QStringLiteral("文件(&F)") : QStringLiteral("&File"));
     QCOMPARE(probe(form).AboutForm()->windowTitle(), chinese ? QStringLiteral("关于...") : QStringLiteral("About..."));
+    // The settings dialogs are made at their first use, after the start: they speak it all the same.
+    QCOMPARE(probe(form).dialogs().OptionForm()->windowTitle(),
+             chinese ? QStringLiteral("选项设置") : QStringLiteral("Option Setting"));
+    QCOMPARE(probe(form).dialogs().FontForm()->windowTitle(),
+             chinese ? QStringLiteral("字体") : QStringLiteral("Font"));
 }
 
 void TestLanguage::withoutLanguageFilesOnlyMessagesChange()
@@ -1136,6 +1144,9 @@ void TestLanguage::developerCommandWritesTheFiles()
     expected.sort();
     QVERIFY(expected.contains(QStringLiteral("AboutFormEng.txt")));
     QCOMPARE(templates.entryList(QDir::Files), expected);
+    // The dialogs made at their first use are written too, though none was used before.
+    for (const char* name : {"SynColorFormEng.txt", "FontFormEng.txt", "OptionFormEng.txt"})
+        QVERIFY2(templates.exists(QLatin1String(name)), name);
     const IniFile main = *IniFile::load(templates.filePath(QStringLiteral("MainFormEng.txt")));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("Save2.Caption")), QStringLiteral("&Save"));
     QCOMPARE(main.value(QStringLiteral("MainForm"), QStringLiteral("StatusBar1.Panels.Panels[5].Text")),
