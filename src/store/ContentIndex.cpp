@@ -24,10 +24,10 @@ using sqlite::Transaction;
 
 using contentindex::buildFile;
 using contentindex::checkFile;
-using contentindex::contentOf;
 using contentindex::fileStamp;
 using contentindex::openIndex;
 using contentindex::putDocument;
+using contentindex::putDocumentOf;
 using contentindex::readState;
 using contentindex::removeIndexFiles;
 using contentindex::State;
@@ -237,7 +237,7 @@ void ContentIndex::finishPreparing(Job job)
                 // The documents written while the index was prepared, read from the file as it is now.
                 Transaction transaction(index);
                 for (const qint64 id : std::as_const(touched_))
-                    putDocument(index, id, contentOf(store_.database(), id));
+                    putDocumentOf(index, store_.database(), id);
                 writeState(index, stamp, saved_, unsaved_);
                 transaction.commit();
             }
@@ -269,7 +269,7 @@ void ContentIndex::finishPreparing(Job job)
 void ContentIndex::openLive()
 {
     openIndex(live_, indexPath_, Database::Mode::ReadWrite);
-    auto count = live_.prepare("SELECT count(*) FROM folded");
+    auto count = live_.prepare("SELECT (SELECT count(*) FROM folded) + (SELECT count(*) FROM large)");
     rows_ = count.step() ? count.integer(0) : 0;
 }
 
@@ -318,7 +318,7 @@ void ContentIndex::written(const QList<qint64>& ids)
     change([&] {
         auto add = live_.prepare("INSERT OR IGNORE INTO unsaved(id) VALUES(?1)");
         for (const qint64 id : ids) {
-            rows_ += putDocument(live_, id, contentOf(store_.database(), id));
+            rows_ += putDocumentOf(live_, store_.database(), id);
             add.bind(1, id);
             add.run();
             add.reset();
@@ -381,7 +381,7 @@ void ContentIndex::followClose(const QString& databasePath)
         library.open(databasePath, Database::Mode::ReadOnly);
         Transaction transaction(index);
         for (const qint64 id : state.unsaved)
-            putDocument(index, id, contentOf(library, id));
+            putDocumentOf(index, library, id);
         writeState(index, stamp, stamp, {});
         transaction.commit();
     } catch (const StoreError&) {

@@ -20,7 +20,9 @@ class DocumentStore;
 // It is a SQLite file of its own beside the library, named after it with ".idx" added
 // (codicarta.dat.idx): every document's text with its letter case folded as the Search tab folds it,
 // and an FTS5 trigram index over those texts that names the documents holding each run of three
-// characters. The library file is never touched, so opening, saving and the backup copies cost what
+// characters. A document of more than contentindex::kLargeText characters is only named in it: a search
+// reads that text from the library, so that a huge document costs no folding or indexing at each write,
+// save and close, and answers stay the same. The library file is never touched, so opening, saving and the backup copies cost what
 // they cost before.
 //
 // The index records the state of the library file it describes (the file's first 100 bytes and its
@@ -113,6 +115,9 @@ private:
 
     std::vector<qint64> findInIndex(const QString& folded, const std::vector<qint64>& among, bool all,
                                     qint64 documents);
+    // The same among the documents the index holds; the large ones it only names are left to findInIndex.
+    std::vector<qint64> findInIndexed(const QString& folded, const std::vector<qint64>& among, bool all,
+                                      qint64 documents);
     std::vector<qint64> findInLibrary(const QString& folded, const std::vector<qint64>& among, bool all,
                                       qint64 documents);
 

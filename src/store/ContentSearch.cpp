@@ -1,5 +1,7 @@
 #include "store/ContentIndex.h"
 
+#include "store/ContentIndexFile.h"
+
 #include "store/DocumentDataSet.h"
 #include "store/DocumentStore.h"
 
@@ -10,7 +12,8 @@
 #include <iterator>
 #include <string>
 
-// Content search: a term looked up in the index when it is ready, else in the documents' texts.
+// Content search: a term looked up in the index when it is ready, else in the documents' texts. The few
+// documents too large for the index are read from the library at each search.
 
 using sqlite::Database;
 using sqlite::StoreError;
@@ -149,6 +152,14 @@ std::vector<qint64> intersect(const std::vector<qint64>& a, const std::vector<qi
     return both;
 }
 
+std::vector<qint64> unite(const std::vector<qint64>& a, const std::vector<qint64>& b)
+{
+    std::vector<qint64> either;
+    either.reserve(a.size() + b.size());
+    std::set_union(a.cbegin(), a.cend(), b.cbegin(), b.cend(), std::back_inserter(either));
+    return either;
+}
+
 } // namespace
 
 std::vector<qint64> ContentIndex::find(const QString& term, const std::vector<qint64>& among, qint64 documents)
@@ -170,6 +181,18 @@ std::vector<qint64> ContentIndex::find(const QString& term, const std::vector<qi
 
 std::vector<qint64> ContentIndex::findInIndex(const QString& folded, const std::vector<qint64>& among, bool all,
                                               qint64 documents)
+{
+    std::vector<qint64> found = findInIndexed(folded, among, all, documents);
+    std::vector<qint64> large = contentindex::largeDocuments(live_);
+    if (!all)
+        large = intersect(large, among);
+    if (large.empty())
+        return found;
+    return unite(found, findInLibrary(folded, large, false, documents));
+}
+
+std::vector<qint64> ContentIndex::findInIndexed(const QString& folded, const std::vector<qint64>& among, bool all,
+                                                qint64 documents)
 {
     const QByteArray needle = folded.toUtf8();
     const std::vector<qsizetype> starts = codePointStarts(folded);
@@ -232,7 +255,8 @@ std::optional<std::vector<qint64>> ContentIndex::mayContain(const QString& folde
         while (match.step())
             candidates.push_back(match.integer(0));
         std::sort(candidates.begin(), candidates.end());
-        return candidates;
+        // The large documents may hold anything.
+        return unite(candidates, contentindex::largeDocuments(live_));
     } catch (const StoreError& error) {
         rebuild(QStringLiteral("The index for Content search could not be read (%1): it is being rebuilt.")
                     .arg(error.message()));
@@ -248,13 +272,30 @@ void ContentIndex::visitFoldedTexts(const std::vector<qint64>& ids,
     size_t done = 0;
     if (status_ == Status::Ready) {
         try {
+            const std::vector<qint64> large = contentindex::largeDocuments(live_);
             auto read = live_.prepare("SELECT body FROM folded WHERE id = ?1");
+            std::optional<sqlite::Statement> readLarge;
             for (; done < ids.size(); ++done) {
-                read.bind(1, ids[done]);
-                const bool found = read.step();
-                const QString text = found ? QString::fromUtf8(read.utf8(0)) : QString();
-                read.reset();
-                if (found && !visit(ids[done], text))
+                const qint64 id = ids[done];
+                bool found = false;
+                QString text;
+                if (std::binary_search(large.cbegin(), large.cend(), id)) {
+                    // Too large for the index: read from the library.
+                    if (!readLarge)
+                        readLarge.emplace(store_.database().prepare("SELECT content FROM data WHERE id = ?1"));
+                    readLarge->bind(1, id);
+                    found = readLarge->step();
+                    if (found)
+                        text = DocumentDataSet::fold(readLarge->text(0));
+                    readLarge->reset();
+                } else {
+                    read.bind(1, id);
+                    found = read.step();
+                    if (found)
+                        text = QString::fromUtf8(read.utf8(0));
+                    read.reset();
+                }
+                if (found && !visit(id, text))
                     return;
             }
             return;
