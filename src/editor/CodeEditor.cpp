@@ -431,29 +431,42 @@ void CodeEditor::setCaretOffset(int offset)
 
 QString CodeEditor::textTrimmed() const
 {
-    return trimTrailingBlanks(text());
+    // The editor's own bytes (it is always in UTF-8), converted once: no copy of the text in between.
+    const auto* bytes = reinterpret_cast<const char*>(send(SCI_GETCHARACTERPOINTER));
+    const auto length = static_cast<qsizetype>(send(SCI_GETLENGTH));
+    return trimTrailingBlanks(bytes ? QString::fromUtf8(bytes, length) : text());
 }
 
 QString CodeEditor::trimTrailingBlanks(const QString& text)
 {
+    // The parts between the runs of blanks that end a line are copied whole; a text without such a run is
+    // returned as it is, without a copy.
+    const QChar* data = text.constData();
+    const qsizetype size = text.size();
+    const auto blank = [data](qsizetype i) { return data[i] == u' ' || data[i] == u'\t'; };
     QString result;
-    result.reserve(text.size());
-    qsizetype blanksFrom = -1; // start of the run of blanks at the end of result, if any
-    for (const QChar ch : text) {
-        if (ch == u' ' || ch == u'\t') {
-            if (blanksFrom < 0) {
-                blanksFrom = result.size();
-            }
-        } else {
-            if (blanksFrom >= 0 && (ch == u'\n' || ch == u'\r')) {
-                result.truncate(blanksFrom);
-            }
-            blanksFrom = -1;
+    bool trimmed = false;
+    qsizetype kept = 0; // data[kept..] is not yet in result
+    for (qsizetype i = 0; i < size;) {
+        if (!blank(i)) {
+            ++i;
+            continue;
         }
-        result.append(ch);
+        qsizetype end = i + 1;
+        while (end < size && blank(end))
+            ++end;
+        if (end == size || data[end] == u'\n' || data[end] == u'\r') {
+            if (!trimmed) {
+                result.reserve(size);
+                trimmed = true;
+            }
+            result.append(QStringView(data + kept, i - kept));
+            kept = end;
+        }
+        i = end;
     }
-    if (blanksFrom >= 0) {
-        result.truncate(blanksFrom);
-    }
+    if (!trimmed)
+        return text;
+    result.append(QStringView(data + kept, size - kept));
     return result;
 }
