@@ -2,6 +2,7 @@
 
 #include "editor/EditorAccessible.h"
 #include "editor/SynColorValue.h"
+#include "language/TextCodec.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -177,9 +178,15 @@ void CodeEditor::loadText(const QString& text)
     const bool readOnly = isReadOnly();
     if (readOnly)
         setReadOnly(false);
-    const QByteArray bytes = text.toUtf8();
     send(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, uintptr_t(bytes.size()), bytes.constData());
+    // A piece at a time into room made for all of it, kept out of the undo history (which would copy it):
+    // a large text needs no UTF-8 copy of its own.
+    send(SCI_SETUNDOCOLLECTION, 0);
+    send(SCI_ALLOCATE, long(textcodec::utf8Size(text)));
+    textcodec::forEachUtf8Piece(text, [this](QByteArrayView piece) {
+        SendScintilla(SCI_APPENDTEXT, uintptr_t(piece.size()), piece.data());
+    });
+    send(SCI_SETUNDOCOLLECTION, 1);
     send(SCI_EMPTYUNDOBUFFER);
     updateGutterWidth();
     send(SCI_GOTOPOS, 0);

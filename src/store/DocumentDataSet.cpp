@@ -204,7 +204,10 @@ QString DocumentDataSet::content()
     if (contentId_ != id) {
         auto statement = store_.database().prepare("SELECT content FROM data WHERE id = ?1");
         statement.bind(1, id);
-        content_ = statement.step() ? statement.text(0) : QString();
+        QString text = statement.step() ? statement.text(0) : QString();
+        if (text.size() > kMostKept)
+            return text;
+        content_ = std::move(text);
         contentId_ = id;
     }
     return content_;
@@ -236,11 +239,21 @@ void DocumentDataSet::edit()
     userChange_ = false;
 }
 
+void DocumentDataSet::startEditing()
+{
+    // What is pending is set at once: the text of the record is not read for it.
+    if (editing_ || eof())
+        return;
+    pendingSource_ = nullptr;
+    editing_ = true;
+    userChange_ = false;
+}
+
 void DocumentDataSet::setPendingContent(const QString& text)
 {
     if (eof())
         return;
-    edit();
+    startEditing();
     pending_ = text;
     pendingSource_ = nullptr;
     userChange_ = true;
@@ -250,7 +263,8 @@ void DocumentDataSet::setPendingSource(std::function<QString()> source)
 {
     if (eof())
         return;
-    edit();
+    startEditing();
+    pending_.clear();
     pendingSource_ = std::move(source);
     userChange_ = true;
 }
@@ -262,8 +276,15 @@ void DocumentDataSet::post()
     emit aboutToPost(userChange_);
     if (userChange_) {
         store_.verify();
-        if (pendingSource_)
+        if (pendingSource_) {
+            // The text kept of this record is replaced below: it goes first, so that a huge text is not
+            // held twice while the new one is made and written.
+            if (contentId_ == currentId()) {
+                contentId_ = 0;
+                content_.clear();
+            }
             pending_ = pendingSource_();
+        }
         // The content is no light column: the kept table stays current when it was.
         const bool current = tableIsCurrent();
         const bool lookUpCurrent = lookUpTable_.complete && lookUpTable_.stamp == store_.database().changeStamp();
@@ -274,10 +295,15 @@ void DocumentDataSet::post()
             table_.stamp = store_.database().changeStamp();
         if (lookUpCurrent)
             lookUpTable_.stamp = store_.database().changeStamp();
-        content_ = pending_;
-        contentId_ = currentId();
         if (contentIndex_)
-            contentIndex_->written(contentId_, content_);
+            contentIndex_->written(currentId(), pending_);
+        if (pending_.size() <= kMostKept) {
+            content_ = pending_;
+            contentId_ = currentId();
+        } else if (contentId_ == currentId()) {
+            contentId_ = 0;
+            content_.clear();
+        }
     }
     editing_ = false;
     userChange_ = false;

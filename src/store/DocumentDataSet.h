@@ -164,6 +164,8 @@ signals:
     void aboutToPost(bool userChange);
 
 private:
+    // Edit mode without reading the record's text: the caller sets what is pending.
+    void startEditing();
     // Light columns read from the file: every document's in id order (complete), or the one an id
     // filter asked for.
     struct Table
@@ -218,6 +220,9 @@ private:
     bool userChange_ = false;
     QString pending_;
     std::function<QString()> pendingSource_;
+    // The text of the current record as last read or written, unless it is longer than kMostKept
+    // characters: a huge text is read anew when it is asked for, rather than held beside the editor's copy.
+    static constexpr qsizetype kMostKept = 1 << 20;
     qint64 contentId_ = 0;
     QString content_;
 };
