@@ -67,10 +67,47 @@ QString trigramQuery(const QString& term, const std::vector<qsizetype>& starts)
     return query;
 }
 
+// Whether needle occurs in text. Sixteen places at a time are tested for the needle's first and last byte
+// together, and only where both are found is the rest compared: several times faster than memmem for the
+// short needles of a search, which memmem walks byte by byte. GCC's vector types keep it portable.
 bool containsBytes(QByteArrayView text, QByteArrayView needle)
 {
-    return ::memmem(text.data(), static_cast<size_t>(text.size()), needle.data(), static_cast<size_t>(needle.size())) !=
-           nullptr;
+    const auto* hay = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* pin = reinterpret_cast<const unsigned char*>(needle.data());
+    const auto n = static_cast<size_t>(text.size());
+    const auto m = static_cast<size_t>(needle.size());
+    if (m == 0)
+        return true;
+    if (m > n)
+        return false;
+    if (m == 1)
+        return std::memchr(hay, pin[0], n) != nullptr;
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    Bytes first, last;
+    for (int k = 0; k < 16; ++k) {
+        first[k] = pin[0];
+        last[k] = pin[m - 1];
+    }
+    size_t at = 0;
+    for (; at + m - 1 + 16 <= n; at += 16) {
+        Bytes starts, ends;
+        std::memcpy(&starts, hay + at, 16);
+        std::memcpy(&ends, hay + at + m - 1, 16);
+        const Bytes both = reinterpret_cast<Bytes>(starts == first) & reinterpret_cast<Bytes>(ends == last);
+        quint64 halves[2];
+        std::memcpy(halves, &both, 16);
+        if ((halves[0] | halves[1]) == 0)
+            continue;
+        for (size_t k = 0; k < 16; ++k) {
+            if (both[k] && std::memcmp(hay + at + k + 1, pin + 1, m - 2) == 0)
+                return true;
+        }
+    }
+    for (; at + m <= n; ++at) {
+        if (hay[at] == pin[0] && hay[at + m - 1] == pin[m - 1] && std::memcmp(hay + at + 1, pin + 1, m - 2) == 0)
+            return true;
+    }
+    return false;
 }
 
 // Matches a folded term against unfolded document texts as stored (UTF-8). Texts of plain ASCII, the
