@@ -101,6 +101,7 @@ void ContentIndex::release()
     stopJob();
     live_.close();
     touched_.clear();
+    bytesOf_.clear();
     status_ = Status::Closed;
 }
 
@@ -269,6 +270,7 @@ void ContentIndex::finishPreparing(Job job)
 void ContentIndex::openLive()
 {
     openIndex(live_, indexPath_, Database::Mode::ReadWrite);
+    bytesOf_.clear();
     // Searches read the file through a mapping of it: a search that goes through every text (a term of
     // one or two characters, a common word) would otherwise copy each page into SQLite's small cache,
     // at half its time. Only this program uses the file (see openIndex), so the mapping is safe.
@@ -296,6 +298,7 @@ template <class Change> void ContentIndex::change(Change&& change)
 void ContentIndex::written(qint64 id, const QString& content)
 {
     unsaved_.insert(id);
+    bytesOf_.remove(id);
     if (status_ != Status::Ready) {
         touched_.insert(id);
         expected_ = fileStamp(databasePath_);
@@ -311,8 +314,10 @@ void ContentIndex::written(qint64 id, const QString& content)
 
 void ContentIndex::written(const QList<qint64>& ids)
 {
-    for (const qint64 id : ids)
+    for (const qint64 id : ids) {
         unsaved_.insert(id);
+        bytesOf_.remove(id);
+    }
     if (status_ != Status::Ready) {
         for (const qint64 id : ids)
             touched_.insert(id);

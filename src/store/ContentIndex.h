@@ -3,10 +3,12 @@
 #include "store/Sqlite.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -132,6 +134,17 @@ private:
     QByteArray saved_;     // the stamp of the last saved state; empty when unknown
     QSet<qint64> unsaved_; // documents written since the last save
     QSet<qint64> touched_; // documents written while the index was being prepared
+
+    // What occurs in each indexed text, noted whenever a term of one or two characters has the texts read:
+    // each byte of its folded UTF-8, and each pair of neighbouring bytes by their classes (a letter a-z is
+    // a class of its own). A text that lacks one of a term's bytes or pairs is not read for it again; for a
+    // term of one byte, or of two letters a-z, they are the answer. A text written since is read anew.
+    struct ByteSet
+    {
+        std::array<quint64, 4> bytes{};
+        std::array<quint64, 16> pairs{};
+    };
+    QHash<qint64, ByteSet> bytesOf_;
 
     Job job_ = Job::Check;
     quint64 jobNumber_ = 0;

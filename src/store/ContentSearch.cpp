@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -182,6 +183,58 @@ void visitTexts(Database& db, const char* lookup, const char* pass, const std::v
     }
 }
 
+// The class of a byte in a pair of neighbouring bytes: each letter a-z its own, digits, blanks, line ends,
+// the underscore, other ASCII, and the bytes of other characters.
+constexpr std::array<unsigned char, 256> kByteClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int b = 0; b < 256; ++b) {
+        classes[static_cast<size_t>(b)] = b >= 'a' && b <= 'z'   ? static_cast<unsigned char>(b - 'a')
+                                          : b >= '0' && b <= '9' ? 26
+                                          : b == ' ' || b == '\t' ? 27
+                                          : b == '\n' || b == '\r' ? 28
+                                          : b == '_'             ? 29
+                                          : b < 0x80             ? 30
+                                                                 : 31;
+    }
+    return classes;
+}();
+
+bool isLetter(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
+// What occurs in text: its bytes, and its pairs of neighbouring bytes by class, one bit each.
+template <class Set> Set byteSetOf(QByteArrayView text)
+{
+    std::array<unsigned char, 256> seen{};
+    std::array<unsigned char, 1024> pairs{};
+    unsigned last = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const unsigned kind = kByteClasses[byte];
+        seen[byte] = 1;
+        if (i > 0)
+            pairs[(last << 5) | kind] = 1;
+        last = kind;
+    }
+    Set set;
+    for (size_t b = 0; b < seen.size(); ++b)
+        set.bytes[b >> 6] |= quint64(seen[b]) << (b & 63);
+    for (size_t p = 0; p < pairs.size(); ++p)
+        set.pairs[p >> 6] |= quint64(pairs[p]) << (p & 63);
+    return set;
+}
+
+template <size_t N> bool holdsAll(const std::array<quint64, N>& set, const std::array<quint64, N>& wanted)
+{
+    for (size_t k = 0; k < N; ++k) {
+        if ((set[k] & wanted[k]) != wanted[k])
+            return false;
+    }
+    return true;
+}
+
 std::vector<qint64> intersect(const std::vector<qint64>& a, const std::vector<qint64>& b)
 {
     std::vector<qint64> both;
@@ -240,10 +293,26 @@ std::vector<qint64> ContentIndex::findInIndexed(const QString& folded, const std
             found.push_back(id);
     };
     if (length < 3) {
-        // No trigram in the term: the texts are searched.
-        visitTexts(live_, "SELECT body FROM folded WHERE id = ?1", "SELECT id, body FROM folded", among, all, documents,
-                   keepIfFound);
-        return found;
+        // No trigram in the term: the texts are searched, but only those that hold each of its bytes and
+        // pairs of bytes (noted as a text is read). A term of one byte, or of two letters a-z, is in exactly
+        // the texts that hold them.
+        const ByteSet wanted = byteSetOf<ByteSet>(needle);
+        const bool exact = needle.size() == 1 || (needle.size() == 2 && isLetter(needle[0]) && isLetter(needle[1]));
+        std::vector<qint64> byBytes;
+        std::vector<qint64> toRead;
+        for (const qint64 id : among) {
+            const auto known = bytesOf_.constFind(id);
+            if (known == bytesOf_.cend())
+                toRead.push_back(id);
+            else if (holdsAll(known->bytes, wanted.bytes) && holdsAll(known->pairs, wanted.pairs))
+                (exact ? byBytes : toRead).push_back(id);
+        }
+        visitTexts(live_, "SELECT body FROM folded WHERE id = ?1", "SELECT id, body FROM folded", toRead,
+                   all && toRead.size() == among.size(), documents, [&](qint64 id, QByteArrayView text) {
+                       bytesOf_.insert(id, byteSetOf<ByteSet>(text));
+                       keepIfFound(id, text);
+                   });
+        return byBytes.empty() ? found : unite(found, byBytes);
     }
     std::vector<qint64> candidates;
     {

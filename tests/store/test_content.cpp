@@ -184,6 +184,10 @@ void TestContent::termsMatchInEveryScript_data()
     QTest::newRow("one letter") << "H" << Ids{1, 6, 7, 9};
     QTest::newRow("one accented letter") << "É" << Ids{2};
     QTest::newRow("two letters") << "zZ" << Ids{9};
+    QTest::newRow("two letters together") << "EX" << Ids{9};
+    // Both letters are in a text, never side by side.
+    QTest::newRow("two letters apart") << "xz" << Ids{};
+    QTest::newRow("a letter and a blank") << "O " << Ids{1};
     QTest::newRow("three letters") << "bcd" << Ids{7};
     // Every trigram of the term is in the text, but not together.
     QTest::newRow("trigrams apart") << "abcd" << Ids{};
@@ -216,6 +220,16 @@ void TestContent::resultsFollowTheStore()
         {{"C", "Files", "One", "alpha text"}, {"C", "Misc", "Two", "beta text"}, {"Query", "Joins", "Three", "gamma"}});
     QVERIFY(lib.openReady());
     QCOMPARE(lib.search("TEXT"), (Ids{1, 2}));
+
+    // Terms of one and two characters, once the texts were read for one: edits are followed.
+    QCOMPARE(lib.search("x"), (Ids{1, 2}));
+    QCOMPARE(lib.search("EX"), (Ids{1, 2}));
+    lib.edit(3, QStringLiteral("gamma ex"));
+    QCOMPARE(lib.search("x"), (Ids{1, 2, 3}));
+    QCOMPARE(lib.search("ex"), (Ids{1, 2, 3}));
+    lib.edit(3, QStringLiteral("gamma"));
+    QCOMPARE(lib.search("x"), (Ids{1, 2}));
+    QCOMPARE(lib.search("ex"), (Ids{1, 2}));
 
     // A saved edit: the old words are gone, the new ones found.
     lib.edit(1, QStringLiteral("delta words"));
