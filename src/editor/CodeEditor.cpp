@@ -171,6 +171,21 @@ void CodeEditor::setHighlighter(QsciLexer* lexer)
 
 void CodeEditor::loadText(const QString& text)
 {
+    loadWith(textcodec::utf8Size(text), [&] {
+        // A piece at a time: a large text needs no UTF-8 copy of its own.
+        textcodec::forEachUtf8Piece(text, [this](QByteArrayView piece) {
+            SendScintilla(SCI_APPENDTEXT, uintptr_t(piece.size()), piece.data());
+        });
+    });
+}
+
+void CodeEditor::loadText(QByteArrayView utf8)
+{
+    loadWith(utf8.size(), [&] { SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.data()); });
+}
+
+template <class Append> void CodeEditor::loadWith(qsizetype bytes, Append&& append)
+{
     const WrapMode wrap = wrapMode();
     if (wrap != WrapNone)
         setWrapMode(WrapNone);
@@ -179,13 +194,11 @@ void CodeEditor::loadText(const QString& text)
     if (readOnly)
         setReadOnly(false);
     send(SCI_CLEARALL);
-    // A piece at a time into room made for all of it, kept out of the undo history (which would copy it):
-    // a large text needs no UTF-8 copy of its own.
+    // Into room made for all of it and some typing, kept out of the undo history (which would copy it).
+    // Scintilla grows a buffer whose free part is not larger than what comes, to twice its size at first.
     send(SCI_SETUNDOCOLLECTION, 0);
-    send(SCI_ALLOCATE, long(textcodec::utf8Size(text)));
-    textcodec::forEachUtf8Piece(text, [this](QByteArrayView piece) {
-        SendScintilla(SCI_APPENDTEXT, uintptr_t(piece.size()), piece.data());
-    });
+    send(SCI_ALLOCATE, long(bytes + std::max<qsizetype>(bytes / 16, 1 << 16)));
+    append();
     send(SCI_SETUNDOCOLLECTION, 1);
     send(SCI_EMPTYUNDOBUFFER);
     updateGutterWidth();
@@ -374,6 +387,22 @@ int CodeEditor::caretColumn() const
     return int(send(SCI_COUNTCODEUNITS, lineStart, position)) + 1;
 }
 
+bool CodeEditor::lineTooLong(QByteArrayView utf8)
+{
+    if (utf8.size() <= maxLineBytes)
+        return false;
+    qsizetype start = 0;
+    while (start < utf8.size()) {
+        qsizetype end = start;
+        while (end < utf8.size() && utf8[end] != '\n' && utf8[end] != '\r')
+            ++end;
+        if (end - start > maxLineBytes)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool CodeEditor::lineTooLong(const QString& text)
 {
     if (text.size() <= maxLineBytes / 3)
@@ -438,20 +467,25 @@ void CodeEditor::setCaretOffset(int offset)
 
 QString CodeEditor::textTrimmed() const
 {
-    // The editor's own bytes (it is always in UTF-8), converted once: no copy of the text in between.
-    const auto* bytes = reinterpret_cast<const char*>(send(SCI_GETCHARACTERPOINTER));
-    const auto length = static_cast<qsizetype>(send(SCI_GETLENGTH));
-    return trimTrailingBlanks(bytes ? QString::fromUtf8(bytes, length) : text());
+    return QString::fromUtf8(textTrimmedUtf8());
 }
 
-QString CodeEditor::trimTrailingBlanks(const QString& text)
+QByteArray CodeEditor::textTrimmedUtf8() const
 {
-    // The parts between the runs of blanks that end a line are copied whole; a text without such a run is
-    // returned as it is, without a copy.
-    const QChar* data = text.constData();
-    const qsizetype size = text.size();
-    const auto blank = [data](qsizetype i) { return data[i] == u' ' || data[i] == u'\t'; };
-    QString result;
+    // The editor's own bytes (it is always in UTF-8), without a copy of them in between.
+    const auto* bytes = reinterpret_cast<const char*>(send(SCI_GETCHARACTERPOINTER));
+    const auto length = static_cast<qsizetype>(send(SCI_GETLENGTH));
+    return bytes ? trimTrailingBlanks(QByteArrayView(bytes, length)) : trimTrailingBlanks(text()).toUtf8();
+}
+
+namespace {
+
+// The parts between the runs of blanks that end a line, copied whole; the text itself (whole) when it has
+// no such run. Blanks and line ends are single bytes in UTF-8, never part of another character's bytes.
+template <class Text, class Char, class Whole> Text withoutTrailingBlanks(const Char* data, qsizetype size, Whole whole)
+{
+    const auto blank = [data](qsizetype i) { return data[i] == Char(u' ') || data[i] == Char(u'\t'); };
+    Text result;
     bool trimmed = false;
     qsizetype kept = 0; // data[kept..] is not yet in result
     for (qsizetype i = 0; i < size;) {
@@ -462,18 +496,30 @@ QString CodeEditor::trimTrailingBlanks(const QString& text)
         qsizetype end = i + 1;
         while (end < size && blank(end))
             ++end;
-        if (end == size || data[end] == u'\n' || data[end] == u'\r') {
+        if (end == size || data[end] == Char(u'\n') || data[end] == Char(u'\r')) {
             if (!trimmed) {
                 result.reserve(size);
                 trimmed = true;
             }
-            result.append(QStringView(data + kept, i - kept));
+            result.append(data + kept, i - kept);
             kept = end;
         }
         i = end;
     }
     if (!trimmed)
-        return text;
-    result.append(QStringView(data + kept, size - kept));
+        return whole();
+    result.append(data + kept, size - kept);
     return result;
+}
+
+} // namespace
+
+QString CodeEditor::trimTrailingBlanks(const QString& text)
+{
+    return withoutTrailingBlanks<QString>(text.constData(), text.size(), [&text] { return text; });
+}
+
+QByteArray CodeEditor::trimTrailingBlanks(QByteArrayView utf8)
+{
+    return withoutTrailingBlanks<QByteArray>(utf8.data(), utf8.size(), [utf8] { return utf8.toByteArray(); });
 }

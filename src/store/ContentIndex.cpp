@@ -28,6 +28,7 @@ using contentindex::fileStamp;
 using contentindex::openIndex;
 using contentindex::putDocument;
 using contentindex::putDocumentOf;
+using contentindex::putDocumentUtf8;
 using contentindex::readState;
 using contentindex::removeIndexFiles;
 using contentindex::State;
@@ -297,6 +298,16 @@ template <class Change> void ContentIndex::change(Change&& change)
 
 void ContentIndex::written(qint64 id, const QString& content)
 {
+    writtenOne(id, [&] { return putDocument(live_, id, content); });
+}
+
+void ContentIndex::written(qint64 id, QByteArrayView utf8)
+{
+    writtenOne(id, [&] { return putDocumentUtf8(live_, id, utf8); });
+}
+
+template <class Put> void ContentIndex::writtenOne(qint64 id, Put&& put)
+{
     unsaved_.insert(id);
     bytesOf_.remove(id);
     if (status_ != Status::Ready) {
@@ -305,7 +316,7 @@ void ContentIndex::written(qint64 id, const QString& content)
         return;
     }
     change([&] {
-        rows_ += putDocument(live_, id, content);
+        rows_ += put();
         auto add = live_.prepare("INSERT OR IGNORE INTO unsaved(id) VALUES(?1)");
         add.bind(1, id);
         add.run();

@@ -67,6 +67,8 @@ public:
     // write is rebuilt.
     // The text of one document, as it is now in the file.
     void written(qint64 id, const QString& content);
+    // The same, the text given as UTF-8.
+    void written(qint64 id, QByteArrayView utf8);
     // Documents added or deleted: read from the file.
     void written(const QList<qint64>& ids);
     // Only titles, languages or categories changed.
@@ -114,6 +116,8 @@ private:
     // Runs a change of the open index in one transaction, with the library file's new stamp; a failure
     // makes it rebuild.
     template <class Change> void change(Change&& change);
+    // Follows a write of one document's text, which put makes the index hold.
+    template <class Put> void writtenOne(qint64 id, Put&& put);
 
     std::vector<qint64> findInIndex(const QString& folded, const std::vector<qint64>& among, bool all,
                                     qint64 documents);

@@ -189,18 +189,21 @@ int putDocument(Database& index, qint64 id, const std::optional<QString>& text)
     return place(index, id, &body, false);
 }
 
+int putDocumentUtf8(Database& index, qint64 id, QByteArrayView utf8)
+{
+    if (isLargeUtf8(utf8))
+        return place(index, id, nullptr, true);
+    const QByteArray body = DocumentDataSet::fold(QString::fromUtf8(utf8)).toUtf8();
+    return place(index, id, &body, false);
+}
+
 int putDocumentOf(Database& index, Database& library, qint64 id)
 {
     auto read = library.prepare("SELECT content FROM data WHERE id = ?1");
     read.bind(1, id);
     if (!read.step())
         return place(index, id, nullptr, false);
-    const QByteArrayView utf8 = read.utf8(0);
-    if (isLargeUtf8(utf8))
-        return place(index, id, nullptr, true);
-    const QByteArray body = DocumentDataSet::fold(QString::fromUtf8(utf8)).toUtf8();
-    read.reset();
-    return place(index, id, &body, false);
+    return putDocumentUtf8(index, id, read.utf8(0));
 }
 
 std::vector<qint64> largeDocuments(Database& index)

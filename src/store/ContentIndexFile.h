@@ -50,6 +50,8 @@ bool isLargeUtf8(QByteArrayView utf8);
 // Makes the index hold text (none: the document is gone) for document id. Returns the change in the
 // number of documents it holds.
 int putDocument(sqlite::Database& index, qint64 id, const std::optional<QString>& text);
+// The same for a text given as UTF-8, which is converted only when it is to be indexed.
+int putDocumentUtf8(sqlite::Database& index, qint64 id, QByteArrayView utf8);
 // The same for the text document id has in the library (none when there is no such document), which is
 // converted only when it is to be indexed.
 int putDocumentOf(sqlite::Database& index, sqlite::Database& library, qint64 id);

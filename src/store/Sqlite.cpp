@@ -182,6 +182,14 @@ Statement& Statement::bind(int index, qint64 value)
     return *this;
 }
 
+Statement& Statement::bindUtf8Unowned(int index, QByteArrayView utf8)
+{
+    if (sqlite3_bind_text64(stmt_, index, utf8.data() ? utf8.data() : "", static_cast<sqlite3_uint64>(utf8.size()),
+                            SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK)
+        throw StoreError(db_->errorMessage());
+    return *this;
+}
+
 Statement& Statement::bindUtf8(int index, QByteArrayView utf8)
 {
     // An empty view of a null array has no data pointer, which SQLite would bind as NULL: bind empty text.

@@ -610,9 +610,11 @@ void TestEditor::trimTrailingBlanks()
     QFETCH(QString, trimmed);
 
     QCOMPARE(CodeEditor::trimTrailingBlanks(text), trimmed);
+    QCOMPARE(CodeEditor::trimTrailingBlanks(QByteArrayView(text.toUtf8())), trimmed.toUtf8());
     CodeEditor editor;
     editor.setText(text);
     QCOMPARE(editor.textTrimmed(), trimmed);
+    QCOMPARE(editor.textTrimmedUtf8(), trimmed.toUtf8());
 }
 
 QTEST_MAIN(TestEditor)
