@@ -762,8 +762,8 @@ int hugeProbe(const QString& dir, const QString& what)
         open = ms(timer);
         // Counted without a copy of the text, which would add to the peak measured.
         {
-            auto length = probe(form).session().store().database().prepare(
-                "SELECT length(content) FROM data WHERE id = ?1");
+            auto length =
+                probe(form).session().store().database().prepare("SELECT length(content) FROM data WHERE id = ?1");
             length.bind(1, probe(form).session().boundId());
             characters = length.step() ? length.integer(0) : 0;
         }

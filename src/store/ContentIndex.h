@@ -24,8 +24,8 @@ class DocumentStore;
 // and an FTS5 trigram index over those texts that names the documents holding each run of three
 // characters. A document of more than contentindex::kLargeText characters is only named in it: a search
 // reads that text from the library, so that a huge document costs no folding or indexing at each write,
-// save and close, and answers stay the same. The library file is never touched, so opening, saving and the backup copies cost what
-// they cost before.
+// save and close, and answers stay the same. The library file is never touched, so opening, saving and
+// the backup copies cost what they cost before.
 //
 // The index records the state of the library file it describes (the file's first 100 bytes and its
 // size: SQLite counts every written transaction in that header), the last saved state, and the

@@ -94,7 +94,7 @@ bool containsBytes(QByteArrayView text, QByteArrayView needle)
         Bytes starts, ends;
         std::memcpy(&starts, hay + at, 16);
         std::memcpy(&ends, hay + at + m - 1, 16);
-        const Bytes both = reinterpret_cast<Bytes>(starts == first) & reinterpret_cast<Bytes>(ends == last);
+        const auto both = (starts == first) & (ends == last); // each place all ones or zero
         quint64 halves[2];
         std::memcpy(halves, &both, 16);
         if ((halves[0] | halves[1]) == 0)
@@ -188,13 +188,13 @@ void visitTexts(Database& db, const char* lookup, const char* pass, const std::v
 constexpr std::array<unsigned char, 256> kByteClasses = [] {
     std::array<unsigned char, 256> classes{};
     for (int b = 0; b < 256; ++b) {
-        classes[static_cast<size_t>(b)] = b >= 'a' && b <= 'z'   ? static_cast<unsigned char>(b - 'a')
-                                          : b >= '0' && b <= '9' ? 26
-                                          : b == ' ' || b == '\t' ? 27
+        classes[static_cast<size_t>(b)] = b >= 'a' && b <= 'z'     ? static_cast<unsigned char>(b - 'a')
+                                          : b >= '0' && b <= '9'   ? 26
+                                          : b == ' ' || b == '\t'  ? 27
                                           : b == '\n' || b == '\r' ? 28
-                                          : b == '_'             ? 29
-                                          : b < 0x80             ? 30
-                                                                 : 31;
+                                          : b == '_'               ? 29
+                                          : b < 0x80               ? 30
+                                                                   : 31;
     }
     return classes;
 }();

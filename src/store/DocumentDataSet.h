@@ -2,9 +2,9 @@
 
 #include "store/Sqlite.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QSet>
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>

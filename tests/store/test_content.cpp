@@ -139,6 +139,7 @@ private slots:
     void switchingLibrariesFollowsEach();
     void mergeAndCompactionKeepTheIndexInStep();
     void largeTextsAreFoundAsAnyOther();
+    void termsAreFoundAtEveryPlace();
 
 private:
     std::unique_ptr<Library> scripts_; // the table's library, its index ready
@@ -565,9 +566,8 @@ void TestContent::largeTextsAreFoundAsAnyOther()
     lib.edit(4, QStringLiteral("tiny now"));
     lib.edit(3, large(QStringLiteral("special")));
     QVERIFY(lib.session.save(0));
-    const QList<std::pair<QString, Ids>> saved{{"quartz", {2}}, {"feldspar", {1}}, {"pad pad", {1, 3}},
-                                               {"tiny", {4}},   {"special", {3}},  {"中", {}},
-                                               {"d p", {1, 3}}, {"ow", {4}}};
+    const QList<std::pair<QString, Ids>> saved{{"quartz", {2}},  {"feldspar", {1}}, {"pad pad", {1, 3}}, {"tiny", {4}},
+                                               {"special", {3}}, {"中", {}},        {"d p", {1, 3}},     {"ow", {4}}};
     expect(saved);
     QVERIFY(lib.session.close());
     QCOMPARE(indexedText(lib.indexPath(), 4), QStringLiteral("tiny now"));
@@ -588,6 +588,38 @@ void TestContent::largeTextsAreFoundAsAnyOther()
     for (const auto& [term, expected] : saved)
         QCOMPARE(lib.search(term), expected);
     QVERIFY(lib.prompts.errors.isEmpty());
+    lib.session.close();
+}
+
+// Texts are compared many bytes at a time: a term is found at every place of a text, first and last too.
+void TestContent::termsAreFoundAtEveryPlace()
+{
+    constexpr int places = 40;
+    QList<fixtures::Doc> docs;
+    for (int i = 0; i < places; ++i)
+        docs.append({"C", "Files", QStringLiteral("D%1").arg(i),
+                     QString(i, u'x') + QStringLiteral("abcd") + QString(places - 1 - i, u'.')});
+    Library lib(docs);
+    QVERIFY(lib.openReady());
+    const auto ids = [](int from, int to) {
+        Ids result;
+        for (int id = from; id <= to; ++id)
+            result << id;
+        return result;
+    };
+    const QList<std::pair<QString, Ids>> cases{{"abcd", ids(1, places)},
+                                               {"xabcd", ids(2, places)},
+                                               {"abcd.", ids(1, places - 1)},
+                                               {"d.", ids(1, places - 1)},
+                                               {"d.", ids(1, places - 1)},
+                                               {"xa", ids(2, places)},
+                                               {QString(places - 1, u'x') + QStringLiteral("a"), {places}},
+                                               {QStringLiteral("abcd") + QString(places - 1, u'.'), {1}}};
+    for (const auto& [term, expected] : cases)
+        QCOMPARE(lib.search(term), expected);
+    lib.index().release();
+    for (const auto& [term, expected] : cases)
+        QCOMPARE(lib.search(term), expected);
     lib.session.close();
 }
 

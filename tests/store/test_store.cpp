@@ -85,7 +85,8 @@ void TestStore::textAsUtf8IsTheTextAsShown_data()
     QTest::newRow("ASCII") << QByteArray("plain text");
     QTest::newRow("many scripts") << QByteArray("Crème 中文 Привет \xF0\x90\x90\x80");
     QTest::newRow("NUL inside") << QByteArray("a\0b", 3);
-    QTest::newRow("a byte that is no UTF-8") << QByteArray("a\xFF" "b");
+    QTest::newRow("a byte that is no UTF-8") << QByteArray("a\xFF"
+                                                           "b");
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFtext");
     QTest::newRow("large") << large + "\xE4\xB8\xAD";
     QTest::newRow("large, no UTF-8 at its end") << large + "\xE4\xB8";
