@@ -272,10 +272,6 @@ void ContentIndex::openLive()
 {
     openIndex(live_, indexPath_, Database::Mode::ReadWrite);
     bytesOf_.clear();
-    // Searches read the file through a mapping of it: a search that goes through every text (a term of
-    // one or two characters, a common word) would otherwise copy each page into SQLite's small cache,
-    // at half its time. Only this program uses the file (see openIndex), so the mapping is safe.
-    live_.exec("PRAGMA mmap_size=1073741824");
     auto count = live_.prepare("SELECT (SELECT count(*) FROM folded) + (SELECT count(*) FROM large)");
     rows_ = count.step() ? count.integer(0) : 0;
 }
