@@ -790,8 +790,14 @@ int hugeProbe(const QString& dir, const QString& what)
         probe(form).documentView().OpenTreeNode(huge);
         QApplication::processEvents();
         open = ms(timer);
-        characters = probe(form).session().documents().content().size();
-        refused = probe(form).SynEdit1()->text().isEmpty();
+        // Counted without a copy of the text, which would add to the peak measured.
+        {
+            auto length =
+                probe(form).session().store().database().prepare("SELECT length(content) FROM data WHERE id = ?1");
+            length.bind(1, probe(form).session().boundId());
+            characters = length.step() ? length.integer(0) : 0;
+        }
+        refused = probe(form).SynEdit1()->length() == 0;
 
         probe(form).SynEdit1()->insertText(QStringLiteral("x"));
         probe(form).session().setDocumentChanged(true);

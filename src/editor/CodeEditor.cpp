@@ -2,6 +2,7 @@
 
 #include "editor/EditorAccessible.h"
 #include "editor/SynColorValue.h"
+#include "language/TextCodec.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -170,6 +171,21 @@ void CodeEditor::setHighlighter(QsciLexer* lexer)
 
 void CodeEditor::loadText(const QString& text)
 {
+    loadWith(textcodec::utf8Size(text), [&] {
+        // A piece at a time: a large text needs no UTF-8 copy of its own.
+        textcodec::forEachUtf8Piece(text, [this](QByteArrayView piece) {
+            SendScintilla(SCI_APPENDTEXT, uintptr_t(piece.size()), piece.data());
+        });
+    });
+}
+
+void CodeEditor::loadText(QByteArrayView utf8)
+{
+    loadWith(utf8.size(), [&] { SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.data()); });
+}
+
+template <class Append> void CodeEditor::loadWith(qsizetype bytes, Append&& append)
+{
     const WrapMode wrap = wrapMode();
     if (wrap != WrapNone)
         setWrapMode(WrapNone);
@@ -177,9 +193,13 @@ void CodeEditor::loadText(const QString& text)
     const bool readOnly = isReadOnly();
     if (readOnly)
         setReadOnly(false);
-    const QByteArray bytes = text.toUtf8();
     send(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, uintptr_t(bytes.size()), bytes.constData());
+    // Into room made for all of it and some typing, kept out of the undo history (which would copy it).
+    // Scintilla grows a buffer whose free part is not larger than what comes, to twice its size at first.
+    send(SCI_SETUNDOCOLLECTION, 0);
+    send(SCI_ALLOCATE, long(bytes + std::max<qsizetype>(bytes / 16, 1 << 16)));
+    append();
+    send(SCI_SETUNDOCOLLECTION, 1);
     send(SCI_EMPTYUNDOBUFFER);
     updateGutterWidth();
     send(SCI_GOTOPOS, 0);
@@ -367,6 +387,22 @@ int CodeEditor::caretColumn() const
     return int(send(SCI_COUNTCODEUNITS, lineStart, position)) + 1;
 }
 
+bool CodeEditor::lineTooLong(QByteArrayView utf8)
+{
+    if (utf8.size() <= maxLineBytes)
+        return false;
+    qsizetype start = 0;
+    while (start < utf8.size()) {
+        qsizetype end = start;
+        while (end < utf8.size() && utf8[end] != '\n' && utf8[end] != '\r')
+            ++end;
+        if (end - start > maxLineBytes)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool CodeEditor::lineTooLong(const QString& text)
 {
     if (text.size() <= maxLineBytes / 3)
@@ -431,29 +467,59 @@ void CodeEditor::setCaretOffset(int offset)
 
 QString CodeEditor::textTrimmed() const
 {
-    return trimTrailingBlanks(text());
+    return QString::fromUtf8(textTrimmedUtf8());
 }
+
+QByteArray CodeEditor::textTrimmedUtf8() const
+{
+    // The editor's own bytes (it is always in UTF-8), without a copy of them in between.
+    const auto* bytes = reinterpret_cast<const char*>(send(SCI_GETCHARACTERPOINTER));
+    const auto length = static_cast<qsizetype>(send(SCI_GETLENGTH));
+    return bytes ? trimTrailingBlanks(QByteArrayView(bytes, length)) : trimTrailingBlanks(text()).toUtf8();
+}
+
+namespace {
+
+// The parts between the runs of blanks that end a line, copied whole; the text itself (whole) when it has
+// no such run. Blanks and line ends are single bytes in UTF-8, never part of another character's bytes.
+template <class Text, class Char, class Whole> Text withoutTrailingBlanks(const Char* data, qsizetype size, Whole whole)
+{
+    const auto blank = [data](qsizetype i) { return data[i] == Char(u' ') || data[i] == Char(u'\t'); };
+    Text result;
+    bool trimmed = false;
+    qsizetype kept = 0; // data[kept..] is not yet in result
+    for (qsizetype i = 0; i < size;) {
+        if (!blank(i)) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < size && blank(end))
+            ++end;
+        if (end == size || data[end] == Char(u'\n') || data[end] == Char(u'\r')) {
+            if (!trimmed) {
+                result.reserve(size);
+                trimmed = true;
+            }
+            result.append(data + kept, i - kept);
+            kept = end;
+        }
+        i = end;
+    }
+    if (!trimmed)
+        return whole();
+    result.append(data + kept, size - kept);
+    return result;
+}
+
+} // namespace
 
 QString CodeEditor::trimTrailingBlanks(const QString& text)
 {
-    QString result;
-    result.reserve(text.size());
-    qsizetype blanksFrom = -1; // start of the run of blanks at the end of result, if any
-    for (const QChar ch : text) {
-        if (ch == u' ' || ch == u'\t') {
-            if (blanksFrom < 0) {
-                blanksFrom = result.size();
-            }
-        } else {
-            if (blanksFrom >= 0 && (ch == u'\n' || ch == u'\r')) {
-                result.truncate(blanksFrom);
-            }
-            blanksFrom = -1;
-        }
-        result.append(ch);
-    }
-    if (blanksFrom >= 0) {
-        result.truncate(blanksFrom);
-    }
-    return result;
+    return withoutTrailingBlanks<QString>(text.constData(), text.size(), [&text] { return text; });
+}
+
+QByteArray CodeEditor::trimTrailingBlanks(QByteArrayView utf8)
+{
+    return withoutTrailingBlanks<QByteArray>(utf8.data(), utf8.size(), [utf8] { return utf8.toByteArray(); });
 }

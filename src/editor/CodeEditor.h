@@ -1,5 +1,7 @@
 #pragma once
 
+#include "language/TextCodec.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QFont>
@@ -41,18 +43,25 @@ public:
     // at most three bytes for each UTF-16 unit).
     static bool tooLarge(const QString& text)
     {
-        return text.size() * qint64(3) > maxTextBytes && text.toUtf8().size() > maxTextBytes;
+        return text.size() * qint64(3) > maxTextBytes && textcodec::utf8Size(text) > maxTextBytes;
     }
     // The longest line, in bytes of UTF-8, that the editor is given. Scintilla measures a whole line each
     // time it draws or changes it: a longer one costs seconds per key and many times its size in memory.
     static constexpr qint64 maxLineBytes = qint64(1) << 20;
     // Whether a line of text (ended by LF, CR or the end) takes more than maxLineBytes as UTF-8.
     static bool lineTooLong(const QString& text);
+    static bool lineTooLong(QByteArrayView utf8);
     // Why the editor cannot take text, if it cannot.
     enum class Refusal { None, TooLarge, LineTooLong };
     static Refusal refusalFor(const QString& text)
     {
         return tooLarge(text) ? Refusal::TooLarge : lineTooLong(text) ? Refusal::LineTooLong : Refusal::None;
+    }
+    static Refusal refusalFor(QByteArrayView utf8)
+    {
+        return utf8.size() > maxTextBytes ? Refusal::TooLarge
+               : lineTooLong(utf8)        ? Refusal::LineTooLong
+                                          : Refusal::None;
     }
 
     // Attaches a highlighter's lexer (nullptr for none), then puts back what attaching resets: the editor
@@ -64,6 +73,8 @@ public:
     // after the text is in: wrapping while a large text is inserted costs seconds, afterwards only the
     // visible part.
     void loadText(const QString& text);
+    // The same for a text in UTF-8, taken as it is.
+    void loadText(QByteArrayView utf8);
     // Insert by length, so that every character arrives, NUL included (QsciScintilla's own insert() and
     // replaceSelectedText() hand Scintilla a C string, which ends at the first NUL).
     // Inserts text at the caret, which stays before it (as insert() does).
@@ -109,8 +120,11 @@ public:
 
     // The text with the blanks at the end of each line removed: what goes into the document record.
     QString textTrimmed() const;
+    // The same in UTF-8, straight from the editor's bytes: a large text needs no UTF-16 copy.
+    QByteArray textTrimmedUtf8() const;
     // Removes spaces and tabs before every line end (LF, CR LF or CR) and at the end of the text.
     static QString trimTrailingBlanks(const QString& text);
+    static QByteArray trimTrailingBlanks(QByteArrayView utf8);
 
     // What input methods are told about the text around the caret: the caret's line, at most
     // surroundingReach characters each side. Scintilla's own answer is the whole paragraph, found by
@@ -128,6 +142,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Puts a text of these bytes into the editor, which append gives it, as loadText does.
+    template <class Append> void loadWith(qsizetype bytes, Append&& append);
     long send(unsigned int message, long wParam = 0, long lParam = 0) const;
     void applyStyleFonts();
     void applyGutter();

@@ -1,6 +1,7 @@
 #include "language/TextCodec.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <optional>
@@ -165,6 +166,39 @@ QString decodeForImport(const QByteArray& bytes)
     if (std::optional<QString> gb = fromGb18030(bytes, true))
         return *gb;
     return QString::fromLatin1(bytes);
+}
+
+qsizetype utf8Size(QStringView text)
+{
+    qsizetype bytes = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80)
+            bytes += 1;
+        else if (u < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(u) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += 3;
+    }
+    return bytes;
+}
+
+void forEachUtf8Piece(QStringView text, const std::function<void(QByteArrayView)>& visit)
+{
+    constexpr qsizetype kPiece = 1 << 18; // characters
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = std::min(start + kPiece, text.size());
+        // A surrogate pair stays in one piece.
+        if (end < text.size() && text[end - 1].isHighSurrogate() && text[end].isLowSurrogate())
+            ++end;
+        const QByteArray piece = text.sliced(start, end - start).toUtf8();
+        visit(piece);
+        start = end;
+    }
 }
 
 } // namespace textcodec

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+#include <functional>
 
 // Our text files are UTF-8; files written by older versions or other tools may hold GB18030/GBK bytes.
 namespace textcodec {
@@ -14,5 +16,13 @@ QString decode(const QByteArray& bytes);
 // Decodes a text file of any origin without losing a byte: valid UTF-8 as it is, else GB18030 where every
 // byte sequence is valid in it, else Latin-1 (every byte one character).
 QString decodeForImport(const QByteArray& bytes);
+
+// The number of bytes of text in UTF-8 (a lone surrogate as a replacement character, as QString::toUtf8
+// writes it).
+qsizetype utf8Size(QStringView text);
+
+// Calls visit with the UTF-8 of text a piece at a time, each piece whole characters, in order: a large text
+// is converted without a buffer of its size (QString::toUtf8 reserves three bytes for every character).
+void forEachUtf8Piece(QStringView text, const std::function<void(QByteArrayView)>& visit);
 
 } // namespace textcodec

@@ -118,13 +118,14 @@ void DocumentView::showBoundRecord(qint64 id)
         p_.editor.loadText(QString());
         p_.window.setWindowTitle(QStringLiteral("Codicarta"));
     } else {
-        const QString content = p_.session.documents().content();
+        // As UTF-8: a large text goes from the file into the editor without a UTF-16 copy.
+        const QByteArray content = p_.session.documents().contentUtf8();
         const DocumentRow* row = p_.session.documents().current();
         // A text the editor cannot serve is not given to it; the record is kept as it is, and nothing typed
         // or dropped while it is bound is taken into it.
         const CodeEditor::Refusal refusal = CodeEditor::refusalFor(content);
         tooLarge_ = refusal != CodeEditor::Refusal::None;
-        p_.editor.loadText(tooLarge_ ? QString() : content);
+        p_.editor.loadText(tooLarge_ ? QByteArrayView() : QByteArrayView(content));
         p_.editor.setCaretOffset(0);
         if (refusal == CodeEditor::Refusal::TooLarge)
             p_.prompts.show(Text::DocumentTooLarge, row ? row->title : QString(), CodeEditor::maxTextBytes >> 20);
@@ -148,7 +149,7 @@ void DocumentView::SynEdit1Change()
         return;
     autoSaveErrorShown_ = false;
     CodeEditor* editor = &p_.editor;
-    p_.session.documents().setPendingSource([editor] { return editor->textTrimmed(); });
+    p_.session.documents().setPendingSource([editor] { return editor->textTrimmedUtf8(); });
 }
 
 bool DocumentView::SaveDocuments()

@@ -24,10 +24,11 @@ using sqlite::Transaction;
 
 using contentindex::buildFile;
 using contentindex::checkFile;
-using contentindex::contentOf;
 using contentindex::fileStamp;
 using contentindex::openIndex;
 using contentindex::putDocument;
+using contentindex::putDocumentOf;
+using contentindex::putDocumentUtf8;
 using contentindex::readState;
 using contentindex::removeIndexFiles;
 using contentindex::State;
@@ -101,6 +102,7 @@ void ContentIndex::release()
     stopJob();
     live_.close();
     touched_.clear();
+    bytesOf_.clear();
     status_ = Status::Closed;
 }
 
@@ -237,7 +239,7 @@ void ContentIndex::finishPreparing(Job job)
                 // The documents written while the index was prepared, read from the file as it is now.
                 Transaction transaction(index);
                 for (const qint64 id : std::as_const(touched_))
-                    putDocument(index, id, contentOf(store_.database(), id));
+                    putDocumentOf(index, store_.database(), id);
                 writeState(index, stamp, saved_, unsaved_);
                 transaction.commit();
             }
@@ -269,7 +271,8 @@ void ContentIndex::finishPreparing(Job job)
 void ContentIndex::openLive()
 {
     openIndex(live_, indexPath_, Database::Mode::ReadWrite);
-    auto count = live_.prepare("SELECT count(*) FROM folded");
+    bytesOf_.clear();
+    auto count = live_.prepare("SELECT (SELECT count(*) FROM folded) + (SELECT count(*) FROM large)");
     rows_ = count.step() ? count.integer(0) : 0;
 }
 
@@ -291,14 +294,25 @@ template <class Change> void ContentIndex::change(Change&& change)
 
 void ContentIndex::written(qint64 id, const QString& content)
 {
+    writtenOne(id, [&] { return putDocument(live_, id, content); });
+}
+
+void ContentIndex::written(qint64 id, QByteArrayView utf8)
+{
+    writtenOne(id, [&] { return putDocumentUtf8(live_, id, utf8); });
+}
+
+template <class Put> void ContentIndex::writtenOne(qint64 id, Put&& put)
+{
     unsaved_.insert(id);
+    bytesOf_.remove(id);
     if (status_ != Status::Ready) {
         touched_.insert(id);
         expected_ = fileStamp(databasePath_);
         return;
     }
     change([&] {
-        rows_ += putDocument(live_, id, content);
+        rows_ += put();
         auto add = live_.prepare("INSERT OR IGNORE INTO unsaved(id) VALUES(?1)");
         add.bind(1, id);
         add.run();
@@ -307,8 +321,10 @@ void ContentIndex::written(qint64 id, const QString& content)
 
 void ContentIndex::written(const QList<qint64>& ids)
 {
-    for (const qint64 id : ids)
+    for (const qint64 id : ids) {
         unsaved_.insert(id);
+        bytesOf_.remove(id);
+    }
     if (status_ != Status::Ready) {
         for (const qint64 id : ids)
             touched_.insert(id);
@@ -318,7 +334,7 @@ void ContentIndex::written(const QList<qint64>& ids)
     change([&] {
         auto add = live_.prepare("INSERT OR IGNORE INTO unsaved(id) VALUES(?1)");
         for (const qint64 id : ids) {
-            rows_ += putDocument(live_, id, contentOf(store_.database(), id));
+            rows_ += putDocumentOf(live_, store_.database(), id);
             add.bind(1, id);
             add.run();
             add.reset();
@@ -381,7 +397,7 @@ void ContentIndex::followClose(const QString& databasePath)
         library.open(databasePath, Database::Mode::ReadOnly);
         Transaction transaction(index);
         for (const qint64 id : state.unsaved)
-            putDocument(index, id, contentOf(library, id));
+            putDocumentOf(index, library, id);
         writeState(index, stamp, stamp, {});
         transaction.commit();
     } catch (const StoreError&) {

@@ -3,10 +3,12 @@
 #include "store/Sqlite.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -20,8 +22,10 @@ class DocumentStore;
 // It is a SQLite file of its own beside the library, named after it with ".idx" added
 // (codicarta.dat.idx): every document's text with its letter case folded as the Search tab folds it,
 // and an FTS5 trigram index over those texts that names the documents holding each run of three
-// characters. The library file is never touched, so opening, saving and the backup copies cost what
-// they cost before.
+// characters. A document of more than contentindex::kLargeText characters is only named in it: a search
+// reads that text from the library, so that a huge document costs no folding or indexing at each write,
+// save and close, and answers stay the same. The library file is never touched, so opening, saving and
+// the backup copies cost what they cost before.
 //
 // The index records the state of the library file it describes (the file's first 100 bytes and its
 // size: SQLite counts every written transaction in that header), the last saved state, and the
@@ -63,6 +67,8 @@ public:
     // write is rebuilt.
     // The text of one document, as it is now in the file.
     void written(qint64 id, const QString& content);
+    // The same, the text given as UTF-8.
+    void written(qint64 id, QByteArrayView utf8);
     // Documents added or deleted: read from the file.
     void written(const QList<qint64>& ids);
     // Only titles, languages or categories changed.
@@ -110,9 +116,14 @@ private:
     // Runs a change of the open index in one transaction, with the library file's new stamp; a failure
     // makes it rebuild.
     template <class Change> void change(Change&& change);
+    // Follows a write of one document's text, which put makes the index hold.
+    template <class Put> void writtenOne(qint64 id, Put&& put);
 
     std::vector<qint64> findInIndex(const QString& folded, const std::vector<qint64>& among, bool all,
                                     qint64 documents);
+    // The same among the documents the index holds; the large ones it only names are left to findInIndex.
+    std::vector<qint64> findInIndexed(const QString& folded, const std::vector<qint64>& among, bool all,
+                                      qint64 documents);
     std::vector<qint64> findInLibrary(const QString& folded, const std::vector<qint64>& among, bool all,
                                       qint64 documents);
 
@@ -127,6 +138,17 @@ private:
     QByteArray saved_;     // the stamp of the last saved state; empty when unknown
     QSet<qint64> unsaved_; // documents written since the last save
     QSet<qint64> touched_; // documents written while the index was being prepared
+
+    // What occurs in each indexed text, noted whenever a term of one or two characters has the texts read:
+    // each byte of its folded UTF-8, and each pair of neighbouring bytes by their classes (a letter a-z is
+    // a class of its own). A text that lacks one of a term's bytes or pairs is not read for it again; for a
+    // term of one byte, or of two letters a-z, they are the answer. A text written since is read anew.
+    struct ByteSet
+    {
+        std::array<quint64, 4> bytes{};
+        std::array<quint64, 16> pairs{};
+    };
+    QHash<qint64, ByteSet> bytesOf_;
 
     Job job_ = Job::Check;
     quint64 jobNumber_ = 0;

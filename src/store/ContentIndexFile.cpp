@@ -20,17 +20,19 @@ namespace {
 // version, or indexed another way, describe other texts.
 QString formatName()
 {
-    return QStringLiteral("codicarta content index 1; folding of Unicode %1; fts5 trigram, detail none")
+    return QStringLiteral("codicarta content index 2; folding of Unicode %1; fts5 trigram, detail none")
         .arg(static_cast<int>(QChar::currentUnicodeVersion()));
 }
 
 // Every document's folded text, and the trigram index over those texts (which reads the texts from
-// the first table, so that they are kept once). Which library state the file describes and the
-// documents written since its last save are in the two small tables.
+// the first table, so that they are kept once); the documents too large for it are only named. Which
+// library state the file describes and the documents written since its last save are in the two small
+// tables.
 const char* const kSchema =
     "CREATE TABLE state(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
     "CREATE TABLE unsaved(id INTEGER PRIMARY KEY);"
     "CREATE TABLE folded(id INTEGER PRIMARY KEY, body TEXT NOT NULL);"
+    "CREATE TABLE large(id INTEGER PRIMARY KEY);"
     "CREATE VIRTUAL TABLE grams USING fts5(body, content='folded', content_rowid='id', columnsize=0, "
     "detail='none', tokenize='trigram case_sensitive 1');";
 
@@ -108,16 +110,11 @@ void openIndex(Database& index, const QString& path, Database::Mode mode)
         index.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
 }
 
-std::optional<QString> contentOf(Database& library, qint64 id)
-{
-    auto read = library.prepare("SELECT content FROM data WHERE id = ?1");
-    read.bind(1, id);
-    if (!read.step())
-        return std::nullopt;
-    return read.text(0);
-}
+namespace {
 
-int putDocument(Database& index, qint64 id, const std::optional<QString>& text)
+// Makes the index hold body (a folded text as UTF-8) for document id, or name it as large, or neither
+// (the document is gone). Returns the change in the number of documents it holds.
+int place(Database& index, qint64 id, const QByteArray* body, bool large)
 {
     QByteArray old;
     bool had = false;
@@ -129,8 +126,13 @@ int putDocument(Database& index, qint64 id, const std::optional<QString>& text)
             old = read.utf8(0).toByteArray();
         }
     }
-    const QByteArray body = text ? DocumentDataSet::fold(*text).toUtf8() : QByteArray();
-    if (had && text && old == body)
+    bool wasLarge = false;
+    {
+        auto read = index.prepare("SELECT 1 FROM large WHERE id = ?1");
+        read.bind(1, id);
+        wasLarge = read.step();
+    }
+    if ((had && body && old == *body) || (wasLarge && large))
         return 0;
     if (had) {
         // The trigram index forgets exactly the text it was given.
@@ -141,15 +143,76 @@ int putDocument(Database& index, qint64 id, const std::optional<QString>& text)
         remove.bind(1, id);
         remove.run();
     }
-    if (text) {
+    if (wasLarge) {
+        auto remove = index.prepare("DELETE FROM large WHERE id = ?1");
+        remove.bind(1, id);
+        remove.run();
+    }
+    if (body) {
         auto keep = index.prepare("INSERT INTO folded(id, body) VALUES(?1, ?2)");
-        keep.bind(1, id).bindUtf8(2, body);
+        keep.bind(1, id).bindUtf8(2, *body);
         keep.run();
         auto add = index.prepare("INSERT INTO grams(rowid, body) VALUES(?1, ?2)");
-        add.bind(1, id).bindUtf8(2, body);
+        add.bind(1, id).bindUtf8(2, *body);
         add.run();
+    } else if (large) {
+        auto name = index.prepare("INSERT INTO large(id) VALUES(?1)");
+        name.bind(1, id);
+        name.run();
     }
-    return (text ? 1 : 0) - (had ? 1 : 0);
+    return (body || large ? 1 : 0) - (had || wasLarge ? 1 : 0);
+}
+
+} // namespace
+
+bool isLargeUtf8(QByteArrayView utf8)
+{
+    // A text has at most as many UTF-16 code units as UTF-8 bytes.
+    if (utf8.size() <= kLargeText)
+        return false;
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80)
+            units += byte >= 0xF0 ? 2 : 1; // a four-byte sequence is a surrogate pair
+    }
+    return units > kLargeText;
+}
+
+int putDocument(Database& index, qint64 id, const std::optional<QString>& text)
+{
+    if (!text)
+        return place(index, id, nullptr, false);
+    if (text->size() > kLargeText)
+        return place(index, id, nullptr, true);
+    const QByteArray body = DocumentDataSet::fold(*text).toUtf8();
+    return place(index, id, &body, false);
+}
+
+int putDocumentUtf8(Database& index, qint64 id, QByteArrayView utf8)
+{
+    if (isLargeUtf8(utf8))
+        return place(index, id, nullptr, true);
+    const QByteArray body = DocumentDataSet::fold(QString::fromUtf8(utf8)).toUtf8();
+    return place(index, id, &body, false);
+}
+
+int putDocumentOf(Database& index, Database& library, qint64 id)
+{
+    auto read = library.prepare("SELECT content FROM data WHERE id = ?1");
+    read.bind(1, id);
+    if (!read.step())
+        return place(index, id, nullptr, false);
+    return putDocumentUtf8(index, id, read.utf8(0));
+}
+
+std::vector<qint64> largeDocuments(Database& index)
+{
+    std::vector<qint64> ids;
+    auto read = index.prepare("SELECT id FROM large ORDER BY id");
+    while (read.step())
+        ids.push_back(read.integer(0));
+    return ids;
 }
 
 void removeIndexFiles(const QString& path)
@@ -196,7 +259,9 @@ QString buildFile(const QString& libraryPath, const QString& path, std::stop_tok
             auto read = library.prepare("SELECT id, content FROM data WHERE id > ?1 ORDER BY id LIMIT ?2");
             auto keep = index.prepare("INSERT INTO folded(id, body) VALUES(?1, ?2)");
             auto add = index.prepare("INSERT INTO grams(rowid, body) VALUES(?1, ?2)");
-            std::vector<std::pair<qint64, QString>> chunk;
+            auto name = index.prepare("INSERT INTO large(id) VALUES(?1)");
+            // The text of each document of a chunk; none for a large one.
+            std::vector<std::pair<qint64, std::optional<QString>>> chunk;
             qint64 last = 0;
             int done = 0;
             for (;;) {
@@ -204,20 +269,29 @@ QString buildFile(const QString& libraryPath, const QString& path, std::stop_tok
                     return QStringLiteral("stopped");
                 chunk.clear();
                 read.bind(1, last).bind(2, kChunk);
-                while (read.step())
-                    chunk.emplace_back(read.integer(0), read.text(1));
+                while (read.step()) {
+                    const QByteArrayView utf8 = read.utf8(1);
+                    chunk.emplace_back(read.integer(0),
+                                       isLargeUtf8(utf8) ? std::nullopt : std::optional(QString::fromUtf8(utf8)));
+                }
                 read.reset(); // ends the read transaction: the session may write now
                 if (chunk.empty())
                     break;
                 for (const auto& [id, text] : chunk) {
-                    const QByteArray body = DocumentDataSet::fold(text).toUtf8();
+                    last = id;
+                    if (!text) {
+                        name.bind(1, id);
+                        name.run();
+                        name.reset();
+                        continue;
+                    }
+                    const QByteArray body = DocumentDataSet::fold(*text).toUtf8();
                     keep.bind(1, id).bindUtf8(2, body);
                     keep.run();
                     keep.reset();
                     add.bind(1, id).bindUtf8(2, body);
                     add.run();
                     add.reset();
-                    last = id;
                 }
                 done += static_cast<int>(chunk.size());
                 progress(done, std::max(done, total));

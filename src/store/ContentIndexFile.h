@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 // The index file of Content search (ContentIndex): its tables, what it says about itself, and the checks and
 // rebuilds that run on a worker thread.
@@ -37,12 +38,26 @@ void writeState(sqlite::Database& index, const QByteArray& current, const QByteA
 // index is rebuilt. The index is never copied, so the rules of the library file do not apply to it.
 void openIndex(sqlite::Database& index, const QString& path, sqlite::Database::Mode mode);
 
-// The text of document id in the library; none when there is no such document.
-std::optional<QString> contentOf(sqlite::Database& library, qint64 id);
+// Texts longer than this (in UTF-16 code units, as QString counts them) are kept out of the trigram index:
+// folding and indexing them would cost seconds and hundreds of megabytes at every write, save and close.
+// The index only names them (the table "large"), and a search reads their text from the library.
+constexpr qsizetype kLargeText = 4 * 1024 * 1024;
+
+// Whether a text of these UTF-8 bytes is longer than kLargeText; counts the code units only when the
+// bytes alone cannot tell.
+bool isLargeUtf8(QByteArrayView utf8);
 
 // Makes the index hold text (none: the document is gone) for document id. Returns the change in the
 // number of documents it holds.
 int putDocument(sqlite::Database& index, qint64 id, const std::optional<QString>& text);
+// The same for a text given as UTF-8, which is converted only when it is to be indexed.
+int putDocumentUtf8(sqlite::Database& index, qint64 id, QByteArrayView utf8);
+// The same for the text document id has in the library (none when there is no such document), which is
+// converted only when it is to be indexed.
+int putDocumentOf(sqlite::Database& index, sqlite::Database& library, qint64 id);
+
+// The ids, ascending, of the documents the index names as too large to hold.
+std::vector<qint64> largeDocuments(sqlite::Database& index);
 
 // Removes an index file with the files SQLite keeps beside it.
 void removeIndexFiles(const QString& path);

@@ -200,25 +200,54 @@ void DocumentDataSet::moveCursor(int index)
 
 QString DocumentDataSet::content()
 {
-    if (editing_)
-        return pendingSource_ ? pendingSource_() : pending_;
+    if (editing_ && pendingSet_)
+        return pendingSource_ ? QString::fromUtf8(pendingSource_()) : pending_;
     const qint64 id = currentId();
     if (id == 0)
         return QString();
     if (contentId_ != id) {
         auto statement = store_.database().prepare("SELECT content FROM data WHERE id = ?1");
         statement.bind(1, id);
-        content_ = statement.step() ? statement.text(0) : QString();
+        QString text = statement.step() ? statement.text(0) : QString();
+        if (text.size() > kMostKept)
+            return text;
+        content_ = std::move(text);
         contentId_ = id;
     }
     return content_;
+}
+
+QByteArray DocumentDataSet::contentUtf8()
+{
+    if (editing_ && pendingSet_)
+        return pendingSource_ ? pendingSource_() : pending_.toUtf8();
+    const qint64 id = currentId();
+    if (id == 0)
+        return QByteArray();
+    if (contentId_ == id)
+        return content_.toUtf8();
+    auto statement = store_.database().prepare("SELECT content FROM data WHERE id = ?1");
+    statement.bind(1, id);
+    if (!statement.step())
+        return QByteArray();
+    const QByteArrayView utf8 = statement.utf8(0);
+    // Anything but plain valid UTF-8 (a byte-order mark too) goes the way of content().
+    if (utf8.size() <= kMostKept || !utf8.isValidUtf8() || utf8.startsWith("\xEF\xBB\xBF")) {
+        QString text = QString::fromUtf8(utf8);
+        if (text.size() <= kMostKept) {
+            content_ = text;
+            contentId_ = id;
+        }
+        return text.toUtf8();
+    }
+    return utf8.toByteArray();
 }
 
 QString DocumentDataSet::textOf(qint64 id, qsizetype most)
 {
     if (id == 0 || !open_ || !store_.isOpen())
         return QString();
-    if (editing_ && id == currentId()) {
+    if (editing_ && pendingSet_ && id == currentId()) {
         const QString text = content();
         return most < 0 ? text : text.left(most);
     }
@@ -232,10 +261,17 @@ QString DocumentDataSet::textOf(qint64 id, qsizetype most)
 
 void DocumentDataSet::edit()
 {
+    startEditing();
+}
+
+void DocumentDataSet::startEditing()
+{
+    // The record's text is not read for it: until a pending text is set, content() reads the record.
     if (editing_ || eof())
         return;
-    pending_ = content();
+    pending_.clear();
     pendingSource_ = nullptr;
+    pendingSet_ = false;
     editing_ = true;
     userChange_ = false;
 }
@@ -244,18 +280,21 @@ void DocumentDataSet::setPendingContent(const QString& text)
 {
     if (eof())
         return;
-    edit();
+    startEditing();
     pending_ = text;
     pendingSource_ = nullptr;
+    pendingSet_ = true;
     userChange_ = true;
 }
 
-void DocumentDataSet::setPendingSource(std::function<QString()> source)
+void DocumentDataSet::setPendingSource(std::function<QByteArray()> source)
 {
     if (eof())
         return;
-    edit();
+    startEditing();
+    pending_.clear();
     pendingSource_ = std::move(source);
+    pendingSet_ = true;
     userChange_ = true;
 }
 
@@ -266,25 +305,53 @@ void DocumentDataSet::post()
     emit aboutToPost(userChange_);
     if (userChange_) {
         store_.verify();
-        if (pendingSource_)
-            pending_ = pendingSource_();
+        // The text written: the source's UTF-8, or the pending text.
+        QByteArray utf8;
+        const bool fromSource = static_cast<bool>(pendingSource_);
+        if (fromSource) {
+            // The text kept of this record is replaced below: it goes first, so that a huge text is not
+            // held twice while the new one is made and written.
+            if (contentId_ == currentId()) {
+                contentId_ = 0;
+                content_.clear();
+            }
+            utf8 = pendingSource_();
+        }
         // The content is no light column: the kept table stays current when it was.
         const bool current = tableIsCurrent();
         const bool lookUpCurrent = lookUpTable_.complete && lookUpTable_.stamp == store_.database().changeStamp();
-        auto statement = store_.database().prepare("UPDATE data SET content = ?1 WHERE id = ?2");
-        statement.bind(1, pending_).bind(2, currentId());
-        statement.run();
+        {
+            auto statement = store_.database().prepare("UPDATE data SET content = ?1 WHERE id = ?2");
+            if (fromSource)
+                statement.bindUtf8Unowned(1, utf8); // utf8 outlives the statement
+            else
+                statement.bind(1, pending_);
+            statement.bind(2, currentId());
+            statement.run();
+        }
         if (current)
             table_.stamp = store_.database().changeStamp();
         if (lookUpCurrent)
             lookUpTable_.stamp = store_.database().changeStamp();
-        content_ = pending_;
-        contentId_ = currentId();
-        if (contentIndex_)
-            contentIndex_->written(contentId_, content_);
+        if (contentIndex_) {
+            if (fromSource)
+                contentIndex_->written(currentId(), QByteArrayView(utf8));
+            else
+                contentIndex_->written(currentId(), pending_);
+        }
+        if (fromSource && utf8.size() <= kMostKept)
+            pending_ = QString::fromUtf8(utf8);
+        if ((fromSource && utf8.size() <= kMostKept) || (!fromSource && pending_.size() <= kMostKept)) {
+            content_ = pending_;
+            contentId_ = currentId();
+        } else if (contentId_ == currentId()) {
+            contentId_ = 0;
+            content_.clear();
+        }
     }
     editing_ = false;
     userChange_ = false;
+    pendingSet_ = false;
     pending_.clear();
     pendingSource_ = nullptr;
 }
@@ -293,6 +360,7 @@ void DocumentDataSet::cancel()
 {
     editing_ = false;
     userChange_ = false;
+    pendingSet_ = false;
     pending_.clear();
     pendingSource_ = nullptr;
 }

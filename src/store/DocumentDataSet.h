@@ -2,6 +2,7 @@
 
 #include "store/Sqlite.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -114,6 +115,9 @@ public:
     qint64 currentId() const { return eof() ? 0 : row(cursor_).id; }
     // The current record's content, or its pending content while it is being edited.
     QString content();
+    // The same as UTF-8, a large text read without a UTF-16 copy (bytes that are no valid UTF-8 are
+    // replaced as content() replaces them).
+    QByteArray contentUtf8();
 
     void edit();
     bool isEditing() const { return editing_; }
@@ -121,8 +125,9 @@ public:
     // Makes text the pending content of the current record (entering edit mode).
     void setPendingContent(const QString& text);
     // Marks the current record as changed by the user, its pending content to be taken from source when
-    // it is needed (the editor's text: a large document is not copied at every key press).
-    void setPendingSource(std::function<QString()> source);
+    // it is needed (the editor's text: a large document is not copied at every key press). The source
+    // gives UTF-8, which is written as it is: a large text is not converted on its way into the file.
+    void setPendingSource(std::function<QByteArray()> source);
     void post();
     // Drops the pending edit of the current record.
     void cancel();
@@ -164,6 +169,8 @@ signals:
     void aboutToPost(bool userChange);
 
 private:
+    // Edit mode; the pending text is the record's own until one is set.
+    void startEditing();
     // Light columns read from the file: every document's in id order (complete), or the one an id
     // filter asked for.
     struct Table
@@ -216,8 +223,12 @@ private:
     bool open_ = false;
     bool editing_ = false;
     bool userChange_ = false;
+    bool pendingSet_ = false; // pending_ or pendingSource_ holds the pending text; else it is the record's
     QString pending_;
-    std::function<QString()> pendingSource_;
+    std::function<QByteArray()> pendingSource_;
+    // The text of the current record as last read or written, unless it is longer than kMostKept
+    // characters: a huge text is read anew when it is asked for, rather than held beside the editor's copy.
+    static constexpr qsizetype kMostKept = 1 << 20;
     qint64 contentId_ = 0;
     QString content_;
 };

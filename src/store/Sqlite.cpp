@@ -1,6 +1,9 @@
 #include "store/Sqlite.h"
 
+#include "language/TextCodec.h"
+
 #include <atomic>
+#include <cstring>
 #include <sqlite3.h>
 #include <utility>
 
@@ -147,6 +150,31 @@ Statement::~Statement()
 
 Statement& Statement::bind(int index, const QString& value)
 {
+    if (value.size() > (1 << 20)) {
+        // A large text is converted into a buffer of its exact size that SQLite takes over: no buffer of
+        // three bytes per character, and no copy of it.
+        const qsizetype size = textcodec::utf8Size(value);
+        auto* buffer = static_cast<char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size) + 1));
+        if (!buffer)
+            throw StoreError(QStringLiteral("Out of memory for a text of %1 bytes.").arg(size));
+        qsizetype filled = 0;
+        textcodec::forEachUtf8Piece(value, [&](QByteArrayView piece) {
+            if (filled >= 0 && filled + piece.size() <= size) {
+                std::memcpy(buffer + filled, piece.data(), static_cast<size_t>(piece.size()));
+                filled += piece.size();
+            } else {
+                filled = -1; // counted otherwise than converted: not to be trusted
+            }
+        });
+        if (filled == size) {
+            // SQLite frees the buffer when it is done with it, also when the binding fails.
+            if (sqlite3_bind_text64(stmt_, index, buffer, static_cast<sqlite3_uint64>(size), sqlite3_free,
+                                    SQLITE_UTF8) != SQLITE_OK)
+                throw StoreError(db_->errorMessage());
+            return *this;
+        }
+        sqlite3_free(buffer);
+    }
     const QByteArray utf8 = value.toUtf8();
     if (sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         throw StoreError(db_->errorMessage());
@@ -156,6 +184,14 @@ Statement& Statement::bind(int index, const QString& value)
 Statement& Statement::bind(int index, qint64 value)
 {
     if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
+        throw StoreError(db_->errorMessage());
+    return *this;
+}
+
+Statement& Statement::bindUtf8Unowned(int index, QByteArrayView utf8)
+{
+    if (sqlite3_bind_text64(stmt_, index, utf8.data() ? utf8.data() : "", static_cast<sqlite3_uint64>(utf8.size()),
+                            SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK)
         throw StoreError(db_->errorMessage());
     return *this;
 }

@@ -82,6 +82,8 @@ public:
     Statement& bindNull(int index);
     // Binds text that is UTF-8 already, such as a column read from another statement.
     Statement& bindUtf8(int index, QByteArrayView utf8);
+    // The same without a copy: the bytes must stay as they are until the statement was run and reset.
+    Statement& bindUtf8Unowned(int index, QByteArrayView utf8);
 
     // Advances to the next row; false at the end. Throws on error.
     bool step();

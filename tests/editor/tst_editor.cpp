@@ -596,6 +596,7 @@ void TestEditor::trimTrailingBlanks_data()
     QTest::newRow("LF lines") << QStringLiteral("a  \nb\t\n\t\n") << QStringLiteral("a\nb\n\n");
     QTest::newRow("CR LF lines") << QStringLiteral("a \r\nb \t") << QStringLiteral("a\r\nb");
     QTest::newRow("CR lines") << QStringLiteral("a \rb") << QStringLiteral("a\rb");
+    QTest::newRow("blank lines in a row") << QStringLiteral("x \t\n \r\n\n\ty \t") << QStringLiteral("x\n\r\n\n\ty");
     QTest::newRow("inner and leading blanks stay")
         << QStringLiteral("\t x \t y\n  z") << QStringLiteral("\t x \t y\n  z");
     QTest::newRow("other white space stays")
@@ -608,9 +609,11 @@ void TestEditor::trimTrailingBlanks()
     QFETCH(QString, trimmed);
 
     QCOMPARE(CodeEditor::trimTrailingBlanks(text), trimmed);
+    QCOMPARE(CodeEditor::trimTrailingBlanks(QByteArrayView(text.toUtf8())), trimmed.toUtf8());
     CodeEditor editor;
     editor.setText(text);
     QCOMPARE(editor.textTrimmed(), trimmed);
+    QCOMPARE(editor.textTrimmedUtf8(), trimmed.toUtf8());
 }
 
 QTEST_MAIN(TestEditor)

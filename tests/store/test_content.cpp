@@ -3,6 +3,7 @@
 #include "common/Unprivileged.h"
 #include "exchange/LibraryFiles.h"
 #include "store/ContentIndex.h"
+#include "store/ContentIndexFile.h"
 #include "store/DocumentSession.h"
 
 #include <QFile>
@@ -137,6 +138,8 @@ private slots:
     void readOnlyFolderSearchesWithoutAnIndex();
     void switchingLibrariesFollowsEach();
     void mergeAndCompactionKeepTheIndexInStep();
+    void largeTextsAreFoundAsAnyOther();
+    void termsAreFoundAtEveryPlace();
 
 private:
     std::unique_ptr<Library> scripts_; // the table's library, its index ready
@@ -182,6 +185,10 @@ void TestContent::termsMatchInEveryScript_data()
     QTest::newRow("one letter") << "H" << Ids{1, 6, 7, 9};
     QTest::newRow("one accented letter") << "É" << Ids{2};
     QTest::newRow("two letters") << "zZ" << Ids{9};
+    QTest::newRow("two letters together") << "EX" << Ids{9};
+    // Both letters are in a text, never side by side.
+    QTest::newRow("two letters apart") << "xz" << Ids{};
+    QTest::newRow("a letter and a blank") << "O " << Ids{1};
     QTest::newRow("three letters") << "bcd" << Ids{7};
     // Every trigram of the term is in the text, but not together.
     QTest::newRow("trigrams apart") << "abcd" << Ids{};
@@ -214,6 +221,16 @@ void TestContent::resultsFollowTheStore()
         {{"C", "Files", "One", "alpha text"}, {"C", "Misc", "Two", "beta text"}, {"Query", "Joins", "Three", "gamma"}});
     QVERIFY(lib.openReady());
     QCOMPARE(lib.search("TEXT"), (Ids{1, 2}));
+
+    // Terms of one and two characters, once the texts were read for one: edits are followed.
+    QCOMPARE(lib.search("x"), (Ids{1, 2}));
+    QCOMPARE(lib.search("EX"), (Ids{1, 2}));
+    lib.edit(3, QStringLiteral("gamma ex"));
+    QCOMPARE(lib.search("x"), (Ids{1, 2, 3}));
+    QCOMPARE(lib.search("ex"), (Ids{1, 2, 3}));
+    lib.edit(3, QStringLiteral("gamma"));
+    QCOMPARE(lib.search("x"), (Ids{1, 2}));
+    QCOMPARE(lib.search("ex"), (Ids{1, 2}));
 
     // A saved edit: the old words are gone, the new ones found.
     lib.edit(1, QStringLiteral("delta words"));
@@ -489,6 +506,120 @@ void TestContent::mergeAndCompactionKeepTheIndexInStep()
     QCOMPARE(lib.search("delta merged"), Ids{});
     QCOMPARE(lib.search("gamma merged"), Ids{3});
     QVERIFY(lib.prompts.errors.isEmpty());
+    lib.session.close();
+}
+
+// A text too large for the index is only named there: searches read it from the library and answer as
+// they do for any other text, through its edits, a save and a close that drops what was not saved.
+void TestContent::largeTextsAreFoundAsAnyOther()
+{
+    const auto large = [](const QString& middle) {
+        QString text;
+        text.reserve(contentindex::kLargeText + 64);
+        while (text.size() < contentindex::kLargeText / 2)
+            text += QStringLiteral("pad ");
+        text += middle;
+        while (text.size() <= contentindex::kLargeText)
+            text += QStringLiteral(" pad");
+        return text;
+    };
+    Library lib({{"C", "Files", "D1", large(QStringLiteral("Quartz 中文 \U00010400x"))},
+                 {"C", "Files", "D2", "quartz crystal"},
+                 {"C", "Files", "D3", "nothing special"},
+                 {"C", "Files", "D4", large(QString())}});
+    // Each term as the index answers it.
+    const auto expect = [&lib](const QList<std::pair<QString, Ids>>& cases) {
+        QCOMPARE(lib.index().status(), Status::Ready);
+        for (const auto& [term, expected] : cases)
+            QCOMPARE(lib.search(term), expected);
+    };
+    const auto reopen = [&lib] {
+        lib.notes.clear();
+        QVERIFY(lib.openReady());
+        QVERIFY2(!lib.rebuilt(), qPrintable(lib.notes.join(u'\n')));
+    };
+
+    QVERIFY(lib.openReady());
+    expect({{"q", {1, 2}},
+            {"中", {1}},
+            {"中文", {1}},
+            {"QUARTZ", {1, 2}},
+            {"tz 中文", {1}},
+            {"\U00010428X", {1}},
+            {"ad", {1, 4}},
+            {"d p", {1, 4}},
+            {"pad pad", {1, 4}},
+            {"crystal", {2}},
+            {"zzz", {}},
+            {"special", {3}}});
+    const std::vector<DocumentDataSet::Found> looked = lib.session.documents().lookUp("quartz 中文", 10, {});
+    QCOMPARE(looked.size(), size_t(1));
+    QCOMPARE(looked.front().row.id, qint64(1));
+    QVERIFY(lib.session.close());
+    QCOMPARE(indexedText(lib.indexPath(), 1), QStringLiteral("<none>"));
+    QCOMPARE(indexedText(lib.indexPath(), 4), QStringLiteral("<none>"));
+    QCOMPARE(indexedText(lib.indexPath(), 2), QStringLiteral("quartz crystal"));
+
+    // Saved edits: a large text rewritten, one made small (indexed now), a small one made large.
+    reopen();
+    lib.edit(1, large(QStringLiteral("Feldspar")));
+    lib.edit(4, QStringLiteral("tiny now"));
+    lib.edit(3, large(QStringLiteral("special")));
+    QVERIFY(lib.session.save(0));
+    const QList<std::pair<QString, Ids>> saved{{"quartz", {2}},  {"feldspar", {1}}, {"pad pad", {1, 3}}, {"tiny", {4}},
+                                               {"special", {3}}, {"中", {}},        {"d p", {1, 3}},     {"ow", {4}}};
+    expect(saved);
+    QVERIFY(lib.session.close());
+    QCOMPARE(indexedText(lib.indexPath(), 4), QStringLiteral("tiny now"));
+    QCOMPARE(indexedText(lib.indexPath(), 3), QStringLiteral("<none>"));
+
+    // Unsaved edits the other way round are found, and dropped at closing, in the index too.
+    reopen();
+    lib.edit(4, large(QStringLiteral("again")));
+    lib.edit(3, QStringLiteral("small special"));
+    lib.edit(1, large(QStringLiteral("Mica")));
+    expect({{"tiny", {}}, {"again", {4}}, {"small", {3}}, {"feldspar", {}}, {"mica", {1}}, {"pad pad", {1, 4}}});
+    QVERIFY(lib.session.close());
+    reopen();
+    expect(saved);
+
+    // The library read through, without the index, gives the same answers.
+    lib.index().release();
+    for (const auto& [term, expected] : saved)
+        QCOMPARE(lib.search(term), expected);
+    QVERIFY(lib.prompts.errors.isEmpty());
+    lib.session.close();
+}
+
+// Texts are compared many bytes at a time: a term is found at every place of a text, first and last too.
+void TestContent::termsAreFoundAtEveryPlace()
+{
+    constexpr int places = 40;
+    QList<fixtures::Doc> docs;
+    for (int i = 0; i < places; ++i)
+        docs.append({"C", "Files", QStringLiteral("D%1").arg(i),
+                     QString(i, u'x') + QStringLiteral("abcd") + QString(places - 1 - i, u'.')});
+    Library lib(docs);
+    QVERIFY(lib.openReady());
+    const auto ids = [](int from, int to) {
+        Ids result;
+        for (int id = from; id <= to; ++id)
+            result << id;
+        return result;
+    };
+    const QList<std::pair<QString, Ids>> cases{{"abcd", ids(1, places)},
+                                               {"xabcd", ids(2, places)},
+                                               {"abcd.", ids(1, places - 1)},
+                                               {"d.", ids(1, places - 1)},
+                                               {"d.", ids(1, places - 1)},
+                                               {"xa", ids(2, places)},
+                                               {QString(places - 1, u'x') + QStringLiteral("a"), {places}},
+                                               {QStringLiteral("abcd") + QString(places - 1, u'.'), {1}}};
+    for (const auto& [term, expected] : cases)
+        QCOMPARE(lib.search(term), expected);
+    lib.index().release();
+    for (const auto& [term, expected] : cases)
+        QCOMPARE(lib.search(term), expected);
     lib.session.close();
 }
 

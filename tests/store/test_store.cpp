@@ -9,6 +9,7 @@
 #include "store/FileCalls.h"
 #include "store/LibraryLocation.h"
 #include "store/LibrarySeeder.h"
+#include "store/Sqlite.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -67,6 +68,8 @@ private slots:
     void sessionBindsOneRecordOrNone();
 
     void dataSetFiltersMovesAndPosts();
+    void textAsUtf8IsTheTextAsShown_data();
+    void textAsUtf8IsTheTextAsShown();
     void seedingMakesAWorkingLibraryOnce();
     void libraryFolderRule_data();
     void libraryFolderRule();
@@ -77,6 +80,61 @@ private:
     QTemporaryDir dir_;
     QString path(const QString& name) const { return dir_.filePath(name); }
 };
+
+void TestStore::textAsUtf8IsTheTextAsShown_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    const QByteArray large(3 << 20, 'a'); // beyond what the data set keeps of a text
+    QTest::newRow("ASCII") << QByteArray("plain text");
+    QTest::newRow("many scripts") << QByteArray("Crème 中文 Привет \xF0\x90\x90\x80");
+    QTest::newRow("NUL inside") << QByteArray("a\0b", 3);
+    QTest::newRow("a byte that is no UTF-8") << QByteArray("a\xFF"
+                                                           "b");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFtext");
+    QTest::newRow("large") << large + "\xE4\xB8\xAD";
+    QTest::newRow("large, no UTF-8 at its end") << large + "\xE4\xB8";
+    QTest::newRow("large, byte-order mark") << "\xEF\xBB\xBF" + large;
+}
+
+// A text read as UTF-8 for the editor is the text read as UTF-16 for anything else, whatever bytes the file
+// holds; and what a UTF-8 source gives is written as it is.
+void TestStore::textAsUtf8IsTheTextAsShown()
+{
+    QFETCH(QByteArray, stored);
+    const QString db = path(QStringLiteral("utf8.dat"));
+    QFile::remove(db);
+    fixtures::makeStore(db, {{"C", "Files", "One", "x"}});
+    {
+        sqlite::Database raw;
+        raw.open(db, sqlite::Database::Mode::ReadWrite);
+        {
+            auto update = raw.prepare("UPDATE data SET content = ?1 WHERE id = 1");
+            update.bindUtf8(1, stored);
+            update.run();
+        }
+        QVERIFY(raw.close());
+    }
+    DocumentSession session;
+    QVERIFY(session.open(db));
+    QVERIFY(session.bind(1));
+    DocumentDataSet& documents = session.documents();
+    const QString text = documents.content();
+    QCOMPARE(documents.contentUtf8(), text.toUtf8());
+    QCOMPARE(documents.contentUtf8(), text.toUtf8()); // again, from what it kept (or not)
+
+    const QByteArray typed = stored.left(stored.size() / 2) + "typed";
+    documents.setPendingSource([&typed] { return typed; });
+    QCOMPARE(documents.contentUtf8(), typed);
+    session.post();
+    QCOMPARE(documents.content(), QString::fromUtf8(typed));
+    QCOMPARE(documents.contentUtf8(), QString::fromUtf8(typed).toUtf8());
+    session.close();
+    sqlite::Database raw;
+    raw.open(db, sqlite::Database::Mode::ReadOnly);
+    auto read = raw.prepare("SELECT content FROM data WHERE id = 1");
+    QVERIFY(read.step());
+    QCOMPARE(read.utf8(0).toByteArray(), stored); // closing without a save returned it
+}
 
 void TestStore::catalogueFileRoundTrip()
 {
