@@ -713,7 +713,7 @@ void benchTyping(const QString& dir, int keys)
         QString laidOut;
         if (settled)
             laidOut = QStringLiteral(", after the editor laid out the text in %1 ms").arg(settle(), 0, 'f', 0);
-        std::vector<double> times, cpu;
+        std::vector<double> times, cpu, drawn;
         const QString word = QStringLiteral("value = 42;\n");
         for (int i = 0; i < keys; ++i) {
             const QChar c = word[i % word.size()];
@@ -727,14 +727,18 @@ void benchTyping(const QString& dir, int keys)
             QApplication::sendEvent(editor, &release);
             // The key drawn (at once, as a screen's next frame would), then the rest of its posted work.
             editor->viewport()->repaint();
+            drawn.push_back(ms(timer));
             QApplication::processEvents();
             times.push_back(ms(timer));
             cpu.push_back(threadCpuMs() - cpuBefore);
         }
+        // The key on screen, then the work it posted and the editor's idle work that the loop ran before the next.
         std::printf("typing %s%s: main-thread time per typed key, until drawn: median %.2f ms, 90th percentile %.2f ms "
-                    "(main-thread CPU: median %.2f ms, 90th percentile %.2f ms; %lld characters, %d keys%s)\n",
+                    "(main-thread CPU: median %.2f ms, 90th percentile %.2f ms; %lld characters, %d keys%s); "
+                    "the key itself drawn after median %.2f ms, 90th percentile %.2f ms\n",
                     what, settled ? " settled" : "", median(times), percentile(times, 0.9), median(cpu),
-                    percentile(cpu, 0.9), static_cast<long long>(size), keys, qPrintable(laidOut));
+                    percentile(cpu, 0.9), static_cast<long long>(size), keys, qPrintable(laidOut), median(drawn),
+                    percentile(drawn, 0.9));
         probe(form).session().setDocumentChanged(false);
     };
     // Right after opening (the layout of the text still going on between the keys), and once it is done.
