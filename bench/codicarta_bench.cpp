@@ -243,8 +243,7 @@ void benchStart(const QString& dir, int k, int runs)
     }
     std::printf("open-store+build-tree K=%d (%d documents): median %.1f ms (open %.1f ms, tree %.1f ms); "
                 "with the full file check awaited %.1f ms; backup written after %.1f ms; %d runs\n",
-                k, documents, median(total), median(open), median(build), median(verified), median(backedUp),
-                runs);
+                k, documents, median(total), median(open), median(build), median(verified), median(backedUp), runs);
 }
 
 // What the bare window copies from the main window: its size, its menus and the texts of its tree.

@@ -6,8 +6,8 @@
 #include "store/DocumentStore.h"
 
 #include <QObject>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <optional>
 

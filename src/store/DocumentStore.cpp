@@ -9,8 +9,8 @@
 #include <QLockFile>
 #include <QSysInfo>
 #include <QThread>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -90,7 +90,6 @@ QByteArray fileSignature(const QString& path)
            QByteArray::number(qlonglong(info.st_size)) + ':' + QByteArray::number(qlonglong(info.st_mtim.tv_sec)) +
            '.' + QByteArray::number(qlonglong(info.st_mtim.tv_nsec));
 }
-
 
 // Copies source to backup, synced, file and folder, so that a power cut cannot leave a torn backup that looks
 // whole, then writes its stamp for library; returns the backup's signature as written. The old stamp stays

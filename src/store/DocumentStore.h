@@ -107,7 +107,10 @@ public:
     // through the notice below instead. Does not wait.
     QString backupErrorAtOpen() const { return pendingBackup_.valid() ? QString() : backupError_; }
     // Called on the thread that waits for the backup begun at open when it could not be taken, with why.
-    void setBackupFailureNotice(std::function<void(const QString&)> notice) { backupFailureNotice_ = std::move(notice); }
+    void setBackupFailureNotice(std::function<void(const QString&)> notice)
+    {
+        backupFailureNotice_ = std::move(notice);
+    }
     QString path() const { return path_; }
     QString backupPath() const { return backupPath_; }
     sqlite::Database& database() { return db_; }

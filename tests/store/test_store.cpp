@@ -659,8 +659,9 @@ void TestStore::leftoverBackupIsOfferedAtTheNextOpen()
         const QString backup = DocumentStore::backupPathFor(db);
         const QByteArray bytes = fixtures::readAll(backup);
         const QByteArray stamp = "library=" + QFile::encodeName(QFileInfo(db).absoluteFilePath()).toPercentEncoding() +
-                                 "\nsize=" + QByteArray::number(bytes.size()) + "\nsha256=" +
-                                 QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "\n";
+                                 "\nsize=" + QByteArray::number(bytes.size()) +
+                                 "\nsha256=" + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() +
+                                 "\n";
         fixtures::writeAll(backup + QStringLiteral(".stamp"), stamp);
         DocumentStore store;
         store.open(db, [&] {
