@@ -254,7 +254,11 @@ void Catalogue::parseLines(const QStringList& lines)
     beyondLimits_.clear();
 
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString& line = lines.at(i);
+        // A CR that ends a line is its line end, not part of it: a line kept as it was is written with the
+        // line end of the other lines.
+        QString line = lines.at(i);
+        while (line.endsWith(u'\r'))
+            line.chop(1);
         if (line.isEmpty())
             continue;
         const QChar kind = line.at(0);

@@ -382,7 +382,9 @@ void TestHostile::languagesBeyondTheLimitStayInTheCatalogueFile()
         const QByteArray n = QByteArray::number(k).rightJustified(2, '0');
         content += "Language[" + n + "]=L" + n + "\nSynColor[" + n + "]=C/C++\nKind[" + n + "][00]=Files\n";
     }
-    content += "Kind[00][30]=Far\n";
+    // A line beyond the table whose Windows line end was converted twice: kept, and written with the others'
+    // line end, so that reading it back gives what was written.
+    content += "Kind[00][30]=Far\r\r\n";
     fixtures::writeAll(files.path(SettingsFiles::CatalogueFile), content);
     QVERIFY(files.readCatalogue().isEmpty());
     QCOMPARE(catalogue.languageCount(), Catalogue::MaxLanguages);
