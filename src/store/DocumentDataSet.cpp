@@ -261,11 +261,6 @@ QString DocumentDataSet::textOf(qint64 id, qsizetype most)
 
 void DocumentDataSet::edit()
 {
-    startEditing();
-}
-
-void DocumentDataSet::startEditing()
-{
     // The record's text is not read for it: until a pending text is set, content() reads the record.
     if (editing_ || eof())
         return;
@@ -280,7 +275,7 @@ void DocumentDataSet::setPendingContent(const QString& text)
 {
     if (eof())
         return;
-    startEditing();
+    edit();
     pending_ = text;
     pendingSource_ = nullptr;
     pendingSet_ = true;
@@ -291,7 +286,7 @@ void DocumentDataSet::setPendingSource(std::function<QByteArray()> source)
 {
     if (eof())
         return;
-    startEditing();
+    edit();
     pending_.clear();
     pendingSource_ = std::move(source);
     pendingSet_ = true;

@@ -119,6 +119,7 @@ public:
     // replaced as content() replaces them).
     QByteArray contentUtf8();
 
+    // Edit mode; the pending text is the record's own until one is set.
     void edit();
     bool isEditing() const { return editing_; }
     bool hasUserChange() const { return userChange_; }
@@ -169,8 +170,6 @@ signals:
     void aboutToPost(bool userChange);
 
 private:
-    // Edit mode; the pending text is the record's own until one is set.
-    void startEditing();
     // Light columns read from the file: every document's in id order (complete), or the one an id
     // filter asked for.
     struct Table
