@@ -308,7 +308,7 @@ void showUntilPainted(QWidget* window, QWidget* treeViewport)
 
 // A plain Qt window of the main window's shape, made and shown as the program's is: menus, a tree holding
 // the same nodes, a code editor and a status bar.
-double bareWindowMs(const WindowShape& shape)
+__attribute__((noinline)) double bareWindowMs(const WindowShape& shape)
 {
     QElapsedTimer timer;
     timer.start();
@@ -343,33 +343,38 @@ double bareWindowMs(const WindowShape& shape)
 // same shape made and shown in the same run.
 void benchStartWindow(const QString& dir, int k, int runs)
 {
-    std::vector<double> program, made, created, shown, bare;
+    std::vector<double> program, made, created, shown, bare, programCpu, bareCpu;
     WindowShape shape;
     for (int run = 0; run < runs; ++run) {
         {
             QElapsedTimer timer;
             timer.start();
+            const double cpuBefore = threadCpuMs();
             Session session(dir);
             made.push_back(ms(timer));
             session.form->FormCreate();
             created.push_back(ms(timer));
             showUntilPainted(session.form.get(), probe(*session.form).TreeView1()->viewport());
             program.push_back(ms(timer));
+            programCpu.push_back(threadCpuMs() - cpuBefore);
             shown.push_back(program.back() - created.back());
             created.back() -= made.back();
             if (run == 0)
                 shape = shapeOf(*session.form);
         }
         QApplication::processEvents();
+        const double cpuBefore = threadCpuMs();
         bare.push_back(bareWindowMs(shape));
+        bareCpu.push_back(threadCpuMs() - cpuBefore);
         QApplication::processEvents();
     }
     const double ratio = median(bare) > 0 ? median(program) / median(bare) : 0;
     std::printf("start K=%d: main window made to a painted tree in median %.1f ms (made %.1f, FormCreate %.1f, "
                 "shown to painted %.1f); a bare Qt window of the same shape (%zu tree nodes) %.1f ms: %.2f x; "
-                "first run %.1f / %.1f ms; %d runs\n",
+                "first run %.1f / %.1f ms; main-thread CPU %.1f / %.1f ms: %.2f x; %d runs\n",
                 k, median(program), median(made), median(created), median(shown), shape.treePaths.size(), median(bare),
-                ratio, program.front(), bare.front(), runs);
+                ratio, program.front(), bare.front(), median(programCpu), median(bareCpu),
+                median(bareCpu) > 0 ? median(programCpu) / median(bareCpu) : 0, runs);
 }
 
 void benchSelect(const QString& dir, int k, int samples)

@@ -332,6 +332,12 @@ void HighlighterTable::setBaseFont(const QFont& font)
     applyAllAttributes();
 }
 
+void HighlighterTable::setLook(const QFont& font, const QColor& paper, const QColor& text)
+{
+    baseFont_ = font;
+    setPaperAndText(paper, text);
+}
+
 void HighlighterTable::setPaperAndText(const QColor& paper, const QColor& text)
 {
     for (int i = 0; i < count(); ++i) {

@@ -114,6 +114,8 @@ public:
     // The editor's background and text colour: every style without a background of its own takes the
     // paper.
     void setPaperAndText(const QColor& paper, const QColor& text);
+    // Both at once: the lexers' styles are set once.
+    void setLook(const QFont& font, const QColor& paper, const QColor& text);
 
 private:
     void addBuiltIns();

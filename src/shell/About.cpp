@@ -1,5 +1,7 @@
 #include "shell/About.h"
 
+#include "shell/SvgIcon.h"
+
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -13,10 +15,10 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
 
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("Image1"));
-    logo->setPixmap(QIcon(QStringLiteral(":/icons/logo.svg")).pixmap(QSize(96, 96)));
+    logo->setPixmap(svgIcon(QStringLiteral(":/icons/logo.svg")).pixmap(QSize(96, 96)));
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("ProgramIcon"));
-    icon->setPixmap(QIcon(QStringLiteral(":/icons/default.svg")).pixmap(QSize(32, 32)));
+    icon->setPixmap(svgIcon(QStringLiteral(":/icons/default.svg")).pixmap(QSize(32, 32)));
     auto* name = new QLabel(QStringLiteral("Codicarta"), this);
     name->setObjectName(QStringLiteral("ProductName"));
     QFont big = name->font();

@@ -3,6 +3,7 @@
 #include "editor/SyntaxSelection.h"
 #include "language/Prompts.h"
 #include "settings/Skins.h"
+#include "shell/SvgIcon.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -232,7 +233,7 @@ public:
         const QString path = QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name));
         auto it = loaded_.constFind(path);
         if (it == loaded_.cend())
-            it = loaded_.insert(path, QIcon(path));
+            it = loaded_.insert(path, svgIcon(path));
         return *it;
     }
 

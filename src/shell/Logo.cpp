@@ -1,5 +1,7 @@
 #include "shell/Logo.h"
 
+#include "shell/SvgIcon.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -13,7 +15,7 @@ TLogoForm::TLogoForm(QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/icons/default.svg")));
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
-    picture->setPixmap(QIcon(QStringLiteral(":/icons/splash.svg")).pixmap(QSize(400, 300)));
+    picture->setPixmap(svgIcon(QStringLiteral(":/icons/splash.svg")).pixmap(QSize(400, 300)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(picture);

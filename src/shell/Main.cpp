@@ -63,8 +63,8 @@ TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* p
     commands_ = new CommandTable(*this, prompts_);
     skins_ = new Skins(
         prompts_, [this](int skin) { commands_->setCheckedValue(Command::Skin, skin); }, this);
-    skins_->addWindow(this);
     setupUi();
+    skins_->addWindow(this);
     firstPaint_ = true;
     AboutForm_ = new TAboutForm(this);
     LoginForm_ = new TLoginForm(this);

@@ -1,6 +1,7 @@
 #include "shell/PopBtn.h"
 
 #include "shell/DropTarget.h"
+#include "shell/SvgIcon.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -18,7 +19,7 @@ TPopForm::TPopForm(QMenu* trayMenu)
     setWindowTitle(QStringLiteral("Codicarta"));
     Image1_ = new QLabel(this);
     Image1_->setObjectName(QStringLiteral("Image1"));
-    Image1_->setPixmap(QIcon(QStringLiteral(":/icons/default.svg")).pixmap(36, 36));
+    Image1_->setPixmap(svgIcon(QStringLiteral(":/icons/default.svg")).pixmap(36, 36));
     Image1_->setFixedSize(36, 36);
     Image1_->setToolTip(QStringLiteral("Codicarta"));
     Image1_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -100,7 +100,10 @@ void SettingsBinding::applyViews(const Settings& settings)
         own << QStringLiteral("background-color: %1;").arg(back.name());
     if (const QColor fore = syncolor::toQColor(tree.fontColor); fore.isValid())
         own << QStringLiteral("color: %1;").arg(fore.name());
-    d_.tree.setStyleSheet(own.isEmpty() ? QString() : QStringLiteral("QTreeWidget { %1 }").arg(own.join(u' ')));
+    // An equal sheet set again would restyle the tree and its items for nothing.
+    const QString treeSheet = own.isEmpty() ? QString() : QStringLiteral("QTreeWidget { %1 }").arg(own.join(u' '));
+    if (d_.tree.styleSheet() != treeSheet)
+        d_.tree.setStyleSheet(treeSheet);
     const ViewStyle& gutter = settings.views[Settings::GutterStyle];
     CodeEditor& editor = d_.editor;
     editor.setGutterFont(fontOf(gutter));
@@ -108,8 +111,7 @@ void SettingsBinding::applyViews(const Settings& settings)
     editor.setMarginsForegroundColor(colourOf(gutter.fontColor, editor.palette().color(QPalette::ButtonText)));
     const ViewStyle& text = settings.views[Settings::EditorStyle];
     editor.setEditorFont(fontOf(text));
-    d_.highlighters.setBaseFont(fontOf(text));
-    d_.highlighters.setPaperAndText(colourOf(text.backColor, Qt::white), colourOf(text.fontColor, Qt::black));
+    d_.highlighters.setLook(fontOf(text), colourOf(text.backColor, Qt::white), colourOf(text.fontColor, Qt::black));
 }
 
 Settings SettingsBinding::collect(const Settings& stored) const

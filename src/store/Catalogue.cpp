@@ -37,9 +37,12 @@ QString valueOf(const QString& line)
     return value;
 }
 
-QString twoDigits(int n)
+// A number right-aligned in two places, as the file writes its indexes: " 3", "12".
+void appendTwoDigits(QString& out, int n)
 {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char(' '));
+    if (n >= 0 && n < 10)
+        out += QLatin1Char(' ');
+    out += QString::number(n);
 }
 
 } // namespace
@@ -306,12 +309,25 @@ QByteArray Catalogue::serialize() const
         const LanguageEntry& language = languages_[static_cast<size_t>(k)];
         if (language.name.isEmpty())
             continue;
-        out += QStringLiteral("Language[%1]=%2\n").arg(twoDigits(k), language.name);
-        out += QStringLiteral("SynColor[%1]=%2\n").arg(twoDigits(k), language.synColor);
+        // Written piece by piece: the file has a line for each of up to a thousand categories.
+        const auto line = [&out, k](QLatin1StringView key, const QString& value, int category) {
+            out += key;
+            out += QLatin1Char('[');
+            appendTwoDigits(out, k);
+            if (category >= 0) {
+                out += QLatin1String("][");
+                appendTwoDigits(out, category);
+            }
+            out += QLatin1String("]=");
+            out += value;
+            out += QLatin1Char('\n');
+        };
+        line(QLatin1StringView("Language"), language.name, -1);
+        line(QLatin1StringView("SynColor"), language.synColor, -1);
         for (int i = 0; i < language.categories.size() && i < MaxCategories; ++i) {
             const QString& category = language.categories.at(i);
             if (!category.isEmpty())
-                out += QStringLiteral("Kind[%1][%2]=%3\n").arg(twoDigits(k), twoDigits(i), category);
+                line(QLatin1StringView("Kind"), category, i);
         }
     }
     for (const QString& line : beyondLimits_)

@@ -1,5 +1,6 @@
 #include "store/CatalogueTree.h"
 
+#include "shell/SvgIcon.h"
 #include "store/Catalogue.h"
 #include "store/DocumentSession.h"
 
@@ -9,14 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Collapsed and expanded pictures: the expanded one also serves for a selected node.
-QIcon nodeIcon(const QString& normal, const QString& selected)
-{
-    QIcon icon(normal);
-    icon.addFile(selected, QSize(), QIcon::Selected);
-    return icon;
-}
 
 // A document's node. Until one of them is changed it holds its title, picture and record id in members of
 // its own instead of the item's lists of values and display texts: those are three more allocations per
@@ -89,11 +82,12 @@ private:
 CatalogueTree::CatalogueTree(QTreeWidget& tree, Catalogue& catalogue, DocumentSession& session, QObject* parent)
     : QObject(parent), tree_(tree), catalogue_(catalogue), session_(session)
 {
-    images_[0] = nodeIcon(QStringLiteral(":/icons/tree0.svg"), QStringLiteral(":/icons/tree1.svg"));
-    images_[1] = QIcon(QStringLiteral(":/icons/tree1.svg"));
-    images_[2] = nodeIcon(QStringLiteral(":/icons/tree2.svg"), QStringLiteral(":/icons/tree3.svg"));
-    images_[3] = QIcon(QStringLiteral(":/icons/tree3.svg"));
-    images_[4] = QIcon(QStringLiteral(":/icons/tree4.svg"));
+    // Collapsed and expanded pictures: the expanded one also serves for a selected node.
+    images_[0] = svgIcon(QStringLiteral(":/icons/tree0.svg"), QStringLiteral(":/icons/tree1.svg"));
+    images_[1] = svgIcon(QStringLiteral(":/icons/tree1.svg"));
+    images_[2] = svgIcon(QStringLiteral(":/icons/tree2.svg"), QStringLiteral(":/icons/tree3.svg"));
+    images_[3] = svgIcon(QStringLiteral(":/icons/tree3.svg"));
+    images_[4] = svgIcon(QStringLiteral(":/icons/tree4.svg"));
     connect(&tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { updateImage(item, true); });
     connect(&tree_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { updateImage(item, false); });
     followCatalogue();
@@ -117,26 +111,35 @@ QTreeWidgetItem* CatalogueTree::makeCategoryNode(int language, int category)
 
 void CatalogueTree::followCatalogue()
 {
-    // The tree follows each change of the catalogue; documents move with their category's node.
-    connect(&catalogue_, &Catalogue::reset, this, &CatalogueTree::BuildCatalogueTree);
+    // The tree follows each change of the catalogue once it has been built; documents move with their
+    // category's node. Before that (the catalogue being read at start) there is nothing to follow: the first
+    // build shows the catalogue as it then is.
+    const auto whenBuilt = [this](auto change) {
+        return [this, change](auto... where) {
+            if (built_)
+                change(where...);
+        };
+    };
+    connect(&catalogue_, &Catalogue::reset, this, whenBuilt([this] { BuildCatalogueTree(); }));
     connect(&catalogue_, &Catalogue::languageInserted, this,
-            [this](int i) { tree_.insertTopLevelItem(i, makeLanguageNode(i)); });
-    connect(&catalogue_, &Catalogue::languageRemoved, this, [this](int i) { delete tree_.takeTopLevelItem(i); });
-    connect(&catalogue_, &Catalogue::languageMoved, this, [this](int from, int to) {
+            whenBuilt([this](int i) { tree_.insertTopLevelItem(i, makeLanguageNode(i)); }));
+    connect(&catalogue_, &Catalogue::languageRemoved, this,
+            whenBuilt([this](int i) { delete tree_.takeTopLevelItem(i); }));
+    connect(&catalogue_, &Catalogue::languageMoved, this, whenBuilt([this](int from, int to) {
         reinsert(tree_.topLevelItem(from), [this, to](QTreeWidgetItem* node) { tree_.insertTopLevelItem(to, node); });
-    });
+    }));
     connect(&catalogue_, &Catalogue::languageRenamed, this,
-            [this](int i) { tree_.topLevelItem(i)->setText(0, catalogue_.languageName(i)); });
+            whenBuilt([this](int i) { tree_.topLevelItem(i)->setText(0, catalogue_.languageName(i)); }));
     connect(&catalogue_, &Catalogue::categoryInserted, this,
-            [this](int i, int j) { languageNode(i)->insertChild(j, makeCategoryNode(i, j)); });
+            whenBuilt([this](int i, int j) { languageNode(i)->insertChild(j, makeCategoryNode(i, j)); }));
     connect(&catalogue_, &Catalogue::categoryRemoved, this,
-            [this](int i, int j) { delete languageNode(i)->takeChild(j); });
-    connect(&catalogue_, &Catalogue::categoryMoved, this, [this](int i, int from, int to) {
+            whenBuilt([this](int i, int j) { delete languageNode(i)->takeChild(j); }));
+    connect(&catalogue_, &Catalogue::categoryMoved, this, whenBuilt([this](int i, int from, int to) {
         reinsert(categoryNode(i, from),
                  [this, i, to](QTreeWidgetItem* node) { languageNode(i)->insertChild(to, node); });
-    });
+    }));
     connect(&catalogue_, &Catalogue::categoryRenamed, this,
-            [this](int i, int j) { categoryNode(i, j)->setText(0, catalogue_.categoryName(i, j)); });
+            whenBuilt([this](int i, int j) { categoryNode(i, j)->setText(0, catalogue_.categoryName(i, j)); }));
 }
 
 QTreeWidgetItem* CatalogueTree::makeDocumentNode(const QString& title, qint64 id) const
@@ -215,6 +218,7 @@ void CatalogueTree::BuildCatalogueTree()
 
     tree_.setUpdatesEnabled(true);
     building_ = false;
+    built_ = true;
 }
 
 int CatalogueTree::levelOf(const QTreeWidgetItem* item)

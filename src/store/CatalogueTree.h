@@ -54,4 +54,5 @@ private:
     DocumentSession& session_;
     QIcon images_[5];
     bool building_ = false;
+    bool built_ = false;
 };
