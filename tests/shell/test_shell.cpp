@@ -16,6 +16,7 @@
 #include "shell/Main.h"
 #include "shell/SingleInstance.h"
 #include "shell/StatusPanels.h"
+#include "shell/SvgIcon.h"
 #include "shell/TerminationSignals.h"
 #include "shell/Tray.h"
 #include "store/CatalogueTree.h"
@@ -101,6 +102,7 @@ private slots:
     void dropDownsAndTheGridFollowTheSkin();
     void treeButtonsSayWhatTheyDoInBothLanguages();
     void menusShowPicturesOnAllEntriesOrNone();
+    void svgIconsDrawAsQtsOwnSvgIcons();
     void aSecondStartHandsOverToTheFirst();
 };
 
@@ -1235,6 +1237,37 @@ void TestShell::menusShowPicturesOnAllEntriesOrNone()
             openMenu->actions().first()->icon().pixmap(16).toImage());
     QVERIFY(withPictures >= 2);
     lib.close();
+}
+
+// The program's icons read their pictures only when drawn, and then look exactly as Qt's own SVG icons would:
+// in every mode, at several sizes and for a size of another shape, with a second picture for the selected
+// mode or without one.
+void TestShell::svgIconsDrawAsQtsOwnSvgIcons()
+{
+    const QString normal = QStringLiteral(":/icons/tree0.svg");
+    const QString selected = QStringLiteral(":/icons/tree1.svg");
+    QIcon qtPlain(normal);
+    QIcon qtPair(normal);
+    qtPair.addFile(selected, QSize(), QIcon::Selected);
+    const std::pair<QIcon, QIcon> icons[] = {{svgIcon(normal), qtPlain}, {svgIcon(normal, selected), qtPair}};
+    for (const auto& [ours, theirs] : icons) {
+        QVERIFY(!ours.isNull());
+        for (const QSize size : {QSize(16, 16), QSize(24, 24), QSize(16, 32)}) {
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+                const QString what = QStringLiteral("%1x%2 mode %3").arg(size.width()).arg(size.height()).arg(mode);
+                QCOMPARE(ours.actualSize(size, mode), theirs.actualSize(size, mode));
+                const QImage drawn = ours.pixmap(size, mode).toImage();
+                QVERIFY2(!drawn.isNull(), qPrintable(what));
+                QVERIFY2(drawn == theirs.pixmap(size, mode).toImage(), qPrintable(what));
+            }
+        }
+    }
+    // The modes do differ: greyed when disabled, the other picture when selected.
+    const QIcon pair = svgIcon(normal, selected);
+    QVERIFY(pair.pixmap(16, QIcon::Disabled).toImage() != pair.pixmap(16).toImage());
+    QVERIFY(pair.pixmap(16, QIcon::Selected).toImage() == QIcon(selected).pixmap(16).toImage());
+    // A picture that is not there draws nothing, as Qt's icon does.
+    QVERIFY(svgIcon(QStringLiteral(":/icons/no-such-picture.svg")).pixmap(16).isNull());
 }
 
 void TestShell::dropDownsAndTheGridFollowTheSkin()
