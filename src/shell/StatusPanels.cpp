@@ -1,8 +1,13 @@
 #include "shell/StatusPanels.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -34,6 +39,7 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent)
     setObjectName(QStringLiteral("StatusBar1"));
     setSizeGripEnabled(true);
     const int widths[PanelCount] = {390, 140, 60, 60, 60, 60, 10};
+    std::copy(std::begin(widths), std::end(widths), std::begin(widths_));
     const char* texts[PanelCount] = {"", "Syntax:Auto Select", "Line 1", "Array 1", "Insert", "Writable", ""};
     for (int i = 0; i < PanelCount; ++i) {
         panels_[i] = i == 0 ? new ElidedLabel(this) : new QLabel(QString::fromLatin1(texts[i]), this);
@@ -67,9 +73,47 @@ void StatusPanels::fitText(StatusPanel panel, const QString& text)
     QLabel* label = panels_[static_cast<int>(panel)];
     if (panel == StatusPanel::Message || panel == StatusPanel::Syntax || panel == StatusPanel::Spare)
         return;
+    QStringList& fitted = fitted_[static_cast<int>(panel)];
+    if (!fitted.contains(text))
+        fitted << text;
     const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() + 12;
     if (needed > label->minimumWidth())
         label->setFixedWidth(needed);
+}
+
+void StatusPanels::refit()
+{
+    restyled_ = false;
+    for (int i = 0; i < PanelCount; ++i) {
+        const auto panel = static_cast<StatusPanel>(i);
+        if (panel == StatusPanel::Message || panel == StatusPanel::Syntax || panel == StatusPanel::Spare)
+            continue;
+        panels_[i]->setFixedWidth(widths_[i]);
+        for (const QString& text : std::as_const(fitted_[i]))
+            fitText(panel, text);
+    }
+}
+
+void StatusPanels::changeEvent(QEvent* event)
+{
+    QStatusBar::changeEvent(event);
+    // A skin's sheet gives the panels other fonts and frames: they are fitted again before they are next
+    // seen, once the panels themselves have taken the change.
+    if ((event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) && !restyled_) {
+        restyled_ = true;
+        if (isVisible())
+            QTimer::singleShot(0, this, [this] {
+                if (restyled_)
+                    refit();
+            });
+    }
+}
+
+void StatusPanels::showEvent(QShowEvent* event)
+{
+    if (restyled_)
+        refit();
+    QStatusBar::showEvent(event);
 }
 
 void StatusPanels::setPanelText(StatusPanel panel, const QString& text)
@@ -89,6 +133,8 @@ QString StatusPanels::panelText(StatusPanel panel) const
 void StatusPanels::setPanelWidth(StatusPanel panel, int width)
 {
     QLabel* label = panels_[static_cast<int>(panel)];
+    widths_[static_cast<int>(panel)] = std::max(0, width);
+    fitted_[static_cast<int>(panel)].clear();
     if (panel == StatusPanel::Message)
         label->setMaximumWidth(std::max(0, width));
     else

@@ -21,8 +21,17 @@ public:
     void setPanelWidth(StatusPanel panel, int width);
     QLabel* panel(StatusPanel panel) const { return panels_[static_cast<int>(panel)]; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void fitText(StatusPanel panel, const QString& text);
+    // Sizes the fixed panels anew for every text they were fitted to, with the fonts and frames of now.
+    void refit();
 
     QLabel* panels_[PanelCount];
+    int widths_[PanelCount];         // each panel's width before fitting texts
+    QStringList fitted_[PanelCount]; // the texts each fixed panel has been fitted to
+    bool restyled_ = false;          // the style or font changed since the panels were fitted
 };

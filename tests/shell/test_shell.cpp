@@ -77,6 +77,7 @@ private slots:
     void highlighterPerSyntaxName();
     void syntaxSelectMenuFixesTheHighlighter();
     void caretPanels();
+    void panelsFitTheSkinGivenAfterThem();
     void missingDatabaseStillShowsTheCatalogue();
     void damagedDatabaseIsReportedAndUntouched();
     void readOnlyDatabaseOpensLocked();
@@ -488,6 +489,51 @@ void TestShell::caretPanels()
     QTest::keyClick(editor, Qt::Key_Left);
     QCOMPARE(lib.panel(4), QStringLiteral("Overwrite"));
     lib.close();
+}
+
+// The fixed panels take their longest texts whole in the fonts and frames of the skin, whether the skin's
+// sheet came before the panels were made or after, and again after a switch to another skin.
+void TestShell::panelsFitTheSkinGivenAfterThem()
+{
+    const QString large = QStringLiteral("QStatusBar QLabel { font-size: 22px; border: 5px solid black; }");
+    const QString small = QStringLiteral("QStatusBar QLabel { font-size: 9px; border: 1px solid black; }");
+    const auto widths = [](const StatusPanels& bar) {
+        QList<int> all;
+        for (const StatusPanel p : {StatusPanel::Line, StatusPanel::Column, StatusPanel::Insert, StatusPanel::Lock})
+            all << bar.panel(p)->width();
+        return all;
+    };
+    const auto shown = [&widths](const QString& before, const QString& after) {
+        QWidget window;
+        window.setStyleSheet(before);
+        auto* bar = new StatusPanels(&window);
+        bar->setPanelText(StatusPanel::Lock, QStringLiteral("No document at all"));
+        window.setStyleSheet(after);
+        window.resize(900, 40);
+        bar->resize(900, 40);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return QList<int>();
+        QTest::qWait(20);
+        return widths(*bar);
+    };
+    const QList<int> madeUnderLarge = shown(large, large);
+    QVERIFY(!madeUnderLarge.isEmpty());
+    QCOMPARE(shown(QString(), large), madeUnderLarge);
+    QCOMPARE(shown(small, large), madeUnderLarge);
+    // Shown first under the small sheet, then switched: the panels grow to the large one's.
+    QWidget window;
+    window.setStyleSheet(small);
+    auto* bar = new StatusPanels(&window);
+    bar->setPanelText(StatusPanel::Lock, QStringLiteral("No document at all"));
+    window.resize(900, 40);
+    bar->resize(900, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<int> underSmall = widths(*bar);
+    QVERIFY(underSmall != madeUnderLarge);
+    window.setStyleSheet(large);
+    QTRY_COMPARE(widths(*bar), madeUnderLarge);
 }
 
 void TestShell::missingDatabaseStillShowsTheCatalogue()
