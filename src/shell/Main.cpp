@@ -66,14 +66,14 @@ TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* p
     setupUi();
     skins_->addWindow(this);
     firstPaint_ = true;
-    AboutForm_ = new TAboutForm(this);
-    LoginForm_ = new TLoginForm(this);
-    SetPasswordForm_ = new TSetPasswordForm(session_.store(), prompts_, this);
     languages_ = new UiLanguageSwitch(*this, prompts_, startDirectory_);
-    for (QWidget* window : QList<QWidget*>{AboutForm_, LoginForm_, SetPasswordForm_}) {
-        languages_->registerWindow(window);
-        skins_->addWindow(window);
-    }
+    // The About, login and password dialogs are made at their first use; the translators' files are
+    // written from them too.
+    languages_->registerMaker([this] {
+        AboutForm();
+        LoginForm();
+        SetPasswordForm();
+    });
     // The find and replace dialogs follow the main window's skin as its children; their texts switch too.
     languages_->registerWindow(editing_->SearchForm());
     languages_->registerWindow(editing_->ReplaceForm());
@@ -101,12 +101,9 @@ TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* p
     connect(hotKey_, &GlobalHotKey::activated, this, &TMainForm::ToggleShowHide);
     if (!hotKey_->registerHotKey('r'))
         notes_ << hotKey_->errorString();
-    // Quick Find: a window of its own over whatever program has the focus, in the skin and the language of
-    // the main window. Where its key cannot be grabbed, the start-up notes say so once (FormCreate).
+    // Quick Find, its window made at first use. Where its key cannot be grabbed, the start-up notes say so
+    // once (FormCreate).
     quickFindModel_ = std::make_unique<QuickFindModel>(session_.documents(), searchfilter::catalogueOrder(catalogue_));
-    QuickFindForm_ = std::make_unique<QuickFindWindow>(*quickFindModel_);
-    skins_->addWindow(QuickFindForm_.get());
-    connect(QuickFindForm_.get(), &QuickFindWindow::showRequested, this, &TMainForm::showFoundDocument);
     quickFindKey_ = new GlobalHotKey(this);
     connect(quickFindKey_, &GlobalHotKey::activated, this, &TMainForm::openQuickFind);
     quickFindKey_->registerHotKey(Qt::ControlModifier | Qt::AltModifier, "space", QStringLiteral("Ctrl+Alt+Space"));
@@ -329,7 +326,7 @@ void TMainForm::wireCommands()
     c.setHandler(Command::QuickFind, [this] { openQuickFind(); });
     c.setHandler(Command::About, [this] { showAbout(); });
     c.setHandler(Command::Skin, CommandTable::Handler([this](int skin) { skins_->ApplySkin(skin); }));
-    c.setHandler(Command::SetPassword, [this] { SetPasswordForm_->SetPassword1Click(); });
+    c.setHandler(Command::SetPassword, [this] { SetPasswordForm()->SetPassword1Click(); });
     c.setHandler(Command::Help, [this] { addNote(helplinks::openHelp(startDirectory_, uiLanguage())); });
     c.setHandler(Command::HomePage, [] { helplinks::openHomePage(); });
     // The settings dialogs, each made at its first use; the tool bar's Option button opens the options like
@@ -527,7 +524,7 @@ bool TMainForm::Login(const LoginRecord& record)
         ApplyUiLanguage(UiLanguage::Chinese);
     tray_->setHeld(true);
     hide();
-    const bool passed = LoginForm_->Login(record, &session_.store());
+    const bool passed = LoginForm()->Login(record, &session_.store());
     tray_->setHeld(false);
     if (passed)
         show();
@@ -549,7 +546,8 @@ void TMainForm::ApplyUiLanguage(UiLanguage language)
     commands_->setCheckedValue(Command::UiLanguage, static_cast<int>(language));
     languages_->apply(language);
     searchTab_->setUiLanguage(language);
-    QuickFindForm_->setUiLanguage(language);
+    if (QuickFindForm_)
+        QuickFindForm_->setUiLanguage(language);
 }
 
 bool TMainForm::hotKeyRegistered() const
@@ -582,7 +580,7 @@ void TMainForm::openQuickFind()
         quickFindWhenStarted_ = !closing_;
         return;
     }
-    QuickFindForm_->open();
+    QuickFindForm()->open();
 }
 
 void TMainForm::showFoundDocument(qint64 id, const QString& title)
@@ -610,7 +608,53 @@ void TMainForm::changeEvent(QEvent* event)
 
 void TMainForm::showAbout()
 {
-    AboutForm_->exec();
+    AboutForm()->exec();
+}
+
+// The dialogs made at first use take the skin and the language of the moment.
+void TMainForm::adoptWindow(QWidget* window)
+{
+    languages_->adoptWindow(window);
+    skins_->addWindow(window);
+}
+
+TAboutForm* TMainForm::AboutForm()
+{
+    if (!AboutForm_) {
+        AboutForm_ = new TAboutForm(this);
+        adoptWindow(AboutForm_);
+    }
+    return AboutForm_;
+}
+
+TLoginForm* TMainForm::LoginForm()
+{
+    if (!LoginForm_) {
+        LoginForm_ = new TLoginForm(this);
+        adoptWindow(LoginForm_);
+    }
+    return LoginForm_;
+}
+
+TSetPasswordForm* TMainForm::SetPasswordForm()
+{
+    if (!SetPasswordForm_) {
+        SetPasswordForm_ = new TSetPasswordForm(session_.store(), prompts_, this);
+        adoptWindow(SetPasswordForm_);
+    }
+    return SetPasswordForm_;
+}
+
+// A window of its own over whatever program has the focus, in the skin and the language of the main window.
+QuickFindWindow* TMainForm::QuickFindForm()
+{
+    if (!QuickFindForm_) {
+        QuickFindForm_ = std::make_unique<QuickFindWindow>(*quickFindModel_);
+        skins_->addWindow(QuickFindForm_.get());
+        QuickFindForm_->setUiLanguage(uiLanguage());
+        connect(QuickFindForm_.get(), &QuickFindWindow::showRequested, this, &TMainForm::showFoundDocument);
+    }
+    return QuickFindForm_.get();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -662,7 +706,8 @@ void TMainForm::FormClose()
     QStringList problems = databaseFiles_->closeLibrary(now.autoOptimize);
     hotKey_->unregisterHotKey();
     quickFindKey_->unregisterHotKey();
-    QuickFindForm_->hide();
+    if (QuickFindForm_)
+        QuickFindForm_->hide();
     problems << files_.writeAll(now, syncolorfile::serialize(*highlighters_));
     if (!problems.isEmpty())
         prompts_.show(Text::ChangesNotWritten, problems.join(u'\n'));
@@ -686,6 +731,7 @@ void TMainForm::terminate()
     closed_ = true;
     tray_->hide();
     PopForm_->hide();
-    QuickFindForm_->hide();
+    if (QuickFindForm_)
+        QuickFindForm_->hide();
     emit closed();
 }

@@ -78,6 +78,13 @@ private:
     // Tests and benchmarks look inside through this, never the program's own parts.
     friend struct MainFormProbe;
 
+    // Made at first use.
+    TAboutForm* AboutForm();
+    TLoginForm* LoginForm();
+    TSetPasswordForm* SetPasswordForm();
+    QuickFindWindow* QuickFindForm();
+    void adoptWindow(QWidget* window);
+
     void setupUi();
     void makeLibraryFiles();
     // Seeds a new library folder from the shipped data and adds the language and help files it lacks; true

@@ -40,11 +40,12 @@ struct MainFormProbe
     Skins& skins() const { return *f.skins_; }
     TrayIcon& tray() const { return *f.tray_; }
     UiLanguageSwitch& languages() const { return *f.languages_; }
-    TAboutForm* AboutForm() const { return f.AboutForm_; }
-    TLoginForm* LoginForm() const { return f.LoginForm_; }
-    TSetPasswordForm* SetPasswordForm() const { return f.SetPasswordForm_; }
+    // The dialogs made at first use are made when asked for.
+    TAboutForm* AboutForm() const { return f.AboutForm(); }
+    TLoginForm* LoginForm() const { return f.LoginForm(); }
+    TSetPasswordForm* SetPasswordForm() const { return f.SetPasswordForm(); }
     SearchTab& searchTab() const { return *f.searchTab_; }
-    QuickFindWindow* QuickFindForm() const { return f.QuickFindForm_.get(); }
+    QuickFindWindow* QuickFindForm() const { return f.QuickFindForm(); }
     SettingsDialogs& dialogs() const { return *f.dialogs_; }
     QTabWidget* suiPageControl1() const { return f.suiPageControl1_; }
     QTreeWidget* TreeView1() const { return f.TreeView1_; }
