@@ -15,9 +15,6 @@
 EditorCommands::EditorCommands(Deps deps, QObject* parent) : QObject(parent), p_(std::move(deps))
 {
     search_ = new EditorSearch(p_.editor, p_.prompts, this);
-    // Made once and kept hidden between openings, so that they keep what was typed and chosen.
-    SearchForm_ = new TSearchForm(*search_, p_.prompts, &p_.window);
-    ReplaceForm_ = new TReplaceForm(*search_, p_.prompts, &p_.window);
     connect(search_, &EditorSearch::findNextEnabledChanged, this, &EditorCommands::findNextEnabledChanged);
 }
 
@@ -98,14 +95,34 @@ bool EditorCommands::print(QsciPrinter& printer)
     return painter.end() && printed;
 }
 
+TSearchForm* EditorCommands::SearchForm()
+{
+    if (!SearchForm_) {
+        SearchForm_ = new TSearchForm(*search_, p_.prompts, &p_.window);
+        if (p_.adopt)
+            p_.adopt(SearchForm_);
+    }
+    return SearchForm_;
+}
+
+TReplaceForm* EditorCommands::ReplaceForm()
+{
+    if (!ReplaceForm_) {
+        ReplaceForm_ = new TReplaceForm(*search_, p_.prompts, &p_.window);
+        if (p_.adopt)
+            p_.adopt(ReplaceForm_);
+    }
+    return ReplaceForm_;
+}
+
 void EditorCommands::Find1Click()
 {
-    SearchForm_->showModal();
+    SearchForm()->showModal();
 }
 
 void EditorCommands::Replace1Click()
 {
-    ReplaceForm_->showModal();
+    ReplaceForm()->showModal();
 }
 
 void EditorCommands::FindNext1Click()

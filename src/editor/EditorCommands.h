@@ -28,6 +28,8 @@ public:
         std::function<QString()> syntaxName;
         // The title of a print job: the selected node's text.
         std::function<QString()> jobTitle;
+        // Each of the two dialogs, made at its first use, is handed over here (to take the interface language).
+        std::function<void(QWidget*)> adopt = {};
     };
 
     explicit EditorCommands(Deps deps, QObject* parent = nullptr);
@@ -56,8 +58,9 @@ public:
     // Find Next is possible once a search has found something, until a search finds nothing.
     bool canFindNext() const;
     EditorSearch& search() { return *search_; }
-    TSearchForm* SearchForm() const { return SearchForm_; }
-    TReplaceForm* ReplaceForm() const { return ReplaceForm_; }
+    // Made at first use, and then kept hidden between openings, so that they keep what was typed and chosen.
+    TSearchForm* SearchForm();
+    TReplaceForm* ReplaceForm();
 
 signals:
     void findNextEnabledChanged(bool enabled);
@@ -65,6 +68,6 @@ signals:
 private:
     Deps p_;
     EditorSearch* search_;
-    TSearchForm* SearchForm_;
-    TReplaceForm* ReplaceForm_;
+    TSearchForm* SearchForm_ = nullptr;
+    TReplaceForm* ReplaceForm_ = nullptr;
 };

@@ -67,16 +67,15 @@ TMainForm::TMainForm(Prompts& prompts, const QString& startDirectory, QWidget* p
     skins_->addWindow(this);
     firstPaint_ = true;
     languages_ = new UiLanguageSwitch(*this, prompts_, startDirectory_);
-    // The About, login and password dialogs are made at their first use; the translators' files are
-    // written from them too.
+    // The About, login, password, find and replace dialogs are made at their first use; the translators'
+    // files are written from them too.
     languages_->registerMaker([this] {
         AboutForm();
         LoginForm();
         SetPasswordForm();
+        editing_->SearchForm();
+        editing_->ReplaceForm();
     });
-    // The find and replace dialogs follow the main window's skin as its children; their texts switch too.
-    languages_->registerWindow(editing_->SearchForm());
-    languages_->registerWindow(editing_->ReplaceForm());
 
     tray_ = new TrayIcon(*this, commands_->menu(Place::TrayMenu));
     PopForm_ = std::make_unique<TPopForm>(commands_->menu(Place::TrayMenu));
@@ -194,7 +193,9 @@ void TMainForm::setupUi()
                                    [node, openDocument] {
                                        const DocumentRow* row = openDocument();
                                        return row ? row->title : node() ? node()->text(0) : QString();
-                                   }},
+                                   },
+                                   // Children of the main window, they follow its skin.
+                                   [this](QWidget* dialog) { languages_->adoptWindow(dialog); }},
                                   this);
     SynEdit1_->setContextMenu(commands_->menu(Place::EditorMenu));
     SynEdit1_->releaseKeys(CommandTable::shortcuts());

@@ -491,8 +491,13 @@ void TestEditing::dialogControls()
     QFETCH(bool, checked);
 
     Editing e;
+    // Made at first use, as children of the window they stand over.
+    QVERIFY(!e.window.findChild<QDialog*>(dialog));
+    QDialog* made = dialog == u"SearchForm" ? static_cast<QDialog*>(e.commands.SearchForm())
+                                            : static_cast<QDialog*>(e.commands.ReplaceForm());
     auto* form = e.window.findChild<QDialog*>(dialog);
     QVERIFY(form);
+    QCOMPARE(form, made);
     QVERIFY(form->isHidden());
     QVERIFY(form->isModal());
     QCOMPARE(form->windowTitle(),

@@ -3,6 +3,7 @@
 #include "common/MainFormProbe.h"
 #include "common/ScriptedPrompts.h"
 #include "editor/CodeEditor.h"
+#include "language/UiLanguageSwitch.h"
 #include "search/SearchTab.h"
 #include "shell/Commands.h"
 #include "shell/Main.h"
@@ -364,6 +365,8 @@ void TestTree::noTwoEntriesOfOnePlaceShareAMnemonic()
 {
     Library lib({{"C", "Files", "K1", "one"}});
     TMainForm& form = startShown(lib);
+    // The dialogs made at first use, all made.
+    probe(form).languages().windows();
     // Every place a key reaches by its underlined letter: the menu bar, each menu of the command table,
     // and the controls of each dialog.
     const auto places = [&form] {
