@@ -12,9 +12,12 @@
 #include <QLockFile>
 #include <QStringList>
 #include <QThread>
+#include <fcntl.h>
+#include <future>
 #include <initializer_list>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace libraryfiles {
 
@@ -125,13 +128,37 @@ void copyTemplate(const QString& templatePath, const QString& target)
 
 namespace {
 
-// Reports the growth of the compacted copy from inside SQLite's work, and stops it when asked to.
+// Reports the growth of the compacted copy from inside SQLite's work, and stops it when asked to. As the copy
+// grows it also has the system start writing it out, so that the disk works while SQLite does: the sync that
+// puts the copy in place then waits only for the last pages. (Starting the writing early changes nothing of
+// what the sync guarantees.)
 struct CompactionWatch
 {
     const Progress& progress;
     QByteArray target;
     qint64 total = 0;
     bool stopped = false;
+    int copy = -1;             // the copy, opened once SQLite has made it
+    qint64 writingStarted = 0; // how much of it the system was last told to write out
+
+    ~CompactionWatch()
+    {
+        if (copy >= 0)
+            ::close(copy);
+    }
+
+    static constexpr qint64 WritingStep = 8 * 1024 * 1024;
+
+    // Starts the writing of what SQLite has written so far, every few megabytes.
+    void startWriting(qint64 size)
+    {
+        if (size - writingStarted < WritingStep)
+            return;
+        if (copy < 0)
+            copy = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+        if (copy >= 0 && ::sync_file_range(copy, 0, 0, SYNC_FILE_RANGE_WRITE) == 0)
+            writingStarted = size;
+    }
 
     static int onProgress(void* data)
     {
@@ -140,7 +167,8 @@ struct CompactionWatch
         {
         };
         const qint64 done = ::stat(watch->target.constData(), &written) == 0 ? qint64(written.st_size) : 0;
-        if (!watch->progress(std::min(done, watch->total), watch->total)) {
+        watch->startWriting(done);
+        if (watch->progress && !watch->progress(std::min(done, watch->total), watch->total)) {
             watch->stopped = true;
             return 1;
         }
@@ -162,12 +190,10 @@ void compactInto(Database& db, const QString& target, const Progress& progress)
     const QByteArray restore = "PRAGMA synchronous = " + QByteArray::number(pragmaValue(db, "PRAGMA synchronous"));
     // The copy holds every page in use, and no free one.
     CompactionWatch watch{progress, QFile::encodeName(target)};
-    if (progress) {
-        watch.total =
-            std::max<qint64>(1, (pragmaValue(db, "PRAGMA page_count") - pragmaValue(db, "PRAGMA freelist_count")) *
-                                    pragmaValue(db, "PRAGMA page_size"));
-        sqlite3_progress_handler(db.handle(), 20000, &CompactionWatch::onProgress, &watch);
-    }
+    watch.total =
+        std::max<qint64>(1, (pragmaValue(db, "PRAGMA page_count") - pragmaValue(db, "PRAGMA freelist_count")) *
+                                pragmaValue(db, "PRAGMA page_size"));
+    sqlite3_progress_handler(db.handle(), 20000, &CompactionWatch::onProgress, &watch);
     db.exec("PRAGMA synchronous = OFF");
     try {
         auto vacuum = db.prepare("VACUUM INTO ?1");
@@ -182,7 +208,17 @@ void compactInto(Database& db, const QString& target, const Progress& progress)
     }
     sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
     db.exec(restore.constData());
+    // The copy goes to disk while it is checked: putting it in place then finds it written. (A failure to
+    // sync here shows when the copy is put in place, which syncs it again.)
+    const auto synced = std::async(std::launch::async, [copy = watch.target] {
+        const int fd = ::open(copy.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    });
     checkCopy(db, target);
+    synced.wait();
 }
 
 void checkCopy(Database& db, const QString& copy)

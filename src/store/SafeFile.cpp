@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -277,8 +278,19 @@ void moveOver(const QString& file, const QString& target)
         if (fd.get() < 0 || filecalls::fsync(fd.get()) != 0)
             throw FileError(systemError(QStringLiteral("Cannot write"), file));
     }
+    // A large file replaced is let go by a worker: dropping its last name makes the system free its blocks at
+    // once, and on a disk that discards freed blocks that holds up the rename (a tenth of a second for 200 MB).
+    // Kept open, the old file is freed when the worker closes it; nothing of it is read or written.
+    struct stat old
+    {
+    };
+    const bool large = ::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode) &&
+                       old.st_size >= 16 * 1024 * 1024;
+    Fd replaced(large ? ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC) : -1);
     if (filecalls::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
         throw FileError(systemError(QStringLiteral("Cannot replace"), target));
+    if (replaced.get() >= 0)
+        std::thread([fd = replaced.release()] { ::close(fd); }).detach();
     const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
     Fd dirFd(filecalls::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0)

@@ -95,6 +95,7 @@ private slots:
 
     void optimizeAsksFirstAndKeepsThePlace();
     void optimizeFailureIsShownAndChangesNothing();
+    void optimizeLetsGoOfTheLargeFileItReplaced();
     void autoOptimizeCompactsTheSavedStateAtClose();
     void newDatabaseFromTheTemplate();
     void openAnotherLibraryAndCloseLeavesBothSaved();
@@ -387,6 +388,49 @@ void TestDatabases::optimizeFailureIsShownAndChangesNothing()
     QCOMPARE(probe(form).SynEdit1()->text(), QStringLiteral("second"));
     QVERIFY(!probe(form).SynEdit1()->isReadOnly());
     QDir().rmdir(backup);
+    QVERIFY(lib.close());
+}
+
+// The files of a folder that this process still holds open although they have no name any more.
+QStringList openDeletedFilesIn(const QString& folder)
+{
+    QStringList held;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+        const QString target = fd.symLinkTarget();
+        if (target.startsWith(folder) && target.endsWith(QStringLiteral(" (deleted)")))
+            held << target;
+    }
+    return held;
+}
+
+void TestDatabases::optimizeLetsGoOfTheLargeFileItReplaced()
+{
+    Library lib({});
+    // Some 20 MB, nearly all of it free pages once most documents are gone.
+    DocumentStore::createEmpty(lib.dbPath());
+    {
+        sqlite::Database db;
+        db.open(lib.dbPath(), sqlite::Database::Mode::ReadWrite);
+        sqlite::Transaction transaction(db);
+        auto insert = db.prepare("INSERT INTO data(keywords, syntax, kind, title, content) VALUES('', 'C', 'Files', "
+                                 "?1, ?2)");
+        for (int i = 0; i < 200; ++i) {
+            insert.bind(1, QStringLiteral("Doc %1").arg(i)).bind(2, QString(100000, QChar(u'a' + i % 26)));
+            insert.run();
+            insert.reset();
+        }
+        db.exec("DELETE FROM data WHERE id > 5");
+        transaction.commit();
+    }
+    QVERIFY(QFileInfo(lib.dbPath()).size() > 18 * 1024 * 1024);
+    TMainForm& form = lib.start();
+    probe(form).commands().action(Command::OptimizeDatabase)->trigger();
+    QCOMPARE(lib.prompts.asked.size(), 1);
+    QCOMPARE(lib.prompts.asked.at(0).english, QStringLiteral("The database has been optimized."));
+    QVERIFY(QFileInfo(lib.dbPath()).size() < 2 * 1024 * 1024);
+    // The replaced file is freed by a worker, soon; nothing of the folder stays held without a name.
+    QTRY_COMPARE_WITH_TIMEOUT(openDeletedFilesIn(lib.dir.path()), QStringList(), 5000);
+    QCOMPARE(countOf(lib.dbPath()), 5);
     QVERIFY(lib.close());
 }
 
