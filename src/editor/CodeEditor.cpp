@@ -164,6 +164,10 @@ long CodeEditor::send(unsigned int message, long wParam, long lParam) const
 void CodeEditor::setHighlighter(QsciLexer* lexer)
 {
     setLexer(lexer);
+    // QsciScintilla turns the lexer's folding on. The editor shows no fold margin, and working out the fold
+    // levels of every line styled costs about a tenth of the time that styling and wrapping take.
+    if (lexer)
+        SendScintilla(SCI_SETPROPERTY, "fold", "0");
     applyStyleFonts();
     applyGutter();
     updateScrollWidth();
