@@ -175,6 +175,12 @@ long CodeEditor::send(unsigned int message, long wParam, long lParam) const
     return SendScintilla(message, static_cast<unsigned long>(wParam), lParam);
 }
 
+void CodeEditor::setWrapMode(WrapMode mode)
+{
+    QsciScintilla::setWrapMode(mode);
+    send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+}
+
 void CodeEditor::finishLayout()
 {
     if (wrapMode() == WrapNone || !isVisible() || send(SCI_GETLENGTH) > maxLayoutAtOnceBytes)

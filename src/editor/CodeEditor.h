@@ -73,6 +73,11 @@ public:
     // weight, slant and underline), and the gutter.
     void setHighlighter(QsciLexer* lexer);
 
+    // Wraps lines at word ends, or not at all. (It hides QsciScintilla's, which keeps the layout of every
+    // line of a wrapped text: tens of bytes a character, thrown away whole whenever a line is added.) The
+    // editor keeps the layout of the lines in view only.
+    void setWrapMode(WrapMode mode);
+
     // Replaces the whole text with a new document's, which starts its own undo history. Lines are wrapped
     // after the text is in: wrapping while a large text is inserted costs seconds, afterwards only the
     // visible part; the rest is laid out in slices of idle time (see finishLayout).
