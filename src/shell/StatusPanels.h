@@ -2,6 +2,7 @@
 
 #include "editor/StatusPanel.h"
 
+#include <QList>
 #include <QStatusBar>
 
 class QLabel;
@@ -21,8 +22,14 @@ public:
     void setPanelWidth(StatusPanel panel, int width);
     QLabel* panel(StatusPanel panel) const { return panels_[static_cast<int>(panel)]; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void fitText(StatusPanel panel, const QString& text);
+    // Where the bar's widgets stand and the heights they ask for: what QStatusBar draws its frames after.
+    QList<int> arrangement() const;
 
     QLabel* panels_[PanelCount];
+    QList<int> arranged_;
 };
