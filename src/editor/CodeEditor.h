@@ -47,7 +47,8 @@ public:
         return text.size() * qint64(3) > maxTextBytes && textcodec::utf8Size(text) > maxTextBytes;
     }
     // The largest text, in bytes of UTF-8, whose layout (the wrapping of every line) is finished at once when
-    // it is changed while that layout is still under way: about half a second of work at most.
+    // it is changed while that layout is still under way: a quarter of a second of work at most (the whole
+    // layout of a 5 MB text takes 150 ms on a desktop machine). A larger text goes on in idle slices.
     static constexpr qint64 maxLayoutAtOnceBytes = qint64(8) << 20;
     // The longest line, in bytes of UTF-8, that the editor is given. Scintilla measures a whole line each
     // time it draws or changes it: a longer one costs seconds per key and many times its size in memory.
