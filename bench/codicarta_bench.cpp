@@ -26,6 +26,8 @@
 #include "store/LibrarySeeder.h"
 #include "store/Sqlite.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +49,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
 #include <algorithm>
 #include <cstdio>
@@ -676,8 +679,56 @@ void benchBigDocument(const QString& dir, int runs)
                 static_cast<long long>(probe(form).SynEdit1()->text().size()), runs);
 }
 
+// The main thread's time for each key of a line typed again and again into an editor: until the key is drawn
+// (at once, as a screen's next frame would), until the work it posted is done too, and its CPU time.
+struct KeyTimes
+{
+    std::vector<double> times, cpu, drawn;
+};
+
+KeyTimes typeKeys(QsciScintilla* editor, int keys)
+{
+    KeyTimes result;
+    const QString word = QStringLiteral("value = 42;\n");
+    for (int i = 0; i < keys; ++i) {
+        const QChar c = word[i % word.size()];
+        const int key = c == u'\n' ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = threadCpuMs();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == u'\n' ? QStringLiteral("\r") : QString(c));
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &release);
+        editor->viewport()->repaint();
+        result.drawn.push_back(ms(timer));
+        QApplication::processEvents();
+        result.times.push_back(ms(timer));
+        result.cpu.push_back(threadCpuMs() - cpuBefore);
+    }
+    return result;
+}
+
+// Scintilla lays out (wraps) the lines of a document just opened in slices of idle time, which a key typed
+// meanwhile waits behind; an editor is settled once a quarter of a second passes with under a tenth of it
+// busy (the caret's blinking goes on). At most a minute; gives the time it took.
+double settleEditor()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60000) {
+        const double cpuBefore = threadCpuMs();
+        QEventLoop window;
+        QTimer::singleShot(250, &window, &QEventLoop::quit);
+        window.exec();
+        if (threadCpuMs() - cpuBefore < 25.0)
+            return ms(timer) - 250.0;
+    }
+    return ms(timer);
+}
+
 // Typing into a document: the main thread's time from a key press until the window has drawn it, in the
-// 5 MB document (id 1) and in a small one.
+// 5 MB document (id 1) and in a small one; then the same keys into a bare QsciScintilla.
 void benchTyping(const QString& dir, int keys)
 {
     Session session(dir);
@@ -688,67 +739,78 @@ void benchTyping(const QString& dir, int keys)
     probe(form).session().contentIndex().waitUntilSettled(600000);
     const auto [big, small] = largeAndSmallNodes(form);
     CodeEditor* editor = probe(form).SynEdit1();
-    // Scintilla lays out (wraps) the lines of a document just opened in slices of idle time, which a key typed
-    // meanwhile waits behind; the editor is settled once a quarter of a second passes with under a tenth of it
-    // busy (the caret's blinking goes on). At most a minute.
-    const auto settle = [] {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 60000) {
-            const double cpuBefore = threadCpuMs();
-            QEventLoop window;
-            QTimer::singleShot(250, &window, &QEventLoop::quit);
-            window.exec();
-            if (threadCpuMs() - cpuBefore < 25.0)
-                return ms(timer) - 250.0;
-        }
-        return ms(timer);
-    };
+    QString bigText;
     const auto type = [&](QTreeWidgetItem* node, const char* what, bool settled) {
         // Freshly loaded each time: another document first.
         probe(form).documentView().OpenTreeNode(node == big ? small : big);
         QApplication::processEvents();
         probe(form).documentView().OpenTreeNode(node);
         editor->setFocus();
-        const qsizetype size = editor->text().size();
+        const QString text = editor->text();
+        if (bigText.isEmpty() && node == big)
+            bigText = text;
         // In the middle of the document, as a user editing it would be.
-        editor->setCaretOffset(int(size / 2));
+        editor->setCaretOffset(int(text.size() / 2));
         QApplication::processEvents();
         QString laidOut;
         if (settled)
-            laidOut = QStringLiteral(", after the editor laid out the text in %1 ms").arg(settle(), 0, 'f', 0);
-        std::vector<double> times, cpu, drawn;
-        const QString word = QStringLiteral("value = 42;\n");
-        for (int i = 0; i < keys; ++i) {
-            const QChar c = word[i % word.size()];
-            const int key = c == u'\n' ? int(Qt::Key_Return) : int(c.toUpper().unicode());
-            QElapsedTimer timer;
-            timer.start();
-            const double cpuBefore = threadCpuMs();
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == u'\n' ? QStringLiteral("\r") : QString(c));
-            QApplication::sendEvent(editor, &press);
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(editor, &release);
-            // The key drawn (at once, as a screen's next frame would), then the rest of its posted work.
-            editor->viewport()->repaint();
-            drawn.push_back(ms(timer));
-            QApplication::processEvents();
-            times.push_back(ms(timer));
-            cpu.push_back(threadCpuMs() - cpuBefore);
-        }
+            laidOut = QStringLiteral(", after the editor laid out the text in %1 ms").arg(settleEditor(), 0, 'f', 0);
+        const KeyTimes t = typeKeys(editor, keys);
         // The key on screen, then the work it posted and the editor's idle work that the loop ran before the next.
         std::printf("typing %s%s: main-thread time per typed key, until drawn: median %.2f ms, 90th percentile %.2f ms "
                     "(main-thread CPU: median %.2f ms, 90th percentile %.2f ms; %lld characters, %d keys%s); "
-                    "the key itself drawn after median %.2f ms, 90th percentile %.2f ms\n",
-                    what, settled ? " settled" : "", median(times), percentile(times, 0.9), median(cpu),
-                    percentile(cpu, 0.9), static_cast<long long>(size), keys, qPrintable(laidOut), median(drawn),
-                    percentile(drawn, 0.9));
+                    "the key itself drawn after median %.2f ms, 90th percentile %.2f ms; the slowest key %.1f ms\n",
+                    what, settled ? " settled" : "", median(t.times), percentile(t.times, 0.9), median(t.cpu),
+                    percentile(t.cpu, 0.9), static_cast<long long>(text.size()), keys, qPrintable(laidOut),
+                    median(t.drawn), percentile(t.drawn, 0.9), *std::max_element(t.times.begin(), t.times.end()));
         probe(form).session().setDocumentChanged(false);
     };
     // Right after opening (the layout of the text still going on between the keys), and once it is done.
     type(big, "5MB", false);
     type(big, "5MB", true);
     type(small, "2KB", false);
+
+    // What QScintilla and Qt alone take: a bare QsciScintilla of the editor's size, font, line spacing and
+    // gutter, wrapping words, with QScintilla's C/C++ lexer and its other defaults, given the text of the first
+    // line above and the caret at the same place, laid out before the keys. Only what the editor leaves out
+    // because it counts the characters from the start of the text at every key (some 30 ms a key in this text)
+    // is left out here too: QScintilla's accessible interface and the notices after a change.
+    QAccessible::installFactory([](const QString& className, QObject* object) -> QAccessibleInterface* {
+        if (className == QLatin1String("QsciScintilla") && object && object->isWidgetType())
+            return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+        return nullptr;
+    });
+    QsciScintilla bare;
+    bare.setUtf8(true);
+    using Base = QsciScintillaBase;
+    bare.SendScintilla(Base::SCI_SETMODEVENTMASK,
+                       ulong(Base::SC_MODEVENTMASKALL &
+                             ~(Base::SC_MOD_INSERTTEXT | Base::SC_MOD_DELETETEXT | Base::SC_PERFORMED_USER |
+                               Base::SC_PERFORMED_UNDO | Base::SC_PERFORMED_REDO | Base::SC_MULTISTEPUNDOREDO |
+                               Base::SC_LASTSTEPINUNDOREDO | Base::SC_STARTACTION | Base::SC_MULTILINEUNDOREDO)));
+    QsciLexerCPP lexer;
+    lexer.setDefaultFont(editor->editorFont());
+    lexer.setFont(editor->editorFont());
+    bare.setLexer(&lexer);
+    bare.setWrapMode(QsciScintilla::WrapWord);
+    bare.setExtraAscent(editor->extraAscent());
+    bare.setExtraDescent(editor->extraDescent());
+    bare.setMarginLineNumbers(0, true);
+    bare.setMarginsFont(editor->gutterFont());
+    bare.setMarginWidth(0, editor->marginWidth(0));
+    bare.resize(editor->size());
+    bare.setText(bigText);
+    bare.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, ulong(bigText.left(bigText.size() / 2).toUtf8().size()));
+    bare.show();
+    bare.setFocus();
+    QApplication::processEvents();
+    const double laidOut = settleEditor();
+    const KeyTimes t = typeKeys(&bare, keys);
+    std::printf("typing 5MB bare QsciScintilla: main-thread time per typed key, until drawn: median %.2f ms, 90th "
+                "percentile %.2f ms (main-thread CPU: median %.2f ms; laid out in %.0f ms); the key itself drawn after "
+                "median %.2f ms, 90th percentile %.2f ms\n",
+                median(t.times), percentile(t.times, 0.9), median(t.cpu), laidOut, median(t.drawn),
+                percentile(t.drawn, 0.9));
 }
 
 // Libraries whose first document is very large: one line of 50 MB (over the editor's line limit), one line

@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -78,6 +79,11 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent), font_(defaultFo
     send(SCI_SETSCROLLWIDTHTRACKING, 1);
     updateScrollWidth();
 
+    layoutTimer_ = new QTimer(this);
+    layoutTimer_->setSingleShot(true);
+    layoutTimer_->setInterval(0);
+    connect(layoutTimer_, &QTimer::timeout, this, &CodeEditor::finishLayout);
+
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int modificationType) { textModified(modificationType); });
     watchChanges();
@@ -108,6 +114,14 @@ void CodeEditor::textModified(int modificationType)
     if (!(modificationType & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
         return;
     emit edited();
+    // Scintilla keeps one range of lines still to be wrapped, from the first of them to the end of the text.
+    // A change in a part already wrapped moves the start of that range back to the changed line, and the
+    // next slice of idle time styles and wraps everything from there again: while the layout of a text just
+    // opened goes on, every key would cost a slice, and with keys coming quickly the layout would get no
+    // further than a few thousand lines after the caret. The rest is laid out once instead, after the change
+    // is drawn.
+    if (wrapMode() != WrapNone && !layoutTimer_->isActive())
+        layoutTimer_->start();
     // The gutter follows the number of lines once the change is in.
     if (!gutterCheckQueued_) {
         gutterCheckQueued_ = true;
@@ -161,9 +175,28 @@ long CodeEditor::send(unsigned int message, long wParam, long lParam) const
     return SendScintilla(message, static_cast<unsigned long>(wParam), lParam);
 }
 
+void CodeEditor::setWrapMode(WrapMode mode)
+{
+    QsciScintilla::setWrapMode(mode);
+    send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+}
+
+void CodeEditor::finishLayout()
+{
+    if (wrapMode() == WrapNone || !isVisible() || send(SCI_GETLENGTH) > maxLayoutAtOnceBytes)
+        return;
+    // Scintilla wraps all the lines still waiting when a line at or after the first of them is to be shown.
+    // No line is ever hidden here, so that nothing else changes.
+    send(SCI_ENSUREVISIBLE, send(SCI_GETLINECOUNT) - 1);
+}
+
 void CodeEditor::setHighlighter(QsciLexer* lexer)
 {
     setLexer(lexer);
+    // QsciScintilla turns the lexer's folding on. The editor shows no fold margin, and working out the fold
+    // levels of every line styled costs about a tenth of the time that styling and wrapping take.
+    if (lexer)
+        SendScintilla(SCI_SETPROPERTY, "fold", "0");
     applyStyleFonts();
     applyGutter();
     updateScrollWidth();
@@ -207,6 +240,8 @@ template <class Append> void CodeEditor::loadWith(qsizetype bytes, Append&& appe
         setReadOnly(true);
     if (wrap != WrapNone)
         setWrapMode(wrap);
+    // The new text is laid out in idle time; a change to the text before this one does not hurry it.
+    layoutTimer_->stop();
 }
 
 void CodeEditor::insertText(const QString& text)

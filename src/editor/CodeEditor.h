@@ -10,6 +10,7 @@
 #include <QString>
 
 class QMenu;
+class QTimer;
 class QsciLexer;
 
 // The main editor (SynEdit1): the one place that sets up font, line spacing, gutter, wrapping,
@@ -45,6 +46,10 @@ public:
     {
         return text.size() * qint64(3) > maxTextBytes && textcodec::utf8Size(text) > maxTextBytes;
     }
+    // The largest text, in bytes of UTF-8, whose layout (the wrapping of every line) is finished at once when
+    // it is changed while that layout is still under way: a quarter of a second of work at most (the whole
+    // layout of a 5 MB text takes 150 ms on a desktop machine). A larger text goes on in idle slices.
+    static constexpr qint64 maxLayoutAtOnceBytes = qint64(8) << 20;
     // The longest line, in bytes of UTF-8, that the editor is given. Scintilla measures a whole line each
     // time it draws or changes it: a longer one costs seconds per key and many times its size in memory.
     static constexpr qint64 maxLineBytes = qint64(1) << 20;
@@ -69,9 +74,14 @@ public:
     // weight, slant and underline), and the gutter.
     void setHighlighter(QsciLexer* lexer);
 
+    // Wraps lines at word ends, or not at all. (It hides QsciScintilla's, which keeps the layout of every
+    // line of a wrapped text: tens of bytes a character, thrown away whole whenever a line is added.) The
+    // editor keeps the layout of the lines in view only.
+    void setWrapMode(WrapMode mode);
+
     // Replaces the whole text with a new document's, which starts its own undo history. Lines are wrapped
     // after the text is in: wrapping while a large text is inserted costs seconds, afterwards only the
-    // visible part.
+    // visible part; the rest is laid out in slices of idle time (see finishLayout).
     void loadText(const QString& text);
     // The same for a text in UTF-8, taken as it is.
     void loadText(QByteArrayView utf8);
@@ -151,10 +161,12 @@ private:
     void updateScrollWidth();
     void watchChanges();
     void textModified(int modificationType);
+    void finishLayout();
 
     QFont font_;
     QFont gutterFont_;
     bool lineNumbersVisible_ = true;
     bool gutterCheckQueued_ = false;
+    QTimer* layoutTimer_ = nullptr;
     QMenu* contextMenu_ = nullptr; // the window owns it
 };

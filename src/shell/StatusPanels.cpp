@@ -125,6 +125,32 @@ void StatusPanels::setPanelText(StatusPanel panel, const QString& text)
         label->setToolTip(text);
 }
 
+bool StatusPanels::event(QEvent* event)
+{
+    // A new text makes a label ask the bar to lay its widgets out again, and QStatusBar then repaints itself
+    // and every panel: at each key, for the caret's column. The layout is done by the time this runs (the
+    // bar's layout takes the request first); where it moved nothing and no widget asks for another height,
+    // the labels whose text changed repaint themselves, and nothing else needs to.
+    if (event->type() == QEvent::LayoutRequest) {
+        QList<int> now = arrangement();
+        if (now == arranged_)
+            return QWidget::event(event);
+        arranged_ = std::move(now);
+    }
+    return QStatusBar::event(event);
+}
+
+QList<int> StatusPanels::arrangement() const
+{
+    QList<int> values{fontMetrics().height()};
+    for (const QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect area = widget->isVisible() ? widget->geometry() : QRect();
+        values << area.x() << area.y() << area.width() << area.height() << widget->sizeHint().height()
+               << widget->minimumSizeHint().height() << widget->minimumHeight() << widget->maximumHeight();
+    }
+    return values;
+}
+
 QString StatusPanels::panelText(StatusPanel panel) const
 {
     return panels_[static_cast<int>(panel)]->text();

@@ -2,6 +2,7 @@
 
 #include "editor/StatusPanel.h"
 
+#include <QList>
 #include <QStatusBar>
 
 class QLabel;
@@ -22,6 +23,7 @@ public:
     QLabel* panel(StatusPanel panel) const { return panels_[static_cast<int>(panel)]; }
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -29,9 +31,12 @@ private:
     void fitText(StatusPanel panel, const QString& text);
     // Sizes the fixed panels anew for every text they were fitted to, with the fonts and frames of now.
     void refit();
+    // Where the bar's widgets stand and the heights they ask for: what QStatusBar draws its frames after.
+    QList<int> arrangement() const;
 
     QLabel* panels_[PanelCount];
     int widths_[PanelCount];         // each panel's width before fitting texts
     QStringList fitted_[PanelCount]; // the texts each fixed panel has been fitted to
     bool restyled_ = false;          // the style or font changed since the panels were fitted
+    QList<int> arranged_;
 };

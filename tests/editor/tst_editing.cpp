@@ -205,11 +205,17 @@ void TestEditing::insertRulerLine()
 void TestEditing::wordWrapToggles()
 {
     Editing e;
+    // Either way only the lines in view keep their layout: a wrapped text's layout, kept whole, would take
+    // tens of bytes a character.
+    const auto layoutCache = [&] { return e.editor.SendScintilla(QsciScintillaBase::SCI_GETLAYOUTCACHE); };
     QCOMPARE(e.editor.wrapMode(), QsciScintilla::WrapWord);
+    QCOMPARE(layoutCache(), long(QsciScintillaBase::SC_CACHE_PAGE));
     QCOMPARE(e.commands.WordWrap1Click(), false);
     QCOMPARE(e.editor.wrapMode(), QsciScintilla::WrapNone);
+    QCOMPARE(layoutCache(), long(QsciScintillaBase::SC_CACHE_PAGE));
     QCOMPARE(e.commands.WordWrap1Click(), true);
     QCOMPARE(e.editor.wrapMode(), QsciScintilla::WrapWord);
+    QCOMPARE(layoutCache(), long(QsciScintillaBase::SC_CACHE_PAGE));
 }
 
 // ---- Find and Find Next

@@ -86,6 +86,7 @@ private slots:
     void caretInCharacters_data();
     void caretInCharacters();
     void highlighterSwitchKeepsEditorFont();
+    void changeFinishesTheLayout();
     void trimTrailingBlanks_data();
     void trimTrailingBlanks();
 };
@@ -584,6 +585,37 @@ void TestEditor::highlighterSwitchKeepsEditorFont()
     editor.setHighlighter(table.lexer(table.indexOfSyntaxName(QStringLiteral("XML"))));
     checkFonts(font.family(), 13);
     QVERIFY(styleBold(editor, QsciLexerHTML::HTMLComment));
+}
+
+// Scintilla wraps the lines of a text just loaded in slices of idle time, from the first line on. A key typed
+// meanwhile must not leave the rest waiting (every later slice would style and wrap again from the key's line).
+void TestEditor::changeFinishesTheLayout()
+{
+    HighlighterTable table;
+    CodeEditor editor;
+    editor.setHighlighter(table.lexer(table.indexOfSyntaxName(QStringLiteral("C/C++"))));
+    editor.resize(400, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    // More lines than any slice takes (at most 10,000), each several display lines long once wrapped.
+    const QString line = QStringLiteral("value = compute(left, right) + 42; ").repeated(6) + u'\n';
+    editor.loadText(line.repeated(20000));
+    const long last = editor.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT) - 2;
+    // The display lines a line takes as laid out so far (one until it is wrapped).
+    const auto height = [&](long lineNumber) {
+        return editor.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, ulong(lineNumber + 1)) -
+               editor.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, ulong(lineNumber));
+    };
+    QCoreApplication::processEvents();
+    QVERIFY(height(0) > 1);
+    // Loading leaves the layout to idle time.
+    QCOMPARE(height(last), 1L);
+
+    editor.setCaretOffset(int(line.size()) * 10);
+    QTest::keyClick(&editor, Qt::Key_X);
+    QCoreApplication::processEvents();
+    QCOMPARE(height(last), height(0));
+    QCOMPARE(editor.text(10), u'x' + line);
 }
 
 void TestEditor::trimTrailingBlanks_data()

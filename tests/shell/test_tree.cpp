@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +43,7 @@ private slots:
     void importIntoANewDocumentIsNamedInItsTitleEditor();
     void startNotesStayUntilRead();
     void panelsFitTheirLongestTextsInBothLanguages();
+    void aPanelsTextRepaintsWhatItMoves();
     void switchingBackToALibraryCountsItsDocuments();
     void noTwoEntriesOfOnePlaceShareAMnemonic();
 };
@@ -61,6 +63,21 @@ void click(QTreeWidget* tree, QTreeWidgetItem* node, Qt::KeyboardModifiers modif
     tree->scrollToItem(node);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, tree->visualItemRect(node).center());
 }
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject
+{
+public:
+    QHash<QObject*, int> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++painted[watched];
+        return false;
+    }
+};
 
 QStringList highlighted(QTreeWidget* tree)
 {
@@ -332,6 +349,42 @@ void TestTree::panelsFitTheirLongestTextsInBothLanguages()
         bar->setPanelText(StatusPanel::Lock, QStringLiteral("只读 (这个库不能写入)"));
         QVERIFY(fits(StatusPanel::Lock, lib.panel(5)));
         QVERIFY(lib.close());
+    }
+}
+
+// The caret's column changes at every key: its panel repaints, and the rest of the bar only when the new text
+// moves a panel.
+void TestTree::aPanelsTextRepaintsWhatItMoves()
+{
+    StatusPanels bar;
+    bar.resize(1000, bar.sizeHint().height());
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    PaintCounter counter;
+    for (int panel = 0; panel < StatusPanels::PanelCount; ++panel)
+        bar.panel(StatusPanel(panel))->installEventFilter(&counter);
+    QLabel* column = bar.panel(StatusPanel::Column);
+    QLabel* after = bar.panel(StatusPanel::Insert);
+    const struct
+    {
+        QString text;
+        bool moves;
+    } cases[] = {{QStringLiteral("Array 2"), false},
+                 {QStringLiteral("Array 3"), false},
+                 {QStringLiteral("Array 1234567890123"), true},
+                 {QStringLiteral("Array 4"), false}};
+    for (const auto& [text, moves] : cases) {
+        QCoreApplication::processEvents();
+        counter.painted.clear();
+        const int left = after->x();
+        bar.setPanelText(StatusPanel::Column, text);
+        QTRY_VERIFY(counter.painted.value(column) > 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(after->x() != left, moves);
+        QVERIFY2((counter.painted.value(after) > 0) == moves, qPrintable(text));
+        // Moved panels take the bar's repaint, its frames drawn anew.
+        QVERIFY2(counter.painted.contains(bar.panel(StatusPanel::Line)) == moves, qPrintable(text));
+        QCOMPARE(bar.panelText(StatusPanel::Column), text);
     }
 }
 
