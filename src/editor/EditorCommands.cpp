@@ -95,24 +95,24 @@ bool EditorCommands::print(QsciPrinter& printer)
     return painter.end() && printed;
 }
 
+template <class Form> Form* EditorCommands::dialog(Form*& made)
+{
+    if (!made) {
+        made = new Form(*search_, p_.prompts, &p_.window);
+        if (p_.adopt)
+            p_.adopt(made);
+    }
+    return made;
+}
+
 TSearchForm* EditorCommands::SearchForm()
 {
-    if (!SearchForm_) {
-        SearchForm_ = new TSearchForm(*search_, p_.prompts, &p_.window);
-        if (p_.adopt)
-            p_.adopt(SearchForm_);
-    }
-    return SearchForm_;
+    return dialog(SearchForm_);
 }
 
 TReplaceForm* EditorCommands::ReplaceForm()
 {
-    if (!ReplaceForm_) {
-        ReplaceForm_ = new TReplaceForm(*search_, p_.prompts, &p_.window);
-        if (p_.adopt)
-            p_.adopt(ReplaceForm_);
-    }
-    return ReplaceForm_;
+    return dialog(ReplaceForm_);
 }
 
 void EditorCommands::Find1Click()

@@ -66,6 +66,9 @@ signals:
     void findNextEnabledChanged(bool enabled);
 
 private:
+    // The dialog in `made`, made the first time.
+    template <class Form> Form* dialog(Form*& made);
+
     Deps p_;
     EditorSearch* search_;
     TSearchForm* SearchForm_ = nullptr;

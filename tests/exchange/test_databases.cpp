@@ -39,7 +39,7 @@ qint64 countOf(const QString& path)
 }
 
 // A library with free pages inside: many documents written, most of them deleted.
-void makeHollowStore(const QString& path, int keep)
+void makeHollowStore(const QString& path, int keep, int textLength = 3000)
 {
     DocumentStore::createEmpty(path);
     sqlite::Database db;
@@ -49,7 +49,7 @@ void makeHollowStore(const QString& path, int keep)
         auto insert = db.prepare("INSERT INTO data(keywords, syntax, kind, title, content) VALUES('', 'C', 'Files', "
                                  "?1, ?2)");
         for (int i = 0; i < 200; ++i) {
-            insert.bind(1, QStringLiteral("Doc %1").arg(i)).bind(2, QString(3000, QChar(u'a' + i % 26)));
+            insert.bind(1, QStringLiteral("Doc %1").arg(i)).bind(2, QString(textLength, QChar(u'a' + i % 26)));
             insert.run();
             insert.reset();
         }
@@ -407,21 +407,7 @@ void TestDatabases::optimizeLetsGoOfTheLargeFileItReplaced()
 {
     Library lib({});
     // Some 20 MB, nearly all of it free pages once most documents are gone.
-    DocumentStore::createEmpty(lib.dbPath());
-    {
-        sqlite::Database db;
-        db.open(lib.dbPath(), sqlite::Database::Mode::ReadWrite);
-        sqlite::Transaction transaction(db);
-        auto insert = db.prepare("INSERT INTO data(keywords, syntax, kind, title, content) VALUES('', 'C', 'Files', "
-                                 "?1, ?2)");
-        for (int i = 0; i < 200; ++i) {
-            insert.bind(1, QStringLiteral("Doc %1").arg(i)).bind(2, QString(100000, QChar(u'a' + i % 26)));
-            insert.run();
-            insert.reset();
-        }
-        db.exec("DELETE FROM data WHERE id > 5");
-        transaction.commit();
-    }
+    makeHollowStore(lib.dbPath(), 5, 100000);
     QVERIFY(QFileInfo(lib.dbPath()).size() > 18 * 1024 * 1024);
     TMainForm& form = lib.start();
     probe(form).commands().action(Command::OptimizeDatabase)->trigger();
