@@ -34,6 +34,14 @@ QString valueOf(const QString& line)
     QString value = line.mid(13, Catalogue::MaxNameLength);
     while (value.endsWith(u'\r'))
         value.chop(1);
+    // Cut at fixed places, a value may begin or end inside a character of two UTF-16 units. The half left
+    // could not be written back as it was read: it stands as the replacement character for the one cut.
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i).isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (value.at(i).isSurrogate())
+            value[i] = QChar::ReplacementCharacter;
+    }
     return value;
 }
 

@@ -309,6 +309,11 @@ void TestStore::catalogueReaderEdgeCases_data()
         << QStringList{"A||a\rb", QString(85, u'x') + "||"};
     QTest::newRow("GB18030 bytes") << QByteArray("[Syntax]\nLanguage[ 0]=\xd6\xd0\xce\xc4\n")
                                    << QStringList{QStringLiteral("中文||")};
+    // U+1F600 takes two UTF-16 units: at the value's first place (where "=" belongs) and at its last one.
+    QTest::newRow("a character of two units cut by the fixed places stands as a replacement character")
+        << QByteArray("[Syntax]\nLanguage[ 0]=A\nKind[ 0][ 0]\xf0\x9f\x98\x80" "ab\nLanguage[ 1]=" + QByteArray(85, 'x') +
+                      "\xf0\x9f\x98\x80\nKind[ 1][ 0]=\xf0\x9f\x98\x80\n")
+        << QStringList{QStringLiteral("A||\uFFFDab"), QString(85, u'x') + QStringLiteral("\uFFFD||\U0001F600")};
 }
 
 void TestStore::catalogueReaderEdgeCases()
