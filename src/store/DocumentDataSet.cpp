@@ -34,6 +34,25 @@ void DocumentDataSet::close()
     emit rowsChanged();
 }
 
+DocumentDataSet::KeptRows DocumentDataSet::keepForReplacedFile()
+{
+    if (!open_ || !store_.isOpen())
+        return {};
+    const auto stamp = store_.database().changeStamp();
+    return {tableIsCurrent(), lookUpTable_.complete && lookUpTable_.stamp == stamp};
+}
+
+void DocumentDataSet::followReplacedFile(KeptRows kept)
+{
+    if (!open_ || !store_.isOpen())
+        return;
+    const auto stamp = store_.database().changeStamp();
+    if (kept.table)
+        table_.stamp = stamp;
+    if (kept.lookUp)
+        lookUpTable_.stamp = stamp;
+}
+
 void DocumentDataSet::refresh()
 {
     if (!open_)

@@ -91,6 +91,16 @@ public:
     void close();
     // Reads the rows anew from the file, keeping the filter and the current record.
     void refresh();
+    // The file is about to be replaced by a copy of the same documents (a compaction): which of the rows kept
+    // are the file's as it stands. Once the copy is in place, followReplacedFile keeps those as the copy's,
+    // without reading them again; the others are read again when next needed, as they would have been.
+    struct KeptRows
+    {
+        bool table = false;
+        bool lookUp = false;
+    };
+    KeptRows keepForReplacedFile();
+    void followReplacedFile(KeptRows kept);
     bool isOpen() const { return open_; }
 
     // Replaces the filter in force; the first row that passes becomes current. A pending edit is posted

@@ -287,7 +287,8 @@ Outcome DocumentSession::replaceFile(const DocumentStore::FileWriter& writer)
         return Outcome::failed(error.message());
     }
     const qint64 id = boundId_;
-    documents_.close();
+    // The new file holds the same documents under the same ids: the rows read of the old one stay.
+    const DocumentDataSet::KeptRows kept = documents_.keepForReplacedFile();
     std::optional<QString> failure;
     std::exception_ptr unforeseen;
     try {
@@ -304,7 +305,10 @@ Outcome DocumentSession::replaceFile(const DocumentStore::FileWriter& writer)
             index_.saved();
             emit saved();
         }
-        documents_.open();
+        if (documents_.isOpen())
+            documents_.followReplacedFile(kept);
+        else
+            documents_.open();
         if (id != 0 && documents_.currentId() != id && !documents_.locate(id))
             documents_.setFilter(DocumentDataSet::Filter::byId(id));
         setBound(id != 0 && documents_.currentId() == id ? id : 0);
