@@ -362,9 +362,20 @@ void TestDatabases::optimizeAsksFirstAndKeepsThePlace()
     QCOMPARE(lib.prompts.asked.at(3).english, QStringLiteral("The database has been optimized."));
     QCOMPARE(fixtures::readAll(backup), fixtures::readAll(db));
     QVERIFY(leftovers(lib.dir.path()).isEmpty());
+
+    // The rows read before go on serving the compacted file: an edit after it is saved into it, and
+    // another document opens with its own text.
+    probe(form).SynEdit1()->setCaretOffset(0);
+    lib.type(QStringLiteral("again "));
+    probe(form).commands().action(Command::Save)->trigger();
+    QCOMPARE(fixtures::contentOf(db, 4).left(12), QStringLiteral("again typed "));
+    QTreeWidgetItem* other = lib.node("C", "Files", 6);
+    lib.open(other);
+    QCOMPARE(probe(form).session().boundId(), CatalogueTree::documentIdOf(other));
+    QCOMPARE(probe(form).SynEdit1()->text(), fixtures::contentOf(db, CatalogueTree::documentIdOf(other)));
     QVERIFY(lib.close());
     QCOMPARE(countOf(db), 20);
-    QVERIFY(fixtures::contentOf(db, 4).startsWith(QStringLiteral("typed ")));
+    QCOMPARE(fixtures::contentOf(db, 4).left(12), QStringLiteral("again typed "));
 }
 
 void TestDatabases::optimizeFailureIsShownAndChangesNothing()
